@@ -1,0 +1,35 @@
+// Result codes of every instrument, adapter and file-load operation, the one routine
+// that turns a code into what the user sees, and the one-line instrument description.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+enum : uint8_t {
+    ResultOk = 0,
+    ResultNoPort = 1,            // no port open, or the chosen port cannot be opened
+    ResultBadRequest = 2,        // request length out of range (no message)
+    ResultNoResponse = 3,        // no reply, or the reply stopped before it was complete
+    ResultFrameError = 4,        // a reply frame failed a check
+    ResultUnexpected = 5,        // a status other than accepted or busy
+    ResultWrongFileFormat = 6,   // a data file refused on loading
+    ResultWrongLength = 7,       // downloaded data of the wrong length (no message)
+    ResultNotWholeIntervals = 8, // time distribution not a whole number of entries (no message)
+    ResultUnknownModel = 9,      // no known entry size for the model (no message)
+    ResultInvalidOperation = 12, // refused in the instrument's present state
+    ResultModemFailed = 14,      // reserved for modem access
+    ResultPostExposure = 16,     // stop refused during the 180-minute post-exposure analysis
+    ResultZigBeeFailed = 17,     // the wireless adapter failed or did not acknowledge
+};
+
+// The fixed message of a code, or an empty text for codes that show nothing
+// (code 0 has no fixed message: the caller's success text is shown instead).
+QString ResultMessage(uint8_t code);
+
+// Shows one modal message box: the success text for code 0, the code's fixed message
+// otherwise, nothing for a code without a message.
+void ShowResult(uint8_t code, const QString& successText);
+
+// "Talvik, SN:1234, SW:12", "MODEM, controlled by AT command set", ...
+QString DescribeInstrument(uint8_t family, uint8_t model, uint16_t serialNumber, uint8_t firmwareVersion);

@@ -1,0 +1,25 @@
+// Installs the test doubles of every platform seam for the lifetime of a test:
+// a virtual clock, in-memory serial ports, scripted dialogs and fixed regional forms.
+// Everything is restored when the fixture ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/MemorySerialPort.h"
+#include "platform/RegionalSettings.h"
+
+class SeamTest : public ::testing::Test {
+protected:
+    SeamTest();
+    ~SeamTest() override;
+
+    VirtualClock clock;
+    MemoryPortProvider ports{clock};
+    ScriptedDialogs dialogs;
+};
+
+// The folder of the source tree (for golden files) and a fresh scratch folder.
+QString SourceDir();
+QString ScratchDir(const QString& name);

@@ -1,0 +1,3 @@
+#include "TalvikSetup.h"
+
+TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) { setWindowTitle(QStringLiteral("Talvik Setup")); }
