@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
+#include "SpectrumPlot.h"
 #include "TalvikMain.h"
+#include "platform/ErrorReport.h"
+#include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
 #include "windows/TalvikGraphics.h"
+#include "wireless/ZigBeeAccess.h"
 
 QFont FormFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -25,6 +30,125 @@ void TBevel::paintEvent(QPaintEvent*) {
     painter.drawLine(0, y + 1, width() - 1, y + 1);
 }
 
+void TPortComboBox::showPopup() {
+    emit droppedDown();
+    QComboBox::showPopup();
+}
+
+namespace {
+
+const QColor Silver(192, 192, 192);
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
+
+// The pictures of the picture buttons, drawn rather than stored.
+enum class Picture { Setup, Save, Load, Export, Recalculate, TimeDistribution };
+
+QIcon ButtonPicture(Picture picture) {
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    switch (picture) {
+        case Picture::Setup:  // three sliders
+            for (int i = 0; i < 3; ++i) {
+                const int y = 7 + 7 * i;
+                p.drawLine(4, y, 24, y);
+                p.setBrush(QColor(0, 0, 160));
+                p.drawRect(QRectF(6 + 6 * ((i * 2) % 3) + 0.5, y - 3, 5, 6));
+            }
+            break;
+        case Picture::Save:  // a disk
+            p.setBrush(QColor(40, 70, 160));
+            p.drawRect(QRectF(4.5, 4.5, 19, 19));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(8.5, 4.5, 11, 7));
+            p.setBrush(Silver);
+            p.drawRect(QRectF(8.5, 15.5, 11, 8));
+            break;
+        case Picture::Load: {  // an open folder
+            p.setBrush(QColor(230, 190, 60));
+            QPainterPath folder;
+            folder.moveTo(3.5, 22.5);
+            folder.lineTo(3.5, 6.5);
+            folder.lineTo(10.5, 6.5);
+            folder.lineTo(12.5, 9.5);
+            folder.lineTo(22.5, 9.5);
+            folder.lineTo(22.5, 22.5);
+            folder.closeSubpath();
+            p.drawPath(folder);
+            break;
+        }
+        case Picture::Export:  // a sheet with lines and an arrow
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(5.5, 3.5, 14, 20));
+            for (int y = 8; y <= 18; y += 4) p.drawLine(8, y, 17, y);
+            p.setPen(QPen(QColor(0, 128, 0), 2));
+            p.drawLine(14, 21, 25, 21);
+            p.drawLine(21, 17, 25, 21);
+            p.drawLine(21, 25, 25, 21);
+            break;
+        case Picture::Recalculate:  // a circular arrow
+            p.setPen(QPen(QColor(0, 128, 0), 2.5));
+            p.drawArc(QRectF(5, 5, 18, 18), 60 * 16, 280 * 16);
+            p.drawLine(19, 4, 22, 9);
+            p.drawLine(22, 9, 16, 10);
+            break;
+        case Picture::TimeDistribution:  // a small step curve over axes
+            p.drawLine(4, 3, 4, 24);
+            p.drawLine(4, 24, 25, 24);
+            p.setPen(QPen(Red, 2));
+            p.drawPolyline(QPolygonF({QPointF(5, 20), QPointF(10, 20), QPointF(10, 14), QPointF(15, 14),
+                                      QPointF(15, 9), QPointF(20, 9), QPointF(20, 12), QPointF(25, 12)}));
+            break;
+    }
+    return QIcon(pixmap);
+}
+
+QToolButton* MakeSpeedButton(QWidget* panel, const QString& caption, int pixelSize, int left, int top, int width,
+                             int height, const QString& hint) {
+    auto* button = new QToolButton(panel);
+    button->setText(caption);
+    button->setFont(FormFont(pixelSize, true));
+    button->setGeometry(left, top, width, height);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton* MakePictureButton(QWidget* panel, Picture picture, int left, int top, int width, int height,
+                               const QString& hint) {
+    auto* button = MakeSpeedButton(panel, QString(), 10, left, top, width, height, hint);
+    button->setIcon(ButtonPicture(picture));
+    button->setIconSize(QSize(28, 28));
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* panel, const QString& text, int left, int top, QFont font = FormFont()) {
+    auto* label = new QLabel(text, panel);
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* MakeEdit(QWidget* panel, int left, int top, int width, int height, bool readOnly,
+                    const QColor& textColour = Qt::black, int pixelSize = 10) {
+    auto* edit = new QLineEdit(panel);
+    edit->setGeometry(left, top, width, height);
+    edit->setReadOnly(readOnly);
+    edit->setFont(FormFont(pixelSize));
+    QPalette palette = edit->palette();
+    if (readOnly) palette.setColor(QPalette::Base, Silver);
+    palette.setColor(QPalette::Text, textColour);
+    edit->setPalette(palette);
+    edit->setTextMargins(1, 0, 1, 0);
+    return edit;
+}
+
+}  // namespace
+
 TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     // FormCreate
     Connection.Flags = 0;
@@ -35,26 +159,18 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     setFixedSize(741, 520);
 
     ControlPanel = MakePanel(7, 7, 73, 288);
-    DeviceTypeLabel = MakeHeading(ControlPanel, QStringLiteral("CONTROL"), 8, 8);
-    TalvikBevel = new TBevel(ControlPanel);
-    TalvikBevel->setGeometry(8, 20, 58, 6);
-
     DataPanel = MakePanel(7, 300, 73, 215);
-    DataLabel = MakeHeading(DataPanel, QStringLiteral("DATA"), 8, 8);
-    DataBevel = new TBevel(DataPanel);
-    DataBevel->setGeometry(8, 20, 58, 6);
-
     InfoPanel = MakePanel(85, 7, 650, 91);
-    InfoLabel = MakeHeading(InfoPanel, QStringLiteral("INFO"), 7, 8);
-    InfoBevel = new TBevel(InfoPanel);
-    InfoBevel->setGeometry(7, 20, 637, 6);
-
     SpectrumPanel = MakePanel(85, 104, 650, 295);
-
     ResultsPanel = MakePanel(85, 404, 650, 111);
-    ResultsBevel = new TBevel(ResultsPanel);
-    ResultsBevel->setGeometry(8, 7, 637, 19);
-    ResultsLabel = MakeHeading(ResultsPanel, QStringLiteral("RESULTS"), 8, 8);
+    BuildControlPanel();
+    BuildDataPanel();
+    BuildInfoPanel();
+    BuildResultsPanel();
+
+    SpectrumPaintBox = new TSpectrumPaintBox(SpectrumPanel);
+    SpectrumPaintBox->SetRecord(Talvik().InstrumentData);
+    PlaceSpectrumPaintBox(SpectrumPaintBox, SpectrumPanel);
 }
 
 QFrame* TMainWindow::MakePanel(int left, int top, int width, int height) {
@@ -66,29 +182,150 @@ QFrame* TMainWindow::MakePanel(int left, int top, int width, int height) {
 }
 
 QLabel* TMainWindow::MakeHeading(QWidget* panel, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, panel);
-    label->setFont(FormFont(11, true));
-    label->move(left, top - 2);
-    label->adjustSize();
-    return label;
+    return MakeLabel(panel, text, left, top, FormFont(11, true));
 }
 
-void TMainWindow::InitWinControls() { setWindowTitle(QString::fromLatin1(ProgramCaption)); }
+// Every handler runs inside the general error report: an error ends it, is shown
+// once, and the program goes on.
+#define TALVIK_HANDLER(sender, signal, method) \
+    connect(sender, signal, this, [this] { RunHandler([this] { method(); }); })
+
+void TMainWindow::BuildControlPanel() {
+    DeviceTypeLabel = MakeHeading(ControlPanel, QStringLiteral("CONTROL"), 8, 8);
+    TalvikBevel = new TBevel(ControlPanel);
+    TalvikBevel->setGeometry(8, 20, 58, 6);
+    PortSelectionComboBox = new TPortComboBox(ControlPanel);
+    PortSelectionComboBox->setGeometry(7, 32, 58, 21);
+    PortSelectionComboBox->setPlaceholderText(QStringLiteral("COM"));
+    PortSelectionComboBox->setFont(FormFont());
+    TALVIK_HANDLER(PortSelectionComboBox, &TPortComboBox::droppedDown, SelectComPort);
+    connect(PortSelectionComboBox, &QComboBox::activated, this,
+            [this] { RunHandler([this] { CheckSelectedComPort(); }); });
+
+    RunButton = MakeSpeedButton(ControlPanel, QStringLiteral("START"), 12, 8, 61, 58, 39,
+                                QStringLiteral("Clear data and run acquisition"));
+    ReadButton = MakeSpeedButton(ControlPanel, QStringLiteral("STOP"), 12, 8, 106, 58, 39,
+                                 QStringLiteral("Stop sample and read data"));
+    SpeedButton1 = MakeSpeedButton(ControlPanel, QStringLiteral("READ"), 11, 8, 150, 57, 39, QString());
+    SetupButton = MakePictureButton(ControlPanel, Picture::Setup, 7, 195, 58, 39,
+                                    QStringLiteral("Change instrument settings"));
+    OffButton = MakeSpeedButton(ControlPanel, QStringLiteral("OFF"), 12, 8, 240, 58, 39,
+                                QStringLiteral("Switch off the instrument"));
+    TALVIK_HANDLER(RunButton, &QToolButton::clicked, RunAcquisition);
+    TALVIK_HANDLER(ReadButton, &QToolButton::clicked, ReadData);
+    TALVIK_HANDLER(SpeedButton1, &QToolButton::clicked, ReadDataOnline);
+    TALVIK_HANDLER(SetupButton, &QToolButton::clicked, Setup);
+    TALVIK_HANDLER(OffButton, &QToolButton::clicked, SwitchOff);
+}
+
+void TMainWindow::BuildDataPanel() {
+    DataLabel = MakeHeading(DataPanel, QStringLiteral("DATA"), 8, 8);
+    DataBevel = new TBevel(DataPanel);
+    DataBevel->setGeometry(8, 20, 58, 6);
+    SaveButton = MakePictureButton(DataPanel, Picture::Save, 8, 32, 58, 39, QStringLiteral("Save data to hard disc"));
+    LoadButton =
+        MakePictureButton(DataPanel, Picture::Load, 8, 77, 58, 39, QStringLiteral("Load data from hard disc"));
+    ExportButton =
+        MakePictureButton(DataPanel, Picture::Export, 8, 122, 58, 39, QStringLiteral("Export to an ASCII file"));
+    ExportButton->setEnabled(false);
+    UnitsButton = MakeSpeedButton(DataPanel, QStringLiteral("SI -> US"), 12, 8, 167, 58, 39,
+                                  QStringLiteral("Select physical units"));
+    TALVIK_HANDLER(SaveButton, &QToolButton::clicked, SaveFile);
+    TALVIK_HANDLER(LoadButton, &QToolButton::clicked, LoadFile);
+    TALVIK_HANDLER(ExportButton, &QToolButton::clicked, ExportToAsciiFile);
+    TALVIK_HANDLER(UnitsButton, &QToolButton::clicked, UnitsButtonClick);
+}
+
+void TMainWindow::BuildInfoPanel() {
+    InfoLabel = MakeHeading(InfoPanel, QStringLiteral("INFO"), 7, 8);
+    ConnectionChainLabel = MakeLabel(InfoPanel, QStringLiteral("Connection"), 50, 8);
+    ConnectionChainLabel->setMinimumWidth(590);
+    InfoBevel = new TBevel(InfoPanel);
+    InfoBevel->setGeometry(7, 20, 637, 6);
+    SerialNumberLabel = MakeLabel(InfoPanel, QStringLiteral("S/N"), 7, 37);
+    SerialNumberEdit = MakeEdit(InfoPanel, 33, 33, 73, 21, true);
+    OperationModeEdit = MakeEdit(InfoPanel, 114, 33, 116, 21, true);
+    UserIDLabel = MakeLabel(InfoPanel, QStringLiteral("User-ID"), 247, 36);
+    UserIDEdit = MakeEdit(InfoPanel, 288, 33, 46, 21, true);
+    CountryCodeLabel = MakeLabel(InfoPanel, QStringLiteral("Label 1"), 371, 37);
+    CountryCodeEdit = MakeEdit(InfoPanel, 410, 33, 45, 21, true);
+    RegionCodeLabel = MakeLabel(InfoPanel, QStringLiteral("Label 2"), 468, 37);
+    RegionCodeEdit = MakeEdit(InfoPanel, 507, 33, 46, 21, true);
+    EntryCodeLabel = MakeLabel(InfoPanel, QStringLiteral("Label 3"), 559, 37);
+    EntryCodeEdit = MakeEdit(InfoPanel, 598, 33, 46, 21, true);
+    TimePeriodEdit = MakeEdit(InfoPanel, 7, 59, 223, 21, true);
+    Label1 = MakeLabel(InfoPanel, QStringLiteral("Interval"), 247, 63);
+    IntervalEdit = MakeEdit(InfoPanel, 288, 59, 46, 21, true);
+    Label2 = MakeLabel(InfoPanel, QStringLiteral("min"), 338, 63);
+    CommentEdit = MakeEdit(InfoPanel, 371, 59, 273, 21, true);
+}
+
+void TMainWindow::BuildResultsPanel() {
+    ResultsBevel = new TBevel(ResultsPanel);
+    ResultsBevel->setGeometry(8, 7, 637, 19);
+    ResultsLabel = MakeHeading(ResultsPanel, QStringLiteral("RESULTS"), 8, 8);
+    Button1 = new QPushButton(QStringLiteral("Recent"), ResultsPanel);
+    Button1->setGeometry(81, 7, 53, 16);
+    Button1->setFont(FormFont());
+    TALVIK_HANDLER(Button1, &QPushButton::clicked, ReadRecentValues);
+
+    const QFont bold = FormFont(12, true);
+    ExposureLabel = MakeLabel(ResultsPanel, QStringLiteral("Last Exposure Measurement"), 7, 33, bold);
+    DoseCoefficientLabel = MakeLabel(ResultsPanel, QStringLiteral("Dose Coeff. e(50)"), 202, 33, bold);
+    BreathingRateLabel = MakeLabel(ResultsPanel, QStringLiteral("Breathing Rate"), 306, 46, bold);
+    DoseLabel = MakeLabel(ResultsPanel, QStringLiteral("Last Dose Measurement"), 455, 33, bold);
+    AlphaLabel = MakeLabel(ResultsPanel, QStringLiteral("ALPHA"), 7, 55, bold);
+    BetaLabel = MakeLabel(ResultsPanel, QStringLiteral("BETA"), 7, 81, bold);
+    for (QLabel* label : {AlphaLabel, BetaLabel}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, label == AlphaLabel ? Red : Blue);
+        label->setPalette(palette);
+    }
+    AlphaExposureEdit = MakeEdit(ResultsPanel, 52, 52, 137, 21, true, Red, 12);
+    BetaExposureEdit = MakeEdit(ResultsPanel, 52, 78, 137, 21, true, Blue, 12);
+
+    // The start texts in the user's own decimal separator, so that a first
+    // Recalculate reads them under every regional setting.
+    const QChar separator = Regional().decimalSeparator;
+    AlphaDoseCoefficientEdit = MakeEdit(ResultsPanel, 202, 52, 52, 21, false, Red, 12);
+    AlphaDoseCoefficientEdit->setText(QStringLiteral("4%17E-5").arg(separator));
+    AlphaDosisCoefficientLabel = MakeLabel(ResultsPanel, QStringLiteral("Sv/Bq"), 260, 56);
+    BetaDoseCoefficientEdit = MakeEdit(ResultsPanel, 202, 78, 52, 21, false, Blue, 12);
+    BetaDoseCoefficientEdit->setText(QStringLiteral("1%15E-7").arg(separator));
+    BetaDoseCoefficientLabel = MakeLabel(ResultsPanel, QStringLiteral("Sv/Bq"), 260, 82);
+    for (QLabel* label : {AlphaDosisCoefficientLabel, BetaDoseCoefficientLabel}) label->setMinimumWidth(40);
+    BreathingRateEdit = MakeEdit(ResultsPanel, 306, 65, 52, 21, false);
+    BreathingRateEdit->setText(QStringLiteral("8100"));
+    BreathingRateUnitLabel = MakeLabel(ResultsPanel, QStringLiteral("m³/a"), 364, 69);
+    RecalculateButton =
+        MakePictureButton(ResultsPanel, Picture::Recalculate, 403, 54, 39, 39, QStringLiteral("Recalculate Dose"));
+    TALVIK_HANDLER(RecalculateButton, &QToolButton::clicked, CalculateResults);
+    AlphaDoseEdit = MakeEdit(ResultsPanel, 455, 52, 137, 21, true, Red, 12);
+    BetaDoseEdit = MakeEdit(ResultsPanel, 455, 78, 137, 21, true, Blue, 12);
+    ShowTimeDistributionButton = MakePictureButton(ResultsPanel, Picture::TimeDistribution, 605, 54, 39, 39,
+                                                   QStringLiteral("Show time distribution"));
+    TALVIK_HANDLER(ShowTimeDistributionButton, &QToolButton::clicked, ShowTimeDistributionGraphic);
+}
+
+void TMainWindow::InitWinControls() {
+    setWindowTitle(QString::fromLatin1(ProgramCaption));
+    ListComPorts();
+    // Showing the first entry opens nothing: a port opens only when the user picks it.
+    PortSelectionComboBox->setCurrentIndex(PortSelectionComboBox->count() > 0 ? 0 : -1);
+}
 
 void TMainWindow::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) InitWinControls();
+    if (!event->spontaneous()) RunHandler([this] { InitWinControls(); });
     QWidget::showEvent(event);
 }
 
 void TMainWindow::CloseTalvik() {
-    // 1. The wireless network is closed first (added with the adapter support).
-    // 2. The port.
+    if (Connection.Flags & FlagWireless) CloseNetwork(ZigBeeControlPanel, Connection);  // result ignored
     if (Connection.Handle != NoPort) {
         Ports().Close(Connection.Handle);
         Connection.Handle = NoPort;
-        Connection.Flags = 0;
     }
-    // 3. The records.
+    Connection.Flags = 0;
     FreeTalvikRecords();
 }
 
@@ -99,4 +336,12 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     // window still open; no event may reach the freed records afterwards.
     if (GraphicWindow) GraphicWindow->hide();
     QApplication::quit();
+}
+
+void TMainWindow::PaintSpectrum() {
+    if (SpectrumPaintBox) SpectrumPaintBox->repaint();
+}
+
+void TMainWindow::RedrawTimeDistributionIfVisible() {
+    if (GraphicWindow && GraphicWindow->isVisible()) GraphicWindow->DrawTimeDistribution();
 }

@@ -1,13 +1,20 @@
 // The main window: five panels (CONTROL, DATA, INFO, the spectrum, RESULTS), the
-// live connection and the unit system switch.
+// live connection and the unit system switch, and the handlers of its buttons.
 #pragma once
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include "evaluation/TalvikCalculations.h"
+#include "link/CorvexAccess.h"
 #include "link/NimbrelGlobalDefinitions.h"
+
+class TSpectrumPaintBox;
 
 // A bevel drawn as a bottom line, as every bevel of the main window is.
 class TBevel : public QWidget {
@@ -16,6 +23,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// The port list: dropping it down first releases the connection and lists the
+// ports afresh (SelectComPort), choosing an entry connects (CheckSelectedComPort).
+class TPortComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+signals:
+    void droppedDown();
 };
 
 class TMainWindow : public QWidget {
@@ -28,6 +46,7 @@ public:
     // 0 = SI units, 1 = US units.
     uint8_t UnitSystem = UnitsSI;
 
+    // Panels and their headings.
     QFrame* ControlPanel;
     QFrame* DataPanel;
     QFrame* InfoPanel;
@@ -42,16 +61,113 @@ public:
     QLabel* ResultsLabel;
     TBevel* ResultsBevel;
 
+    // CONTROL
+    TPortComboBox* PortSelectionComboBox;
+    QToolButton* RunButton;
+    QToolButton* ReadButton;
+    QToolButton* SpeedButton1;
+    QToolButton* SetupButton;
+    QToolButton* OffButton;
+
+    // DATA
+    QToolButton* SaveButton;
+    QToolButton* LoadButton;
+    QToolButton* ExportButton;
+    QToolButton* UnitsButton;
+
+    // INFO
+    QLabel* ConnectionChainLabel;
+    QLabel* SerialNumberLabel;
+    QLineEdit* SerialNumberEdit;
+    QLineEdit* OperationModeEdit;
+    QLabel* UserIDLabel;
+    QLineEdit* UserIDEdit;
+    QLabel* CountryCodeLabel;
+    QLineEdit* CountryCodeEdit;
+    QLabel* RegionCodeLabel;
+    QLineEdit* RegionCodeEdit;
+    QLabel* EntryCodeLabel;
+    QLineEdit* EntryCodeEdit;
+    QLineEdit* TimePeriodEdit;
+    QLabel* Label1;
+    QLineEdit* IntervalEdit;
+    QLabel* Label2;
+    QLineEdit* CommentEdit;
+
+    // Spectrum
+    TSpectrumPaintBox* SpectrumPaintBox = nullptr;
+
+    // RESULTS
+    QPushButton* Button1;
+    QLabel* ExposureLabel;
+    QLabel* DoseCoefficientLabel;
+    QLabel* BreathingRateLabel;
+    QLabel* DoseLabel;
+    QLabel* AlphaLabel;
+    QLabel* BetaLabel;
+    QLineEdit* AlphaExposureEdit;
+    QLineEdit* BetaExposureEdit;
+    QLineEdit* AlphaDoseCoefficientEdit;
+    QLabel* AlphaDosisCoefficientLabel;
+    QLineEdit* BetaDoseCoefficientEdit;
+    QLabel* BetaDoseCoefficientLabel;
+    QLineEdit* BreathingRateEdit;
+    QLabel* BreathingRateUnitLabel;
+    QToolButton* RecalculateButton;
+    QLineEdit* AlphaDoseEdit;
+    QLineEdit* BetaDoseEdit;
+    QToolButton* ShowTimeDistributionButton;
+
+    // Start-up and shutdown.
     void InitWinControls();
     void CloseTalvik();
+
+    // Port selection and connection.
+    void ListComPorts();
+    void SelectComPort();
+    void CheckSelectedComPort();
+
+    // Measurement control.
+    void RunAcquisition();
+    void ReadData();
+    void ReadDataOnline();
+    void SwitchOff();
+    void ReadRecentValues();
+    void TakeDownload(const TDownloadRecord& download, const QString& noDataText);
+    void Setup();
+    void ShowTimeDistributionGraphic();
+
+    // Panels, coefficients and units.
+    void ShowInfoPanel();
+    void ShowResultsPanel();
+    TDoseCoefficients BuildDoseCoefficients() const;
+    void ShowDoseCoefficients(const TDoseCoefficients& coefficients);
+    void ReadDoseCoefficients(TDoseCoefficients& coefficients) const;
+    void ConvertCoefficientsToUs();
+    void ConvertCoefficientsToSi();
+    void CalculateResults();
+    void UnitsButtonClick();
+    void PaintSpectrum();
+
+    // Data files and the export.
+    void SaveFile();
+    void LoadFile();
+    void ExportToAsciiFile();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool ConfirmAction(const QString& title, const QString& question);
+    void RedrawTimeDistributionIfVisible();
+    void SetCaptionForFile();
     QFrame* MakePanel(int left, int top, int width, int height);
     QLabel* MakeHeading(QWidget* panel, const QString& text, int left, int top);
+    void BuildControlPanel();
+    void BuildDataPanel();
+    void BuildInfoPanel();
+    void BuildResultsPanel();
 };
 
 // The window font of the main window's form: "MS Sans Serif", 10 pixels high.

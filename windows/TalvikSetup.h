@@ -11,4 +11,9 @@ public:
     explicit TSetupWindow(QWidget* parent = nullptr);
     uint8_t SetupUnitSystem = 0;
     TComPort SetupConnection;
+    void OpenModal(uint8_t unitSystem, const TComPort& connection) {
+        SetupUnitSystem = unitSystem;
+        SetupConnection = connection;
+        exec();
+    }
 };

@@ -1,14 +1,15 @@
-// Every test binary runs inside one QApplication on the offscreen platform, with the
+// Every test binary runs inside one TalvikApplication on the offscreen platform, with the
 // regional forms fixed to dd.MM.yyyy, HH:mm:ss and the decimal point.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/ErrorReport.h"
 
 #include "platform/RegionalSettings.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application class, so that the general error report is in place.
+    TalvikApplication app(argc, argv);
     SetRegional(RegionalForms::Fixed(QLatin1Char('.')));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

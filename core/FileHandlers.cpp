@@ -1,0 +1,68 @@
+// The DATA panel's file buttons: save, load and the ASCII export.
+#include <QFileInfo>
+
+#include "DataFiles.h"
+#include "MainWindow.h"
+#include "TalvikMain.h"
+#include "link/NimbrelErrors.h"
+#include "platform/Dialogs.h"
+
+void TMainWindow::SetCaptionForFile() {
+    setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") + Talvik().CurrentFileName +
+                   QLatin1Char(']'));
+}
+
+void TMainWindow::SaveFile() {
+    TInstrumentData& data = *Talvik().InstrumentData;
+    if (data.DataValid != 1) {
+        ActiveDialogs().ShowMessage(QStringLiteral("No valid data to save!"));
+        ExportButton->setEnabled(false);
+        return;
+    }
+    QString comment;
+    if (!ActiveDialogs().InputQuery(QStringLiteral("Add comment to file"), QStringLiteral("Comment:"), comment,
+                                    MaxCommentLength))
+        comment.clear();
+    SetComment(data, comment);
+    CommentEdit->setText(CommentText(data));
+
+    const QString path = SaveDataFile(Talvik().DataRootDirectory, data);
+    Talvik().CurrentFileName = QFileInfo(path).fileName();
+    SetCaptionForFile();
+    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName +
+                                QLatin1Char('"'));
+    ExportButton->setEnabled(true);
+}
+
+void TMainWindow::LoadFile() {
+    QString path;
+    if (!ActiveDialogs().OpenFileName(QStringLiteral("Nimbrel binary source files (*.tvk)|*.tvk"), path)) return;
+    TInstrumentData& data = *Talvik().InstrumentData;
+    if (LoadDataFile(path, data) != ResultOk) {
+        ShowResult(ResultWrongFileFormat, QString());
+        ExportButton->setEnabled(false);
+        CommentEdit->clear();
+        return;
+    }
+    Talvik().CurrentFileName = QFileInfo(path).fileName();
+    SetCaptionForFile();
+    CommentEdit->setText(CommentText(data));
+
+    TDoseCoefficients coefficients = BuildDoseCoefficients();
+    ShowDoseCoefficients(coefficients);
+    ReadDoseCoefficients(coefficients);
+    Evaluate(data, UnitSystem, *Talvik().MeasurementData, coefficients);
+    ShowInfoPanel();
+    ShowResultsPanel();
+    PaintSpectrum();
+    RedrawTimeDistributionIfVisible();
+    ExportButton->setEnabled(true);
+}
+
+void TMainWindow::ExportToAsciiFile() {
+    QString path;
+    if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt"), QStringLiteral(".txt"), path))
+        WriteAsciiExport(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
+                         *Talvik().MeasurementData);
+    repaint();
+}
