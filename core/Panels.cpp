@@ -1,10 +1,7 @@
 // The INFO and RESULTS panels, the coefficient fields and the unit switch.
-#include <limits>
-
 #include "MainWindow.h"
+#include "Presentation.h"
 #include "TalvikMain.h"
-#include "evaluation/NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
 #include "platform/NumberForms.h"
 
 namespace {
@@ -19,36 +16,11 @@ void SetEditLook(QLineEdit* edit, const QColor& background, const QColor& text, 
     edit->setFont(font);
 }
 
-void SetBold(QLineEdit* edit, bool bold) {
+void Show(QLineEdit* edit, const TResultText& shown) {
     QFont font = edit->font();
-    font.setBold(bold);
+    font.setBold(shown.bold);
     edit->setFont(font);
-}
-
-// "12.34 Bqh/m³ ±8%" when measured, "< 0.20 Bqh/m³" below the detection limit. A value
-// counts as measured only when it is strictly above 0 (NaN is not).
-void ShowExposure(QLineEdit* edit, double value, double error, double limit, const QString& unit) {
-    const bool measured = value > 0;
-    SetBold(edit, measured);
-    edit->setText(measured ? FormatFixed(value, 6, 2) + QLatin1Char(' ') + unit + QStringLiteral(" ±") +
-                                 FormatFixed(error, 2, 0) + QLatin1Char('%')
-                           : QStringLiteral("< ") + FormatFixed(limit, 6, 2) + QLatin1Char(' ') + unit);
-}
-
-void ShowDose(QLineEdit* edit, double value, double limit, const QString& unit) {
-    const bool measured = value > 0;
-    SetBold(edit, measured);
-    edit->setText(measured ? FormatFixed(value, 5, 1) + QLatin1Char(' ') + unit
-                           : QStringLiteral("< ") + FormatFixed(limit, 5, 1) + QLatin1Char(' ') + unit);
-}
-
-// The breathing rate edit reads as a signed 32-bit integer of which the low 16 bits
-// are used.
-uint16_t ReadBreathingRate(const QString& text) {
-    const int64_t value = ParseInteger(text);
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
+    edit->setText(shown.text);
 }
 
 }  // namespace
@@ -62,23 +34,19 @@ void TMainWindow::ShowInfoPanel() {
         return;
     }
     IntervalEdit->setText(FormatInteger(data.StorageInterval));
-    SerialNumberEdit->setText(FormatInteger(data.SerialNumber) + QStringLiteral(" FW:") +
-                              FormatInteger(data.FirmwareVersion));
+    SerialNumberEdit->setText(SerialNumberText(data));
     UserIDEdit->setText(FormatInteger(data.UserId));
     CountryCodeEdit->setText(FormatInteger(data.CountryCode));
     RegionCodeEdit->setText(FormatInteger(data.RegionCode));
     EntryCodeEdit->setText(FormatInteger(data.EntryCode));
     // A damaged start time throws here; the edits above keep their new texts.
-    const TInstrumentTime end =
-        AddMinutes(data.StartTime, static_cast<uint32_t>(data.IntervalCount) * data.StorageInterval);
-    TimePeriodEdit->setText(StampDateTimeText(data.StartTime) + QStringLiteral(" ... ") + StampDateTimeText(end));
-    if (data.ModeFlags & ModeFilterAnalysis) {
+    TimePeriodEdit->setText(TimePeriodText(data));
+    const bool filter = data.ModeFlags & ModeFilterAnalysis;
+    if (filter)
         SetEditLook(OperationModeEdit, QColor(255, 0, 0), Qt::white, true);
-        OperationModeEdit->setText(QStringLiteral("Filter Analysis"));
-    } else {
+    else
         SetEditLook(OperationModeEdit, QColor(192, 192, 192), Qt::black, false);
-        OperationModeEdit->setText(QStringLiteral("Sampling with Pump"));
-    }
+    OperationModeEdit->setText(OperationModeText(data));
 }
 
 void TMainWindow::ShowResultsPanel() {
@@ -89,44 +57,29 @@ void TMainWindow::ShowResultsPanel() {
     }
     const TIntervalResults& last = results.Intervals[results.IntervalCount - 1];
     const TUnitStrings& units = results.Units;
-    ShowExposure(AlphaExposureEdit, last.AlphaExposure, last.AlphaExposureError, last.AlphaExposureDL,
-                 units.ExposureUnit);
-    ShowDose(AlphaDoseEdit, last.AlphaDose, last.AlphaDoseDL, units.DoseUnit);
-    ShowExposure(BetaExposureEdit, last.BetaExposure, last.BetaExposureError, last.BetaExposureDL,
-                 units.ExposureUnit);
-    ShowDose(BetaDoseEdit, last.BetaDose, last.BetaDoseDL, units.DoseUnit);
+    Show(AlphaExposureEdit,
+         ExposureText(last.AlphaExposure, last.AlphaExposureError, last.AlphaExposureDL, units.ExposureUnit));
+    Show(AlphaDoseEdit, DoseText(last.AlphaDose, last.AlphaDoseDL, units.DoseUnit));
+    Show(BetaExposureEdit,
+         ExposureText(last.BetaExposure, last.BetaExposureError, last.BetaExposureDL, units.ExposureUnit));
+    Show(BetaDoseEdit, DoseText(last.BetaDose, last.BetaDoseDL, units.DoseUnit));
 }
 
 TDoseCoefficients TMainWindow::BuildDoseCoefficients() const {
-    const TInstrumentData& data = *Talvik().InstrumentData;
-    TDoseCoefficients coefficients{};
-    coefficients.AlphaDoseCoefficient = data.AlphaDoseCoefficient;
-    coefficients.BetaDoseCoefficient = data.BetaDoseCoefficient;
-    coefficients.BreathingRate = data.BreathingRate;
-    coefficients.AlphaCoefficientAux = static_cast<float>(data.AlphaCoefficientAux);
-    coefficients.BetaDetectionRate = static_cast<float>(data.BetaDetectionRate);
-    return coefficients;
+    return CoefficientsOfRecord(*Talvik().InstrumentData);
 }
 
 void TMainWindow::ShowDoseCoefficients(const TDoseCoefficients& coefficients) {
-    const bool us = UnitSystem == UnitsUS;
-    const QString unit = us ? QStringLiteral("rem/nCi") : QStringLiteral("Sv/Bq");
-    const double factor = us ? SvBqToRemNCi : 1.0;
-    AlphaDosisCoefficientLabel->setText(unit);
-    BetaDoseCoefficientLabel->setText(unit);
-    AlphaDoseCoefficientEdit->setText(FormatExponent(coefficients.AlphaDoseCoefficient * factor, 3, 1));
-    BetaDoseCoefficientEdit->setText(FormatExponent(coefficients.BetaDoseCoefficient * factor, 3, 1));
+    AlphaDosisCoefficientLabel->setText(CoefficientUnit(UnitSystem));
+    BetaDoseCoefficientLabel->setText(CoefficientUnit(UnitSystem));
+    AlphaDoseCoefficientEdit->setText(CoefficientText(coefficients.AlphaDoseCoefficient, UnitSystem));
+    BetaDoseCoefficientEdit->setText(CoefficientText(coefficients.BetaDoseCoefficient, UnitSystem));
     BreathingRateEdit->setText(FormatInteger(coefficients.BreathingRate));
 }
 
 void TMainWindow::ReadDoseCoefficients(TDoseCoefficients& coefficients) const {
-    coefficients.AlphaDoseCoefficient = static_cast<float>(ParseFloat(AlphaDoseCoefficientEdit->text()));
-    coefficients.BetaDoseCoefficient = static_cast<float>(ParseFloat(BetaDoseCoefficientEdit->text()));
-    coefficients.BreathingRate = ReadBreathingRate(BreathingRateEdit->text());
-    if (UnitSystem == UnitsUS) {
-        coefficients.AlphaDoseCoefficient = static_cast<float>(coefficients.AlphaDoseCoefficient * RemNCiToSvBq);
-        coefficients.BetaDoseCoefficient = static_cast<float>(coefficients.BetaDoseCoefficient * RemNCiToSvBq);
-    }
+    ReadCoefficientTexts(AlphaDoseCoefficientEdit->text(), BetaDoseCoefficientEdit->text(), BreathingRateEdit->text(),
+                         UnitSystem, coefficients);
 }
 
 namespace {

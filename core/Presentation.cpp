@@ -1,0 +1,129 @@
+#include "Presentation.h"
+
+#include <limits>
+
+#include "evaluation/NimbrelTimeConversions.h"
+#include "link/CorvexAccess.h"
+#include "link/NimbrelErrors.h"
+#include "platform/ErrorReport.h"
+#include "platform/NumberForms.h"
+#include "platform/SerialPort.h"
+#include "wireless/ZigBeeAccess.h"
+
+namespace {
+constexpr uint8_t AdapterModel = 200;
+
+// The breathing rate edit reads as a signed 32-bit integer of which the low 16 bits
+// are used.
+uint16_t ReadBreathingRate(const QString& text) {
+    const int64_t value = ParseInteger(text);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
+}
+}  // namespace
+
+std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider) {
+    std::vector<std::pair<QString, QString>> ports;
+    for (const QString& device : provider.Candidates()) {
+        const TPortHandle probe = Ports().Open(device);
+        if (probe == NoPort) continue;
+        Ports().Close(probe);
+        ports.emplace_back(provider.DisplayName(device), device);
+    }
+    return ports;
+}
+
+uint8_t ConnectInstrument(const QString& device, const QString& portName, TComPort& connection,
+                          TZigBeeControlPanel* panel) {
+    connection.ReadTimeout = 5000;
+    connection.Chain.clear();
+    connection.Handle = device.isEmpty() ? NoPort : Ports().Open(device);
+    if (connection.Handle == NoPort) return ResultNoPort;
+
+    connection.Chain = portName;
+    TDeviceIdentity identity{};
+    uint8_t result = IdentifyInstrument(connection, identity);
+    if (result == ResultOk && identity.DeviceModel == AdapterModel) {
+        connection.Chain += QStringLiteral(" -> ZigBee");
+        TNetworkEntry entry{};
+        result = SelectNetworkInstrument(panel, connection, entry);
+        if (result == ResultOk) {
+            // From here on the adapter relays to the chosen instrument, which answers now.
+            connection.Flags |= FlagWireless;
+            identity = TDeviceIdentity{};
+            result = IdentifyInstrument(connection, identity);
+        }
+    } else if (result == ResultOk) {
+        connection.Flags |= FlagDirect;
+    }
+    if (result == ResultOk)
+        connection.Chain += QStringLiteral(" -> ") + DescribeInstrument(identity.DeviceFamily, identity.DeviceModel,
+                                                                        identity.SerialNumber, identity.FirmwareVersion);
+    return result;
+}
+
+QString SerialNumberText(const TInstrumentData& data) {
+    return FormatInteger(data.SerialNumber) + QStringLiteral(" FW:") + FormatInteger(data.FirmwareVersion);
+}
+
+QString TimePeriodText(const TInstrumentData& data) {
+    const TInstrumentTime end =
+        AddMinutes(data.StartTime, static_cast<uint32_t>(data.IntervalCount) * data.StorageInterval);
+    return StampDateTimeText(data.StartTime) + QStringLiteral(" ... ") + StampDateTimeText(end);
+}
+
+QString OperationModeText(const TInstrumentData& data) {
+    return (data.ModeFlags & ModeFilterAnalysis) ? QStringLiteral("Filter Analysis")
+                                                 : QStringLiteral("Sampling with Pump");
+}
+
+TResultText ExposureText(double value, double error, double limit, const QString& unit) {
+    if (value > 0)
+        return {FormatFixed(value, 6, 2) + QLatin1Char(' ') + unit + QStringLiteral(" ±") + FormatFixed(error, 2, 0) +
+                    QLatin1Char('%'),
+                true};
+    return {QStringLiteral("< ") + FormatFixed(limit, 6, 2) + QLatin1Char(' ') + unit, false};
+}
+
+TResultText DoseText(double value, double limit, const QString& unit) {
+    if (value > 0) return {FormatFixed(value, 5, 1) + QLatin1Char(' ') + unit, true};
+    return {QStringLiteral("< ") + FormatFixed(limit, 5, 1) + QLatin1Char(' ') + unit, false};
+}
+
+QString CoefficientText(double svPerBq, uint8_t unitSystem) {
+    return FormatExponent(unitSystem == UnitsUS ? svPerBq * SvBqToRemNCi : svPerBq, 3, 1);
+}
+
+QString CoefficientUnit(uint8_t unitSystem) {
+    return unitSystem == UnitsUS ? QStringLiteral("rem/nCi") : QStringLiteral("Sv/Bq");
+}
+
+void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate,
+                          uint8_t unitSystem, TDoseCoefficients& coefficients) {
+    coefficients.AlphaDoseCoefficient = static_cast<float>(ParseFloat(alpha));
+    coefficients.BetaDoseCoefficient = static_cast<float>(ParseFloat(beta));
+    coefficients.BreathingRate = ReadBreathingRate(breathingRate);
+    if (unitSystem == UnitsUS) {
+        coefficients.AlphaDoseCoefficient = static_cast<float>(coefficients.AlphaDoseCoefficient * RemNCiToSvBq);
+        coefficients.BetaDoseCoefficient = static_cast<float>(coefficients.BetaDoseCoefficient * RemNCiToSvBq);
+    }
+}
+
+TDoseCoefficients CoefficientsOfRecord(const TInstrumentData& data) {
+    TDoseCoefficients coefficients{};
+    coefficients.AlphaDoseCoefficient = data.AlphaDoseCoefficient;
+    coefficients.BetaDoseCoefficient = data.BetaDoseCoefficient;
+    coefficients.BreathingRate = data.BreathingRate;
+    coefficients.AlphaCoefficientAux = static_cast<float>(data.AlphaCoefficientAux);
+    coefficients.BetaDetectionRate = static_cast<float>(data.BetaDetectionRate);
+    return coefficients;
+}
+
+TDoseCoefficients CoefficientsAsShown(const TInstrumentData& data, uint8_t unitSystem) {
+    TDoseCoefficients coefficients = CoefficientsOfRecord(data);
+    ReadCoefficientTexts(CoefficientText(coefficients.AlphaDoseCoefficient, unitSystem),
+                         CoefficientText(coefficients.BetaDoseCoefficient, unitSystem),
+                         FormatInteger(coefficients.BreathingRate), unitSystem, coefficients);
+    return coefficients;
+}

@@ -1,0 +1,49 @@
+// The texts the main window shows, as plain functions of the records, so that the
+// window and the command line show the same thing from the same code.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "evaluation/TalvikCalculations.h"
+#include "link/NimbrelGlobalDefinitions.h"
+
+class PortProvider;
+class TZigBeeControlPanel;
+
+// The ports the port list offers: (shown name, device to open), those that can be
+// opened now (a port another program holds cannot).
+std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider);
+
+// Opens the device, identifies what answers and, behind the wireless adapter, lets
+// the user choose an instrument. Fills connection (ReadTimeout, Handle, Flags,
+// Chain) and returns the result code the user is shown.
+uint8_t ConnectInstrument(const QString& device, const QString& portName, TComPort& connection,
+                          TZigBeeControlPanel* panel);
+
+// INFO panel texts.
+QString SerialNumberText(const TInstrumentData& data);  // "1234 FW:12"
+QString TimePeriodText(const TInstrumentData& data);    // start " ... " end; throws for a damaged start time
+QString OperationModeText(const TInstrumentData& data); // "Filter Analysis" / "Sampling with Pump"
+
+// RESULTS panel texts; bold when the value is measured (strictly above 0).
+struct TResultText {
+    QString text;
+    bool bold;
+};
+TResultText ExposureText(double value, double error, double limit, const QString& unit);
+TResultText DoseText(double value, double limit, const QString& unit);
+
+// A coefficient as its edit shows it: exponent(3, 1), in rem/nCi for US units.
+QString CoefficientText(double svPerBq, uint8_t unitSystem);
+QString CoefficientUnit(uint8_t unitSystem);
+// Coefficients read back from edit texts (US e(50) converted to Sv/Bq); throws
+// ConversionError for a text that is not a number.
+void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate,
+                          uint8_t unitSystem, TDoseCoefficients& coefficients);
+// The coefficients of a record as the evaluation gets them after a download or a
+// load: shown in the edits and read back, so rounded to three significant digits.
+TDoseCoefficients CoefficientsAsShown(const TInstrumentData& data, uint8_t unitSystem);
+TDoseCoefficients CoefficientsOfRecord(const TInstrumentData& data);
