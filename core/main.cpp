@@ -1,14 +1,45 @@
 // Start-up: the records first, then the toolkit and the windows, then the event loop.
-#include <QStringList>
+// Given a batch command, the program runs it without opening a window.
+#include <cstdio>
 
+#include <QTextStream>
+
+#include "CommandLine.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
+#include "link/LineTrace.h"
 #include "platform/ErrorReport.h"
+#include "platform/QtSerialPort.h"
+#include "simulator/SimulatedPorts.h"
+
+namespace {
+QStringList Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
+    const TCommandLine options = ParseCommandLine(Arguments(argc, argv));
+    // A batch command opens no window and needs no display.
+    if (options.batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
     InitialiseTalvikState();
     TalvikApplication app(argc, argv);
     app.setApplicationDisplayName(QString::fromLatin1(ProgramCaption));
+    for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
+    if (!options.traceFile.isEmpty()) SetLineTraceFile(options.traceFile);
+    if (options.simulator) InstallSimulatedPorts();
+
+    if (options.batch) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int status = RunBatchCommand(options, out, err);
+        FreeTalvikRecords();
+        return status;
+    }
+
     CreateTalvikWindows();
     MainWindow->show();
     const int status = app.exec();
