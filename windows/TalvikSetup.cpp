@@ -1,3 +1,440 @@
 #include "TalvikSetup.h"
 
-TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) { setWindowTitle(QStringLiteral("Talvik Setup")); }
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "link/NimbrelErrors.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "platform/NumberForms.h"
+
+namespace {
+
+// The instrument keeps µSv and Sv/Bq; US units show mrem and rem/nCi.
+constexpr double AlarmToMillirem = 0.1;
+constexpr double AlarmFromMillirem = 10.0;
+constexpr double CoefficientToUs = 3703.7037037037037;
+constexpr double CoefficientFromUs = 0.00027;
+
+constexpr int64_t MaxAlarmLevel = 20000;
+constexpr int64_t MaxWord = 65535;
+
+bool IsUs(uint8_t unitSystem) { return unitSystem == 1; }
+
+// A whole decimal number as typed. A run of digits too long for 64 bits reads as the
+// largest (or smallest) number, so that it is capped or refused like any other large
+// entry instead of silently falling back to the default.
+bool ReadWholeNumber(const QString& text, int64_t& value) {
+    if (TryParseInteger(text, value)) return true;
+    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?)\\d+\\s*$"));
+    const QRegularExpressionMatch match = digits.match(text);
+    if (!match.hasMatch()) return false;
+    value = match.captured(1) == QLatin1String("-") ? std::numeric_limits<int64_t>::min()
+                                                     : std::numeric_limits<int64_t>::max();
+    return true;
+}
+
+int64_t WholeNumberOr(const QString& text, int64_t fallback) {
+    int64_t value = 0;
+    return ReadWholeNumber(text, value) ? value : fallback;
+}
+
+// A byte setting: default when not a whole number, capped from above; a negative entry
+// is refused (the instrument would otherwise receive its low eight bits).
+bool ReadByteSetting(const QString& text, int64_t fallback, int64_t cap, const QString& name, uint8_t& field,
+                     QString& refusal) {
+    const int64_t value = WholeNumberOr(text, fallback);
+    if (value < 0) {
+        refusal = QStringLiteral("%1 must not be negative.").arg(name);
+        return false;
+    }
+    field = static_cast<uint8_t>(std::min(value, cap));
+    return true;
+}
+
+bool ReadWordSetting(const QString& text, int64_t fallback, const QString& name, uint16_t& field,
+                     QString& refusal) {
+    const int64_t value = WholeNumberOr(text, fallback);
+    if (value < 0 || value > MaxWord) {
+        refusal = QStringLiteral("%1 must be a whole number from 0 to 65535.").arg(name);
+        return false;
+    }
+    field = static_cast<uint16_t>(value);
+    return true;
+}
+
+// e(50) in Sv/Bq as the instrument stores it: a single-precision float.
+bool ReadCoefficient(const QString& text, uint8_t unitSystem, const QString& name, float& field,
+                     QString& refusal) {
+    double value = ParseFloat(text);
+    if (IsUs(unitSystem)) value *= CoefficientFromUs;
+    if (!(std::fabs(value) <= FLT_MAX)) {
+        refusal = QStringLiteral("%1 is too large for the instrument.").arg(name);
+        return false;
+    }
+    field = static_cast<float>(value);
+    return true;
+}
+
+bool ReadAlarmLevel(const QString& text, uint8_t unitSystem, uint16_t& field, QString& refusal) {
+    double value = ParseFloat(text);
+    if (IsUs(unitSystem)) value *= AlarmFromMillirem;
+    const int64_t rounded = RoundToInteger(value);
+    if (rounded < 0) {
+        refusal = QStringLiteral("Alarm Level must not be negative.");
+        return false;
+    }
+    field = static_cast<uint16_t>(std::min(rounded, MaxAlarmLevel));
+    return true;
+}
+
+uint8_t ModeFlagsFrom(const TSetupEntries& entries, uint8_t unitSystem) {
+    uint8_t flags = 0;
+    if (entries.Beep) flags |= ModeBeepOn;
+    if (entries.ButtonLocked) flags |= ModeButtonLocked;
+    if (entries.FilterAnalysis) flags |= ModeFilterAnalysis;
+    if (IsUs(unitSystem)) flags |= ModeUsUnits;
+    return flags;
+}
+
+}  // namespace
+
+QString AlarmLevelUnitText(uint8_t unitSystem) {
+    return IsUs(unitSystem) ? QStringLiteral("mrem") : QStringLiteral("µSv");
+}
+
+QString DoseCoefficientUnitText(uint8_t unitSystem) {
+    return IsUs(unitSystem) ? QStringLiteral("rem/nCi") : QStringLiteral("Sv/Bq");
+}
+
+TSetupEntries SetupEntriesFrom(const TSetupValues& setup, uint8_t unitSystem) {
+    TSetupEntries entries;
+    entries.UserId = FormatInteger(setup.UserId);
+    entries.BetaDetectionRate = FormatInteger(setup.BetaDetectionRate);
+    entries.CountryCode = FormatInteger(setup.CountryCode);
+    entries.RegionCode = FormatInteger(setup.RegionCode);
+    entries.EntryCode = FormatInteger(setup.EntryCode);
+    entries.SampleInterval = FormatInteger(setup.StorageInterval);
+    entries.Beep = (setup.ModeFlags & ModeBeepOn) != 0;
+    entries.FilterAnalysis = (setup.ModeFlags & ModeFilterAnalysis) != 0;
+    entries.ButtonLocked = (setup.ModeFlags & ModeButtonLocked) != 0;
+    entries.BreathingRate = FormatInteger(setup.BreathingRate);
+    if (IsUs(unitSystem)) {
+        entries.AlarmLevel = FormatFixed(setup.AlarmLevel * AlarmToMillirem, 7, 1);
+        entries.AlphaE50 = FormatExponent(double(setup.AlphaDoseCoefficient) * CoefficientToUs, 3, 1);
+        entries.BetaE50 = FormatExponent(double(setup.BetaDoseCoefficient) * CoefficientToUs, 3, 1);
+    } else {
+        entries.AlarmLevel = FormatInteger(setup.AlarmLevel);
+        entries.AlphaE50 = FormatExponent(setup.AlphaDoseCoefficient, 3, 1);
+        entries.BetaE50 = FormatExponent(setup.BetaDoseCoefficient, 3, 1);
+    }
+    return entries;
+}
+
+QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetupValues& setup) {
+    std::memset(&setup, 0, sizeof setup);  // AlphaCoefficientAux and padding stay 0
+    QString refusal;
+    const bool accepted =
+        ReadByteSetting(entries.SampleInterval, 60, 255, QStringLiteral("Sample Interval"), setup.StorageInterval,
+                        refusal) &&
+        ReadByteSetting(entries.BetaDetectionRate, 100, 100, QStringLiteral("Beta Detection Rate"),
+                        setup.BetaDetectionRate, refusal) &&
+        ReadWordSetting(entries.UserId, 1, QStringLiteral("User ID"), setup.UserId, refusal) &&
+        ReadByteSetting(entries.CountryCode, 1, 255, QStringLiteral("Label 1"), setup.CountryCode, refusal) &&
+        ReadByteSetting(entries.RegionCode, 1, 255, QStringLiteral("Label 2"), setup.RegionCode, refusal) &&
+        ReadByteSetting(entries.EntryCode, 1, 255, QStringLiteral("Label 3"), setup.EntryCode, refusal) &&
+        ReadWordSetting(entries.BreathingRate, DefaultBreathingRate, QStringLiteral("Breathing Rate"),
+                        setup.BreathingRate, refusal) &&
+        ReadCoefficient(entries.AlphaE50, unitSystem, QStringLiteral("ALPHA e(50)"), setup.AlphaDoseCoefficient,
+                        refusal) &&
+        ReadCoefficient(entries.BetaE50, unitSystem, QStringLiteral("BETA e(50)"), setup.BetaDoseCoefficient,
+                        refusal) &&
+        ReadAlarmLevel(entries.AlarmLevel, unitSystem, setup.AlarmLevel, refusal);
+    setup.ModeFlags = ModeFlagsFrom(entries, unitSystem);
+    return accepted ? QString() : refusal;
+}
+
+// ---------------------------------------------------------------------------------
+// The form
+
+namespace {
+
+QFont SetupFont(int pixelSize) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+constexpr int LabelLeft = 16;
+constexpr int EditLeft = 132;
+constexpr int EditWidth = 72;
+constexpr int EditHeight = 21;
+constexpr int UnitLeft = 210;
+constexpr int FirstRowTop = 52;
+constexpr int RowStep = 36;
+constexpr int RightColumnLeft = 264;
+constexpr int RightColumnWidth = 108;
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int top) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(EditLeft, top, EditWidth, EditHeight);
+    return edit;
+}
+
+// One row of the left column: label, edit and, when given, the unit label.
+struct SettingRow {
+    QLabel* label;
+    QLineEdit* edit;
+    QLabel* unit;
+};
+
+SettingRow MakeRow(QWidget* parent, int row, const QString& label, const QString& unit = QString()) {
+    const int top = FirstRowTop + row * RowStep;
+    SettingRow made{MakeLabel(parent, label, LabelLeft, top + 3), MakeEdit(parent, top), nullptr};
+    if (!unit.isNull()) made.unit = MakeLabel(parent, unit, UnitLeft, top + 3);
+    return made;
+}
+
+enum class Picture { Download, Upload, Clock };
+
+// An arrow into (download) or out of (upload) a tray: settings travel between the
+// instrument and the PC.
+void DrawTrayArrow(QPainter& p, bool down) {
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawPolyline(QPolygonF({QPointF(4, 17), QPointF(4, 24), QPointF(24, 24), QPointF(24, 17)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(down ? QColor(0, 128, 0) : QColor(0, 0, 255));
+    QPainterPath arrow;
+    if (down) {
+        arrow.addPolygon(QPolygonF({QPointF(11, 3), QPointF(17, 3), QPointF(17, 11), QPointF(21, 11),
+                                    QPointF(14, 20), QPointF(7, 11), QPointF(11, 11)}));
+    } else {
+        arrow.addPolygon(QPolygonF({QPointF(11, 20), QPointF(17, 20), QPointF(17, 12), QPointF(21, 12),
+                                    QPointF(14, 3), QPointF(7, 12), QPointF(11, 12)}));
+    }
+    p.drawPath(arrow);
+}
+
+void DrawClock(QPainter& p) {
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(3.5, 3.5, 21, 21));
+    for (int hour = 0; hour < 12; hour += 3) {
+        const double angle = hour * M_PI / 6;
+        p.drawLine(QPointF(14 + 8 * std::sin(angle), 14 - 8 * std::cos(angle)),
+                   QPointF(14 + 10 * std::sin(angle), 14 - 10 * std::cos(angle)));
+    }
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(14, 14), QPointF(14, 7));
+    p.setPen(QPen(QColor(255, 0, 0), 1.5));
+    p.drawLine(QPointF(14, 14), QPointF(19, 17));
+}
+
+QIcon ButtonPicture(Picture picture) {
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (picture) {
+        case Picture::Download: DrawTrayArrow(p, true); break;
+        case Picture::Upload: DrawTrayArrow(p, false); break;
+        case Picture::Clock: DrawClock(p); break;
+    }
+    return QIcon(pixmap);
+}
+
+QToolButton* MakePictureButton(QWidget* parent, Picture picture, int left, int top) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(ButtonPicture(picture));
+    button->setIconSize(QSize(28, 28));
+    button->setGeometry(left, top, 58, 39);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QRadioButton* MakeRadio(QGroupBox* group, const QString& text, int top) {
+    auto* radio = new QRadioButton(text, group);
+    radio->move(12, top);
+    radio->adjustSize();
+    return radio;
+}
+
+}  // namespace
+
+TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Talvik Setup"));
+    setFont(SetupFont(13));
+    setFixedSize(387, 495);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 0, 387, 495);
+
+    Label7 = MakeLabel(Panel1, QStringLiteral("SETUP"), LabelLeft, 10);
+    Label7->setFont(SetupFont(17));
+    Label7->adjustSize();
+    Bevel1 = new QFrame(Panel1);
+    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    Bevel1->setGeometry(8, 32, 371, 4);
+
+    BuildSettingRows();
+    BuildModeControls();
+    BuildCommandButtons();
+}
+
+void TSetupWindow::BuildSettingRows() {
+    SettingRow row = MakeRow(Panel1, 0, QStringLiteral("User ID"));
+    UserIDLabel = row.label, UserIDEdit = row.edit;
+    row = MakeRow(Panel1, 1, QStringLiteral("Label 1"));
+    CountryCodeLabel = row.label, CountryCodeEdit = row.edit;
+    row = MakeRow(Panel1, 2, QStringLiteral("Label 2"));
+    RegionCodeLabel = row.label, RegionCodeEdit = row.edit;
+    row = MakeRow(Panel1, 3, QStringLiteral("Label 3"));
+    EntryCodeLabel = row.label, EntryCodeEdit = row.edit;
+    row = MakeRow(Panel1, 4, QStringLiteral("Alarm Level"), QStringLiteral("µSv"));
+    AlarmLevelLabel = row.label, AlarmLevelEdit = row.edit, AlarmLevelUnitLabel = row.unit;
+    row = MakeRow(Panel1, 5, QStringLiteral("Breathing Rate"), QStringLiteral("m³/a"));
+    BreathingRateLabel = row.label, BreathingRateEdit = row.edit, BreathingRateUnitLabel = row.unit;
+    row = MakeRow(Panel1, 6, QStringLiteral("ALPHA e(50)"), QStringLiteral("Sv/Bq"));
+    AlphaE50Label = row.label, AlphaE50Edit = row.edit, AlphaE50UnitLabel = row.unit;
+    row = MakeRow(Panel1, 7, QStringLiteral("BETA e(50)"), QStringLiteral("Sv/Bq"));
+    BetaE50Label = row.label, BetaE50Edit = row.edit, BetaE50UnitLabel = row.unit;
+    row = MakeRow(Panel1, 8, QStringLiteral("Beta Detection Rate"), QStringLiteral("%"));
+    Label1 = row.label, BetaDetectionRateEdit = row.edit, Label4 = row.unit;
+    row = MakeRow(Panel1, 9, QStringLiteral("Sample Interval"), QStringLiteral("min"));
+    SampleIntervalLabel = row.label, SampleIntervalEdit = row.edit, Label2 = row.unit;
+}
+
+void TSetupWindow::BuildModeControls() {
+    PumpModeGroupBox = new QGroupBox(QStringLiteral("Pump Mode"), Panel1);
+    PumpModeGroupBox->setGeometry(RightColumnLeft, FirstRowTop - 6, RightColumnWidth, 84);
+    SamplingRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Sampling"), 26);
+    FilterAnalysisRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Filter Analysis"), 52);
+
+    ButtonBodeGroupBox = new QGroupBox(QStringLiteral("Push Button"), Panel1);
+    ButtonBodeGroupBox->setGeometry(RightColumnLeft, FirstRowTop + 2 * RowStep + 12, RightColumnWidth, 84);
+    LockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Lock Button"), 26);
+    UnlockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Unlock Button"), 52);
+
+    BeepCheckBox = new QCheckBox(QStringLiteral("Beep"), Panel1);
+    BeepCheckBox->move(RightColumnLeft + 12, FirstRowTop + 5 * RowStep);
+    BeepCheckBox->adjustSize();
+}
+
+void TSetupWindow::BuildCommandButtons() {
+    const int top = FirstRowTop + 10 * RowStep + 20;
+    LoadSetupSpeedButton = MakePictureButton(Panel1, Picture::Download, 72, top);
+    SetupSpeedButton = MakePictureButton(Panel1, Picture::Upload, 164, top);
+    SetTimeSpeedButton = MakePictureButton(Panel1, Picture::Clock, 256, top);
+    connect(LoadSetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { LoadSetup(); }); });
+    connect(SetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { TransmittSetup(); }); });
+    connect(SetTimeSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { SetRTC(); }); });
+}
+
+void TSetupWindow::OpenModal(uint8_t unitSystem, const TComPort& connection) {
+    SetupUnitSystem = unitSystem;
+    SetupConnection = connection;
+    if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    exec();
+}
+
+// Each opening starts from what the instrument holds. A spontaneous show (the window
+// restored by the window system) is not an opening.
+void TSetupWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) RunHandler([this] { LoadSetup(); });
+}
+
+TSetupEntries TSetupWindow::Entries() const {
+    TSetupEntries entries;
+    entries.UserId = UserIDEdit->text();
+    entries.CountryCode = CountryCodeEdit->text();
+    entries.RegionCode = RegionCodeEdit->text();
+    entries.EntryCode = EntryCodeEdit->text();
+    entries.AlarmLevel = AlarmLevelEdit->text();
+    entries.BreathingRate = BreathingRateEdit->text();
+    entries.AlphaE50 = AlphaE50Edit->text();
+    entries.BetaE50 = BetaE50Edit->text();
+    entries.BetaDetectionRate = BetaDetectionRateEdit->text();
+    entries.SampleInterval = SampleIntervalEdit->text();
+    entries.Beep = BeepCheckBox->isChecked();
+    entries.FilterAnalysis = FilterAnalysisRadioButton->isChecked();
+    entries.ButtonLocked = LockRadioButton->isChecked();
+    return entries;
+}
+
+void TSetupWindow::ShowEntries(const TSetupEntries& entries) {
+    UserIDEdit->setText(entries.UserId);
+    BetaDetectionRateEdit->setText(entries.BetaDetectionRate);
+    CountryCodeEdit->setText(entries.CountryCode);
+    RegionCodeEdit->setText(entries.RegionCode);
+    EntryCodeEdit->setText(entries.EntryCode);
+    SampleIntervalEdit->setText(entries.SampleInterval);
+    BeepCheckBox->setChecked(entries.Beep);
+    (entries.FilterAnalysis ? FilterAnalysisRadioButton : SamplingRadioButton)->setChecked(true);
+    (entries.ButtonLocked ? LockRadioButton : UnlockRadioButton)->setChecked(true);
+    BreathingRateEdit->setText(entries.BreathingRate);
+    AlarmLevelEdit->setText(entries.AlarmLevel);
+    AlphaE50Edit->setText(entries.AlphaE50);
+    BetaE50Edit->setText(entries.BetaE50);
+}
+
+void TSetupWindow::ShowUnitLabels() {
+    AlarmLevelUnitLabel->setText(AlarmLevelUnitText(SetupUnitSystem));
+    AlphaE50UnitLabel->setText(DoseCoefficientUnitText(SetupUnitSystem));
+    BetaE50UnitLabel->setText(DoseCoefficientUnitText(SetupUnitSystem));
+    for (QLabel* unit : {AlarmLevelUnitLabel, AlphaE50UnitLabel, BetaE50UnitLabel}) unit->adjustSize();
+}
+
+void TSetupWindow::LoadSetup() {
+    TSetupValues setup;
+    std::memset(&setup, 0, sizeof setup);
+    // Only a model 3 from firmware 10 reports its beta detection rate; every other
+    // instrument shows the rate a write would send for an empty entry.
+    setup.BetaDetectionRate = 100;
+    const uint8_t code = HasPort() ? ReadSetup(SetupConnection, setup) : uint8_t(ResultNoPort);
+    ShowResult(code, QStringLiteral("Actual settings have been read from the instrument."));
+    if (code != ResultOk) return;
+    ShowEntries(SetupEntriesFrom(setup, SetupUnitSystem));
+    ShowUnitLabels();
+}
+
+void TSetupWindow::TransmittSetup() {
+    TSetupValues setup;
+    const QString refusal = SetupValuesFrom(Entries(), SetupUnitSystem, setup);
+    if (!refusal.isEmpty()) {
+        ActiveDialogs().ShowMessage(refusal);
+        return;
+    }
+    const uint8_t code = HasPort() ? WriteSetup(SetupConnection, setup) : uint8_t(ResultNoPort);
+    ShowResult(code, QStringLiteral("Actual settings have been witten to the instrument."));
+}
+
+void TSetupWindow::SetRTC() {
+    QString text;
+    const uint8_t code = HasPort() ? SetInstrumentClock(SetupConnection, text) : uint8_t(ResultNoPort);
+    ShowResult(code, QStringLiteral("Clock set to ") + text);
+}
