@@ -1,0 +1,291 @@
+#include "SimBench.h"
+
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+bool Number(const QString& text, long long low, long long high, long long& value) {
+    bool ok = false;
+    value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
+                                                                        : text.toLongLong(&ok, 10);
+    return ok && value >= low && value <= high;
+}
+
+Corruption CorruptionNamed(const QString& name, bool& ok) {
+    ok = true;
+    if (name == QLatin1String("start")) return Corruption::Start;
+    if (name == QLatin1String("check")) return Corruption::ControlCheck;
+    if (name == QLatin1String("checksum")) return Corruption::Checksum;
+    if (name == QLatin1String("end")) return Corruption::End;
+    ok = false;
+    return Corruption::None;
+}
+
+class Parser {
+public:
+    Parser(const QStringList& arguments, SimOptions& options) : args_(arguments), o_(options) {}
+    bool Run(QString& error);
+
+private:
+    const QStringList& args_;
+    SimOptions& o_;
+    int at_ = 0;
+    QString option_;
+    QString error_;
+
+    bool Value(QString& value);
+    template <typename T>
+    bool Int(T& target, long long low, long long high);
+    bool One();
+    bool Refusal();
+    bool Calibration();
+};
+
+bool Parser::Value(QString& value) {
+    if (at_ >= args_.size()) {
+        error_ = option_ + QStringLiteral(" needs a value");
+        return false;
+    }
+    value = args_[at_++];
+    return true;
+}
+
+template <typename T>
+bool Parser::Int(T& target, long long low, long long high) {
+    QString text;
+    if (!Value(text)) return false;
+    long long value;
+    if (!Number(text, low, high, value)) {
+        error_ = QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option_).arg(low).arg(high).arg(text);
+        return false;
+    }
+    target = static_cast<T>(value);
+    return true;
+}
+
+bool Parser::Refusal() {
+    QString text;
+    if (!Value(text)) return false;
+    const QStringList parts = text.split(QLatin1Char('='));
+    long long code = 0, status = 0;
+    const bool silent = parts.size() == 2 && parts[1] == QLatin1String("silent");
+    if (parts.size() != 2 || !Number(parts[0], 0, 255, code) || (!silent && !Number(parts[1], 0, 255, status))) {
+        error_ = QStringLiteral("--refuse takes CODE=STATUS or CODE=silent (e.g. 0x33=5), not \"%1\"").arg(text);
+        return false;
+    }
+    o_.instrument.faults.refusals[static_cast<uint8_t>(code)] = silent ? SilentStatus : static_cast<int>(status);
+    return true;
+}
+
+bool Parser::Calibration() {
+    QString text;
+    if (!Value(text)) return false;
+    const QStringList parts = text.split(QLatin1Char(','));
+    long long v[4];
+    for (int k = 0; k < 4; ++k) {
+        if (parts.size() != 4 || !Number(parts[k], 0, 255, v[k])) {
+            error_ = QStringLiteral("--cal takes four numbers 0..255 separated by commas, not \"%1\"").arg(text);
+            return false;
+        }
+    }
+    for (int k = 0; k < 4; ++k) o_.instrument.calibration[k] = static_cast<uint8_t>(v[k]);
+    return true;
+}
+
+bool Parser::One() {
+    InstrumentConfig& i = o_.instrument;
+    const QString& o = option_;
+    QString text;
+    if (o == QLatin1String("--help") || o == QLatin1String("-h")) return o_.help = true;
+    if (o == QLatin1String("--model")) return Int(i.model, 1, 255);
+    if (o == QLatin1String("--family")) return Int(i.family, 0, 255);
+    if (o == QLatin1String("--firmware")) return Int(i.firmware, 0, 255);
+    if (o == QLatin1String("--serial")) return Int(i.serial, 0, 65535);
+    if (o == QLatin1String("--intervals")) return Int(i.storedIntervals, 0, MaxIntervals);
+    if (o == QLatin1String("--interval-minutes")) return Int(i.storageInterval, 1, 255);
+    if (o == QLatin1String("--seed")) return Int(i.seed, 0, 0x7FFFFFFFFFFFFFFFll);
+    if (o == QLatin1String("--cal")) return Calibration();
+    if (o == QLatin1String("--stopped")) return !(i.sampling = false);
+    if (o == QLatin1String("--power-on-after")) {
+        long long seconds = 0;
+        if (!Int(seconds, 0, 86400)) return false;
+        i.powerOnAfterMs = seconds * 1000;
+        return true;
+    }
+    if (o == QLatin1String("--accelerate")) {
+        if (!Value(text)) return false;
+        bool ok = false;
+        i.acceleration = text.toDouble(&ok);
+        if (ok && std::isfinite(i.acceleration) && i.acceleration > 0 && i.acceleration <= 1e6) return true;
+        error_ = QStringLiteral("--accelerate takes a factor above 0 and at most 1000000, not \"%1\"").arg(text);
+        return false;
+    }
+    if (o == QLatin1String("--mode")) {
+        if (!Value(text)) return false;
+        if (text != QLatin1String("pump") && text != QLatin1String("filter")) {
+            error_ = QStringLiteral("--mode takes pump or filter, not \"%1\"").arg(text);
+            return false;
+        }
+        i.filterMode = text == QLatin1String("filter");
+        return true;
+    }
+    if (o == QLatin1String("--data-file")) return Value(o_.dataFile);
+    if (o == QLatin1String("--adapter")) return Int(o_.adapterInstruments, 1, 1000);
+    if (o == QLatin1String("--adapter-serial")) return Int(o_.adapter.serial, 0, 65535);
+    if (o == QLatin1String("--adapter-firmware")) return Int(o_.adapter.firmware, 0, 255);
+    if (o == QLatin1String("--link")) return Value(o_.linkPath);
+    if (o == QLatin1String("--pace")) return o_.line.pace = true;
+    if (o == QLatin1String("--trace")) return o_.trace = true;
+    if (o == QLatin1String("--echo")) return o_.line.echo = true;
+    if (o == QLatin1String("--silent")) return o_.line.silent = true;
+    if (o == QLatin1String("--no-end-frame")) return o_.line.noEndFrame = true;
+    if (o == QLatin1String("--garbage")) return Int(o_.line.garbageBytes, 1, 1000);
+    if (o == QLatin1String("--corrupt-frame")) return Int(o_.line.corruptFrame, 0, 100000);
+    if (o == QLatin1String("--corrupt")) {
+        if (!Value(text)) return false;
+        bool ok;
+        o_.line.corrupt = CorruptionNamed(text, ok);
+        if (!ok) error_ = QStringLiteral("--corrupt takes start, check, checksum or end, not \"%1\"").arg(text);
+        return ok;
+    }
+    if (o == QLatin1String("--refuse")) return Refusal();
+    if (o == QLatin1String("--post-exposure")) return i.faults.postExposureAnalysis = true;
+    if (o == QLatin1String("--adapter-unknown-codes")) return o_.adapter.unknownListingCodes = true;
+    if (o == QLatin1String("--td-over-2048")) return (i.faults.timeDistributionEntries = MaxIntervals + 1) > 0;
+    if (o == QLatin1String("--td-over-16bit")) return i.faults.timeDistributionBeyond16Bits = true;
+    error_ = QStringLiteral("unknown option \"%1\" (see --help)").arg(o);
+    return false;
+}
+
+bool Parser::Run(QString& error) {
+    while (at_ < args_.size()) {
+        option_ = args_[at_++];
+        if (!One()) {
+            error = error_;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+uint16_t NetworkAddressOf(int k) { return static_cast<uint16_t>(0x2001 + k); }
+
+bool ParseOptions(const QStringList& arguments, SimOptions& options, QString& error) {
+    return Parser(arguments, options).Run(error);
+}
+
+bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& localNow, Bench& bench, QString& error) {
+    InstrumentConfig first = options.instrument;
+    if (!options.dataFile.isEmpty()) {
+        auto data = std::make_shared<TInstrumentData>();
+        if (!LoadMeasurementFile(options.dataFile, *data, error)) return false;
+        first.served = data;
+    }
+    const int count = std::max(options.adapterInstruments, 1);
+    for (int k = 0; k < count; ++k) {
+        InstrumentConfig config = k == 0 ? first : options.instrument;
+        config.serial = static_cast<uint16_t>(config.serial + k);
+        config.seed += static_cast<uint64_t>(k);
+        bench.instruments.push_back(std::make_unique<Instrument>(config, nowMs, localNow));
+    }
+    if (options.adapterInstruments > 0) {
+        bench.adapter = std::make_unique<Adapter>(options.adapter);
+        for (int k = 0; k < count; ++k) bench.adapter->AddInstrument(NetworkAddressOf(k), *bench.instruments[k]);
+    }
+    bench.line = std::make_unique<LineDevice>(bench.Device(), options.line);
+    return true;
+}
+
+QString HelpText() {
+    return QStringLiteral(R"(Usage: talvik-sim [options]
+
+Serves a simulated Talvik instrument - or the ZigBee wireless adapter with
+instruments behind it - on a pseudo-terminal, so that the program can be run,
+demonstrated and tested without hardware. It prints the device path and the
+command that starts the program against it, then answers requests until it is
+stopped with Ctrl+C (SIGINT) or SIGTERM.
+
+The instrument is stateful: settings and the clock are kept as written, START
+(0x34, 0x32) clears the data and starts sampling, and while it samples one
+interval after the other is stored in simulated time, so READ shows the data
+grow. Counts come from a seed and hold both measured intervals and intervals
+below the detection limit. Numbers may be given in decimal or as 0x.. hex.
+
+Instrument:
+  --model N             model 1..6 (3 = Talvik; default 3); a model above 6
+                        only identifies itself, with the family of --family
+  --family N            family reported by models above 6 (default 1)
+  --firmware N          firmware version 0..255 (default 12)
+  --serial N            serial number 0..65535 (default 1234)
+  --intervals N         intervals stored at start, 0..2048 (default 24)
+  --interval-minutes N  storage interval 1..255 minutes (default 1)
+  --mode pump|filter    sampling with the pump or filter analysis (default pump)
+  --cal A,B,C,D         calibration CAL1..CAL4 (default 20,5,10,20)
+  --seed N              seed of the generated counts (default 1)
+  --stopped             start stopped; by default it is sampling and the
+                        stored intervals are the first of this measurement
+  --accelerate F        the instrument's time runs F times faster than the
+                        real one (default 1; 60 turns a minute into a second)
+  --power-on-after S    seconds after OFF until it answers again, as if its
+                        button were pressed; 0 = never (default 10)
+  --data-file FILE      serve a saved measurement (a 66096-byte .tvk file):
+                        its identity, settings, spectrum and intervals; the
+                        instrument starts stopped
+
+Wireless adapter:
+  --adapter N           put the adapter (model 200, family 4) on the line with
+                        N instruments behind it; instrument k (from 1) has the
+                        serial number SERIAL+k-1, the seed SEED+k-1 and the
+                        network address 0x2000+k; --data-file goes to the first
+  --adapter-serial N    the adapter's serial number (default 4711)
+  --adapter-firmware N  the adapter's firmware version (default 3)
+
+Line:
+  --link PATH           also create PATH as a symlink to the device (removed
+                        again at exit)
+  --pace                send reply bytes at the real line rate (115200 baud,
+                        11 bits a character: about 0.095 ms a byte)
+  --trace               write every request and reply in hex to standard error
+
+Faults (each on its own switch):
+  --echo                the line returns every request before the answer
+  --silent              nothing ever answers
+  --no-end-frame        downloads stop before their end frame
+  --corrupt WHAT        corrupt one frame of every reply: its start byte,
+                        control check, checksum or end byte
+                        (WHAT = start, check, checksum, end)
+  --corrupt-frame K     which frame of a reply to corrupt, 0 = the first
+                        (default 0; e.g. 3 hits a download's third data frame)
+  --garbage N           N noise bytes before every reply
+  --refuse CODE=STATUS  answer command CODE with status STATUS (0..255)
+                        instead, or with nothing (CODE=silent); repeatable.
+                        e.g. --refuse 0x34=1 --refuse 0x81=2 --refuse 0x61=7
+  --post-exposure       the instrument is in its post-exposure analysis: stop
+                        (0x33) is answered with status 5
+  --adapter-unknown-codes
+                        the adapter answers both listing requests with
+                        status 5, for ever
+  --td-over-2048        the time distribution holds 2049 entries
+  --td-over-16bit       the time distribution is longer than its 16-bit length
+                        field can express (the field holds what is left)
+
+What the simulated devices do where the protocol leaves it open:
+  - an unknown command, a known one of the wrong length or with a value the
+    instrument cannot take is answered with status 5; a frame that fails a
+    check is dropped without an answer;
+  - 0x34 and 0x32 while sampling, 0x32 before the data were cleared, 0x33
+    when not sampling, and a change of storage interval or mode while sampling
+    are answered with status 1; recent values (0x80..0x83) with status 2 when
+    not sampling;
+  - a refused download is its status frame followed by the end frame;
+  - a partial interval is dropped by stop and switch-off; beyond 2048 intervals
+    nothing more is stored;
+  - the adapter answers a connect to an unknown address with 0xD3.
+)");
+}
+
+}  // namespace sim
