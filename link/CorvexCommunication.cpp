@@ -1,8 +1,233 @@
 #include "CorvexCommunication.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "LineTrace.h"
+#include "NimbrelErrors.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+
 namespace {
 ProgressSink* activeProgress = nullptr;
 }
 
 ProgressSink* ActiveProgress() { return activeProgress; }
 void SetActiveProgress(ProgressSink* sink) { activeProgress = sink; }
+
+bool SameFrame(const TRequestFrame& request, const TFrameSlot& slot) {
+    if (slot.Length != request.Length || slot.Mark != request.LastMark) return false;
+    // Length is at most MaxPayload in a stored slot; a request longer than that can
+    // never have been received, so it never matches.
+    if (request.Length > MaxPayload) return false;
+    return std::memcmp(slot.Payload, request.Payload, request.Length) == 0;
+}
+
+void ClearFrameSlot(TFrameSlot& slot) {
+    const int length = slot.Length <= MaxPayload ? slot.Length : MaxPayload;
+    std::memset(slot.Payload, 0, length);
+    slot.Length = 0;
+    slot.Mark = 2;
+}
+
+TRequestFrame MakeRequest(uint8_t code, std::initializer_list<uint8_t> arguments) {
+    TRequestFrame request{};
+    request.LastMark = 1;
+    request.Payload[0] = code;
+    if (arguments.size() + 1 > static_cast<size_t>(MaxPayload)) {
+        // Too long for one frame: length 0 makes Transact refuse it with code 2.
+        request.Length = 0;
+        return request;
+    }
+    std::copy(arguments.begin(), arguments.end(), request.Payload + 1);
+    request.Length = static_cast<uint8_t>(arguments.size() + 1);
+    return request;
+}
+
+void ConfigurePort(const TComPort& connection) {
+    SerialPort* port = Ports().Find(connection.Handle);
+    if (!port) return;
+    // A setting the port refuses is not fatal: a pseudo-terminal, for one, has no
+    // modem lines, and the instrument answers or not; the reply decides.
+    port->ApplyLineSettings();
+    port->SetReadTimeouts(5000, connection.ReadTimeout);
+    port->Purge();
+}
+
+namespace {
+
+// The port as one transaction uses it: paced writes, bounded reads, and the trace.
+class PacedLine {
+public:
+    PacedLine(SerialPort& port, uint8_t delayMs) : port_(port), delayMs_(delayMs), trace_(ActiveLineTrace()) {}
+
+    void Write(uint8_t byte) {
+        if (trace_) trace_->Sent(ActiveClock().NowMs(), byte);
+        port_.WriteByte(byte);  // the count written is not examined
+        ActiveClock().Sleep(delayMs_);
+    }
+
+    // A failing read counts as no bytes; a count beyond what was asked is not believed.
+    int Read(uint8_t* buffer, int n) {
+        int got = port_.Read(buffer, n);
+        if (got < 0) got = 0;
+        if (got > n) got = n;
+        if (trace_) trace_->Received(ActiveClock().NowMs(), buffer, got, n);
+        return got;
+    }
+
+    void Note(const TRequestFrame& request) {
+        if (!trace_) return;
+        char text[32];
+        std::snprintf(text, sizeof text, "request %02X, length %d", request.Payload[0], request.Length);
+        trace_->Note(ActiveClock().NowMs(), text);
+    }
+
+private:
+    SerialPort& port_;
+    uint8_t delayMs_;
+    LineTrace* trace_;
+};
+
+// Returns false when the request's length does not fit a frame; only the start byte
+// has gone out then.
+bool WriteRequest(PacedLine& line, const TRequestFrame& request) {
+    line.Write(FrameStart);
+    if (request.Length == 0 || request.Length > MaxPayload) return false;
+    uint8_t control = static_cast<uint8_t>(request.Length - 1);
+    if (request.LastMark == 1) control |= 0x80;
+    line.Write(control);
+    line.Write(control ^ 0xFF);
+    uint16_t sum = 0;
+    for (int i = 0; i < request.Length; ++i) {
+        line.Write(request.Payload[i]);
+        sum = static_cast<uint16_t>(sum + request.Payload[i]);
+    }
+    line.Write(static_cast<uint8_t>(sum & 0xFF));
+    line.Write(static_cast<uint8_t>(sum >> 8));
+    line.Write(FrameEnd);
+    return true;
+}
+
+struct ReceiveState {
+    int frames = 0;      // slots in use (j)
+    int framesRead = 0;  // every frame stored, echoes included
+    bool error = false;
+    bool timedOut = false;
+    bool echo = false;
+};
+
+// The slot for a frame whose payload has arrived, or nullptr when the transaction
+// has read as many frames as the store holds. Replies the instrument sends are a few
+// hundred frames; one that goes on past the store (or an endless echo) is a broken
+// line and ends as a frame error rather than overrunning the store or never ending.
+TFrameSlot* NextSlot(TReplyStore& store, ReceiveState& state) {
+    if (state.framesRead >= ReplyStoreSlots) return nullptr;
+    ++state.framesRead;
+    if (state.echo) return &store.Slots[0];  // the frame after an echo replaces it
+    return &store.Slots[state.frames++];
+}
+
+void ReadFrame(PacedLine& line, TReplyStore& store, ReceiveState& state) {
+    uint8_t header[3];
+    const int got = line.Read(header, 3);
+    if (got == 0) {
+        state.timedOut = true;
+        return;
+    }
+    if (got < 3) {
+        state.error = true;
+        return;
+    }
+    if (header[0] != FrameStart) state.error = true;
+    if (header[2] != static_cast<uint8_t>(header[1] ^ 0xFF)) state.error = true;
+    if (state.error) return;
+
+    const int length = (header[1] & 0x7F) + 1;
+    uint8_t payload[MaxPayload];
+    if (line.Read(payload, length) < length) {
+        state.error = true;
+        return;
+    }
+    TFrameSlot* slot = NextSlot(store, state);
+    if (!slot) {
+        state.error = true;
+        return;
+    }
+    slot->Length = static_cast<uint8_t>(length);
+    slot->Mark = (header[1] & 0x80) ? 1 : 0;
+    std::memcpy(slot->Payload, payload, length);
+    uint16_t sum = 0;
+    for (int i = 0; i < length; ++i) sum = static_cast<uint16_t>(sum + payload[i]);
+
+    uint8_t trailer[3];
+    if (line.Read(trailer, 3) < 3) {
+        state.error = true;
+        return;
+    }
+    if ((trailer[0] | trailer[1] << 8) != sum) state.error = true;
+    if (trailer[2] != FrameEnd) state.error = true;
+}
+
+// A line that returns what was sent delivers the request first; only the first
+// frame of a reply is taken for such an echo.
+bool DiscardEcho(const TRequestFrame& request, TReplyStore& store, ReceiveState& state) {
+    if (state.frames == 1 && SameFrame(request, store.Slots[0])) {
+        ClearFrameSlot(store.Slots[0]);
+        state.echo = true;
+        return true;
+    }
+    state.echo = false;
+    return false;
+}
+
+void ShowCount(ProgressSink* progress, int frameNumber) {
+    if (!progress) return;
+    progress->SetProgressText(QString::number(frameNumber));
+    progress->RepaintProgress();
+}
+
+uint8_t Receive(PacedLine& line, const TRequestFrame& request, uint16_t frameCount, uint8_t endCode,
+                TReplyStore& store) {
+    ReceiveState state;
+    for (;;) {
+        ShowCount(ActiveProgress(), state.frames + 1);
+        ReadFrame(line, store, state);
+        if (DiscardEcho(request, store, state)) continue;
+        if (state.error || state.timedOut || state.frames == frameCount) break;
+        const TFrameSlot& last = store.Slots[state.frames - 1];
+        if (last.Mark == 1 && last.Payload[0] == endCode) break;
+    }
+    if (state.error) return ResultFrameError;
+    if (state.frames == 0 || state.timedOut) return ResultNoResponse;
+    store.FrameCount = static_cast<uint16_t>(state.frames);
+    return 0;
+}
+
+uint8_t Exchange(const TComPort& connection, const TRequestFrame& request, uint8_t delayMs, uint16_t frameCount,
+                 uint8_t endCode, TReplyStore& store) {
+    SerialPort* port = connection.Handle == NoPort ? nullptr : Ports().Find(connection.Handle);
+    if (!port) return ResultNoPort;
+    ConfigurePort(connection);
+    ActiveClock().Sleep(delayMs);
+    PacedLine line(*port, delayMs);
+    line.Note(request);
+    if (!WriteRequest(line, request)) return ResultBadRequest;
+    return Receive(line, request, frameCount, endCode, store);
+}
+
+}  // namespace
+
+uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, uint16_t frameCount, uint8_t endCode,
+                 TReplyStore& store) {
+    ProgressSink* progress = ActiveProgress();
+    if (frameCount == 0 && progress) {
+        progress->SetProgressText(QString());
+        progress->ShowProgress();
+    }
+    // The instrument needs a pause between the end of one exchange and the next request.
+    ActiveClock().Sleep(100);
+    const uint8_t result = Exchange(connection, request, delayMs, frameCount, endCode, store);
+    if (progress && progress->ProgressVisible()) progress->HideProgress();
+    return result;
+}

@@ -1,0 +1,74 @@
+#include "NimbrelErrors.h"
+
+#include "platform/Dialogs.h"
+
+QString ResultMessage(uint8_t code) {
+    switch (code) {
+        case ResultNoPort:
+            return QStringLiteral(
+                "No access to COM Port! Selected port available at this PC? No access by another application?");
+        case ResultNoResponse:
+            return QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?");
+        case ResultFrameError:
+            return QStringLiteral("Message frame error!");
+        case ResultUnexpected:
+            return QStringLiteral("Unexpected response!");
+        case ResultWrongFileFormat:
+            return QStringLiteral("Unable to open file! Wrong file format!");
+        case ResultInvalidOperation:
+            return QStringLiteral("Invalid operation! First start or stop measurement!");
+        case ResultModemFailed:
+            return QStringLiteral("Modem access failed!");
+        case ResultPostExposure:
+            return QStringLiteral("No access during 180 Minutes post exposure analysis!");
+        case ResultZigBeeFailed:
+            return QStringLiteral("Access to ZigBee adapter failed!");
+        default:
+            return QString();
+    }
+}
+
+void ShowResult(uint8_t code, const QString& successText) {
+    if (code == ResultOk) {
+        ActiveDialogs().ShowMessage(successText);
+        return;
+    }
+    const QString message = ResultMessage(code);
+    if (!message.isEmpty()) ActiveDialogs().ShowMessage(message);
+}
+
+namespace {
+
+// The instruments and adapters that can answer on the line, by family and model.
+const char* NamePrefix(uint8_t family, uint8_t model) {
+    if (family == 1) {
+        switch (model) {
+            case 1: return "Corvex, SN:";
+            case 2: return "Corvex-PRO, SN:";
+            case 3: return "Talvik, SN:";
+            case 4: return "Brinmark, SN:";
+            case 5: return "Ostrand-R, SN:";
+            case 6: return "Ostrand-P, SN:";
+        }
+    } else if (family == 2) {
+        switch (model) {
+            case 1: return "Skellan, (1) SN:";
+            case 2: return "Skellan, SN:";
+            case 3: return "Skellan Plus, SN:";
+            case 4: return "Brinmark-2, SN:";
+            case 5: return "Skellan PMT, SN:";
+        }
+    } else if (family == 4 && model == 200) {
+        return "Vantor wireless network interface, SN:";
+    }
+    return "";
+}
+
+}  // namespace
+
+QString DescribeInstrument(uint8_t family, uint8_t model, uint16_t serialNumber, uint8_t firmwareVersion) {
+    // A modem tells nothing about itself beyond what it is.
+    if (family == 3) return QStringLiteral("MODEM, controlled by AT command set");
+    return QLatin1String(NamePrefix(family, model)) + QString::number(serialNumber) + QStringLiteral(", SW:") +
+           QString::number(firmwareVersion);
+}

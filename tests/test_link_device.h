@@ -1,0 +1,87 @@
+// Helpers shared by the link tests: a frame encoder written independently of the
+// link, and a tiny in-memory device that answers each request with scripted bytes.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include <QString>
+
+#include "link/CorvexCommunication.h"
+#include "platform/MemorySerialPort.h"
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes EncodeFrame(const Bytes& payload, bool mark = true) {
+    Bytes frame{0x42};
+    const uint8_t control = static_cast<uint8_t>((payload.size() - 1) | (mark ? 0x80 : 0));
+    frame.push_back(control);
+    frame.push_back(static_cast<uint8_t>(~control));
+    unsigned sum = 0;
+    for (uint8_t b : payload) {
+        frame.push_back(b);
+        sum += b;
+    }
+    frame.push_back(static_cast<uint8_t>(sum & 0xFF));
+    frame.push_back(static_cast<uint8_t>((sum >> 8) & 0xFF));
+    frame.push_back(0x45);
+    return frame;
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Collects the request frames the PC sends; after each complete one it sends the next
+// scripted reply (nothing once the script is used up). With echo on, the line first
+// returns the request itself, as a half-duplex adapter with local echo does.
+class ScriptedDevice final : public MemoryDevice {
+public:
+    std::deque<Bytes> replies;
+    bool echo = false;
+    int turnaroundMs = 2;
+    double perByteMs = 0.0;
+    std::vector<Bytes> requests;  // payloads of the complete requests received
+
+    void OnByteFromHost(uint8_t byte, int64_t nowMs, MemoryLine& line) override {
+        if (pending_.empty() && byte != 0x42) return;
+        pending_.push_back(byte);
+        if (pending_.size() < 3) return;
+        const size_t length = (pending_[1] & 0x7F) + 1;
+        if (pending_.size() < length + 6) return;
+        requests.emplace_back(pending_.begin() + 3, pending_.begin() + 3 + static_cast<long>(length));
+        if (echo) line.Send(pending_, nowMs);
+        pending_.clear();
+        if (replies.empty()) return;
+        line.Send(replies.front(), nowMs + turnaroundMs, perByteMs);
+        replies.pop_front();
+    }
+
+private:
+    Bytes pending_;
+};
+
+// Records what Transact does to the progress window.
+class RecordingProgress final : public ProgressSink {
+public:
+    QStringList texts;  // the label text at every repaint
+    int shown = 0, hidden = 0;
+    bool visible = false;
+    QString text;
+
+    void ShowProgress() override {
+        ++shown;
+        visible = true;
+        texts << text;
+    }
+    void SetProgressText(const QString& t) override { text = t; }
+    void RepaintProgress() override { texts << text; }
+    bool ProgressVisible() const override { return visible; }
+    void HideProgress() override {
+        ++hidden;
+        visible = false;
+    }
+};

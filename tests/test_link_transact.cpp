@@ -1,0 +1,287 @@
+// Frames and the request/reply transaction over the in-memory line on a virtual clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "link/CorvexCommunication.h"
+#include "link/NimbrelErrors.h"
+#include "platform/SerialPort.h"
+#include "support/Seams.h"
+#include "test_link_device.h"
+
+namespace {
+
+class TransactTest : public SeamTest {
+protected:
+    TransactTest() : line(ports.AddPort(QStringLiteral("COM1"), &device)) {
+        connection.Handle = Ports().Open(QStringLiteral("COM1"));
+        connection.Flags = FlagDirect;
+    }
+    ~TransactTest() override {
+        SetActiveProgress(nullptr);
+        Ports().Close(connection.Handle);
+    }
+
+    uint8_t Send(const TRequestFrame& request, uint16_t frameCount = 1) {
+        return Transact(connection, request, PacingDelayMs, frameCount, EndOfReply, *store);
+    }
+
+    int CallsOf(PortCall::Kind kind) const {
+        int n = 0;
+        for (const PortCall& c : line.calls()) n += c.kind == kind;
+        return n;
+    }
+
+    ScriptedDevice device;
+    MemoryLine& line;
+    TComPort connection;
+    std::unique_ptr<TReplyStore> store = std::make_unique<TReplyStore>();
+};
+
+TEST_F(TransactTest, OneByteRequestGoesOutAsSevenPacedBytesAfterTheInitialWait) {
+    device.replies.push_back(EncodeFrame({0x00, 3, 12, 0xD2, 0x04}));
+    ASSERT_EQ(Send(MakeRequest(0x40)), ResultOk);
+
+    EXPECT_EQ(line.WrittenBytes(), (Bytes{0x42, 0x80, 0x7F, 0x40, 0x40, 0x00, 0x45}));
+    // 100 ms, then the delay once before the frame and after each of its bytes.
+    for (size_t i = 0; i < line.written().size(); ++i) EXPECT_EQ(line.written()[i].first, 105 + 5 * int64_t(i));
+    // The port is configured and purged before anything is written...
+    ASSERT_GE(line.calls().size(), 4u);
+    const PortCall::Kind expected[] = {PortCall::Open, PortCall::Configure, PortCall::Timeouts, PortCall::Purge};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(line.calls()[i].kind, expected[i]);
+    EXPECT_EQ(line.calls()[2].value, 5000);
+    // ...and the reply is awaited at 100 + 5 x (7 + 1) ms.
+    for (const PortCall& c : line.calls())
+        if (c.kind == PortCall::Read) {
+            EXPECT_EQ(c.atMs, 140);
+            break;
+        }
+
+    EXPECT_EQ(store->FrameCount, 1);
+    EXPECT_EQ(store->Slots[0].Length, 5);
+    EXPECT_EQ(store->Slots[0].Mark, 1);
+    EXPECT_EQ(store->Slots[0].Payload[3], 0xD2);
+}
+
+TEST_F(TransactTest, FullPayloadUsesTheWholeControlRangeAndCarriesTheSumsHighByte) {
+    TRequestFrame request{};
+    request.Length = 128;
+    request.LastMark = 1;
+    for (int i = 0; i < 128; ++i) request.Payload[i] = 0xFF;
+    // 128 x 0xFF is the largest sum a frame can have, 32640 = 0x7F80: the 16-bit sum
+    // of one frame never wraps, but its high byte matters.
+    Bytes replyPayload(128, 0xFF);
+    replyPayload[0] = 0;
+    device.replies.push_back(EncodeFrame(replyPayload, false));
+    ASSERT_EQ(Send(request), ResultOk);
+
+    const Bytes written = line.WrittenBytes();
+    ASSERT_EQ(written.size(), 134u);
+    EXPECT_EQ(written[1], 0xFF);
+    EXPECT_EQ(written[2], 0x00);
+    EXPECT_EQ(written[131], 0x80);
+    EXPECT_EQ(written[132], 0x7F);
+    EXPECT_EQ(written[133], 0x45);
+    EXPECT_EQ(store->Slots[0].Length, 128);
+    EXPECT_EQ(store->Slots[0].Mark, 0);
+}
+
+TEST_F(TransactTest, RequestLengthOutOfRangeSendsOnlyTheStartByte) {
+    for (int length : {0, 129}) {
+        line.ClearWritten();
+        TRequestFrame request{};
+        request.Length = static_cast<uint8_t>(length);
+        request.LastMark = 1;
+        EXPECT_EQ(Send(request), ResultBadRequest) << length;
+        EXPECT_EQ(line.WrittenBytes(), Bytes{0x42}) << length;
+    }
+}
+
+struct BrokenReply {
+    const char* name;
+    Bytes bytes;
+};
+
+TEST_F(TransactTest, EveryFrameErrorGivesCodeFour) {
+    const Bytes good = EncodeFrame({0x00, 1, 2, 3});
+    auto with = [&](std::initializer_list<std::pair<size_t, uint8_t>> changes) {
+        Bytes b = good;
+        for (const auto& [index, value] : changes) b.at(index) = value;
+        return b;
+    };
+    const BrokenReply cases[] = {
+        {"short header", {0x42, 0x83}},
+        {"bad start", with({{0, 0x43}})},
+        {"bad control check", with({{2, 0x7B}})},
+        {"short payload", Bytes(good.begin(), good.begin() + 5)},
+        {"short trailer", Bytes(good.begin(), good.end() - 1)},
+        {"bad checksum", with({{7, 0x07}})},
+        {"bad end", with({{9, 0x46}})},
+        {"bad checksum and end", with({{7, 0x07}, {9, 0x00}})},
+    };
+    for (const BrokenReply& c : cases) {
+        device.replies.push_back(c.bytes);
+        store->FrameCount = 0xBEEF;
+        EXPECT_EQ(Send(MakeRequest(0x43)), ResultFrameError) << c.name;
+        EXPECT_EQ(store->FrameCount, 0xBEEF) << c.name << ": the count is set only on success";
+    }
+}
+
+TEST_F(TransactTest, SilenceIsNoResponseAfterOneReadTimeout) {
+    const int64_t start = clock.NowMs();
+    EXPECT_EQ(Send(MakeRequest(0x40)), ResultNoResponse);
+    EXPECT_EQ(clock.NowMs() - start, 140 + 5000);
+
+    // The connection's own time-out is the total per read call.
+    connection.ReadTimeout = 1200;
+    const int64_t again = clock.NowMs();
+    EXPECT_EQ(Send(MakeRequest(0x40)), ResultNoResponse);
+    EXPECT_EQ(clock.NowMs() - again, 140 + 1200);
+}
+
+TEST_F(TransactTest, SingleFrameCommandEndsAfterItsFirstFrameWithOrWithoutTheMark) {
+    // A second frame queued behind the first is never read.
+    device.replies.push_back(Concat({EncodeFrame({0x00, 7}, false), EncodeFrame({0x00, 8})}));
+    ASSERT_EQ(Send(MakeRequest(0x53)), ResultOk);
+    EXPECT_EQ(store->FrameCount, 1);
+    EXPECT_EQ(store->Slots[0].Payload[1], 7);
+    EXPECT_EQ(line.PendingBytes(), 8u);
+}
+
+TEST_F(TransactTest, OpenEndedReplyEndsAtItsEndFrameAndIsCountedOnTheProgressWindow) {
+    RecordingProgress progress;
+    SetActiveProgress(&progress);
+    device.replies.push_back(Concat({EncodeFrame({0x00}), EncodeFrame({1, 2, 3}, false), EncodeFrame({4, 5}, false),
+                                     EncodeFrame({0x04})}));
+    ASSERT_EQ(Send(MakeRequest(0x60), 0), ResultOk);
+    EXPECT_EQ(store->FrameCount, 4);
+    EXPECT_EQ(progress.shown, 1);
+    EXPECT_EQ(progress.hidden, 1);
+    EXPECT_FALSE(progress.visible);
+    EXPECT_EQ(progress.texts, (QStringList{"", "1", "2", "3", "4"}));
+
+    // A marked frame whose first byte is not the end code does not end the reply.
+    device.replies.push_back(Concat({EncodeFrame({0x00}), EncodeFrame({0x05}), EncodeFrame({0x04})}));
+    ASSERT_EQ(Send(MakeRequest(0x61), 0), ResultOk);
+    EXPECT_EQ(store->FrameCount, 3);
+}
+
+TEST_F(TransactTest, ReplyCutBeforeItsEndFrameIsNoResponseHoweverManyFramesCame) {
+    RecordingProgress progress;
+    SetActiveProgress(&progress);
+    Bytes reply = EncodeFrame({0x00});
+    for (int i = 0; i < 5; ++i) reply = Concat({reply, EncodeFrame(Bytes(128, uint8_t(i)), false)});
+    device.replies.push_back(reply);
+    EXPECT_EQ(Send(MakeRequest(0x61), 0), ResultNoResponse);
+    EXPECT_EQ(progress.texts.last(), "7");  // six frames came, the seventh was awaited
+    EXPECT_EQ(progress.hidden, 1);
+}
+
+TEST_F(TransactTest, EchoedRequestIsDiscardedAndTheAnswerLandsInSlotOne) {
+    device.echo = true;
+    device.replies.push_back(EncodeFrame({0x00, 3, 12, 0x10, 0x27}));
+    ASSERT_EQ(Send(MakeRequest(0x40)), ResultOk);
+    EXPECT_EQ(store->FrameCount, 1);
+    EXPECT_EQ(store->Slots[0].Length, 5);
+    EXPECT_EQ(store->Slots[0].Payload[0], 0x00);
+    EXPECT_EQ(store->Slots[0].Payload[4], 0x27);
+
+    // A reply that equals the request byte for byte is taken for a second echo.
+    device.replies.push_back(EncodeFrame({0x40}));
+    EXPECT_EQ(Send(MakeRequest(0x40)), ResultNoResponse);
+
+    // Only the first frame can be an echo: the same bytes later in a reply are data.
+    device.echo = false;
+    device.replies.push_back(Concat({EncodeFrame({0x00}), EncodeFrame({0x60}), EncodeFrame({0x04})}));
+    ASSERT_EQ(Send(MakeRequest(0x60), 0), ResultOk);
+    EXPECT_EQ(store->FrameCount, 3);
+}
+
+TEST_F(TransactTest, NoPortAnswersOneAfterTheWaitWithoutAnyPortCall) {
+    RecordingProgress progress;
+    SetActiveProgress(&progress);
+    const size_t callsBefore = line.calls().size();
+    TComPort none;
+    const TComPort stale{.Handle = 9999, .ReadTimeout = 5000, .Flags = FlagDirect, .Chain = {}};
+    for (const TComPort& c : {none, stale}) {
+        const int64_t start = clock.NowMs();
+        EXPECT_EQ(Transact(c, MakeRequest(0x60), PacingDelayMs, 0, EndOfReply, *store), ResultNoPort);
+        EXPECT_EQ(clock.NowMs() - start, 100);
+    }
+    EXPECT_EQ(line.calls().size(), callsBefore);
+    EXPECT_EQ(progress.shown, 2);  // an open-ended request still shows and hides the window
+    EXPECT_EQ(progress.hidden, 2);
+}
+
+TEST_F(TransactTest, BytesLeftFromAnEarlierExchangeArePurged) {
+    line.Send(EncodeFrame({0x00, 0xEE}), 10);
+    line.Send(Bytes{0x13, 0x42, 0x00}, 20);
+    device.replies.push_back(EncodeFrame({0x00, 0x11}));
+    ASSERT_EQ(Send(MakeRequest(0x40)), ResultOk);
+    EXPECT_EQ(store->Slots[0].Payload[1], 0x11);
+}
+
+TEST_F(TransactTest, ReplyStoreIsNeverOverrun) {
+    // 10999 data frames and the end frame fill the store exactly.
+    Bytes reply = EncodeFrame({0x00});
+    const Bytes data = EncodeFrame({0x01, 0x02}, false);
+    auto build = [&](int dataFrames) {
+        Bytes all = reply;
+        all.reserve(all.size() + data.size() * dataFrames + 7);
+        for (int i = 0; i < dataFrames; ++i) all.insert(all.end(), data.begin(), data.end());
+        const Bytes end = EncodeFrame({0x04});
+        all.insert(all.end(), end.begin(), end.end());
+        return all;
+    };
+    device.replies.push_back(build(ReplyStoreSlots - 2));
+    ASSERT_EQ(Send(MakeRequest(0x61), 0), ResultOk);
+    EXPECT_EQ(store->FrameCount, ReplyStoreSlots);
+    EXPECT_EQ(store->Slots[ReplyStoreSlots - 1].Payload[0], 0x04);
+
+    // One frame more: the transaction stops at the frame that has no slot left.
+    store->FrameCount = 0;
+    device.replies.push_back(build(ReplyStoreSlots - 1));
+    EXPECT_EQ(Send(MakeRequest(0x61), 0), ResultFrameError);
+    EXPECT_EQ(store->FrameCount, 0);
+    EXPECT_EQ(store->Slots[ReplyStoreSlots - 1].Payload[0], 0x01);
+}
+
+TEST_F(TransactTest, EndlessEchoesEndAsAFrameError) {
+    // A line that keeps returning the request would otherwise never end the reply.
+    Bytes reply;
+    const Bytes echo = EncodeFrame({0x40});
+    for (int i = 0; i < ReplyStoreSlots + 1; ++i) reply.insert(reply.end(), echo.begin(), echo.end());
+    device.replies.push_back(reply);
+    EXPECT_EQ(Send(MakeRequest(0x40)), ResultFrameError);
+}
+
+TEST(Frames, SameFrameComparesLengthMarkAndPayloadUpToTheLength) {
+    const TRequestFrame request = MakeRequest(0x31, {0x05, 0x0A});
+    TFrameSlot slot{};
+    slot.Length = 3;
+    slot.Mark = 1;
+    slot.Payload[0] = 0x31;
+    slot.Payload[1] = 0x05;
+    slot.Payload[2] = 0x0A;
+    slot.Payload[3] = 0x99;  // beyond the length: not compared
+    EXPECT_TRUE(SameFrame(request, slot));
+    slot.Mark = 0;
+    EXPECT_FALSE(SameFrame(request, slot));
+    slot.Mark = 1;
+    slot.Payload[2] = 0x0B;
+    EXPECT_FALSE(SameFrame(request, slot));
+    slot.Payload[2] = 0x0A;
+    slot.Length = 2;
+    EXPECT_FALSE(SameFrame(request, slot));
+
+    slot.Length = 3;
+    ClearFrameSlot(slot);
+    EXPECT_EQ(slot.Length, 0);
+    EXPECT_EQ(slot.Mark, 2);
+    EXPECT_EQ(slot.Payload[0], 0);
+    EXPECT_EQ(slot.Payload[2], 0);
+    EXPECT_EQ(slot.Payload[3], 0x99);
+    EXPECT_FALSE(SameFrame(request, slot));
+}
+
+}  // namespace
