@@ -1,0 +1,286 @@
+// The adapter operations against the simulated adapter: listing its network, the
+// selection window, connecting to the chosen instrument and closing the network.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "link/CorvexCommunication.h"
+#include "link/NimbrelErrors.h"
+#include "simulator/SimAdapter.h"
+#include "simulator/SimLine.h"
+#include "support/Seams.h"
+#include "wireless/ZigBeeAccess.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Network addresses whose two bytes differ, so the byte order shows.
+constexpr uint16_t AddressA = 0x1A01, AddressB = 0x2B02, AddressC = 0x3C03;
+
+// Answers every connect request with one code and passes everything else on: an
+// adapter that does not acknowledge.
+class ConnectAnsweredWith final : public sim::RequestHandler {
+public:
+    ConnectAnsweredWith(sim::RequestHandler& inner, uint8_t code) : inner_(inner), code_(code) {}
+    sim::Reply Handle(const Bytes& request, int64_t nowMs) override {
+        if (!request.empty() && request[0] == ZigBeeConnect) return sim::Reply{{sim::Frame{{code_}, true}}, 0};
+        return inner_.Handle(request, nowMs);
+    }
+
+private:
+    sim::RequestHandler& inner_;
+    uint8_t code_;
+};
+
+// The adapter with two Talviks and an older instrument, on its own in-memory port.
+struct Network {
+    std::vector<std::unique_ptr<sim::Instrument>> instruments;
+    sim::Adapter adapter{sim::AdapterConfig{}};
+    std::unique_ptr<ConnectAnsweredWith> refuser;
+    std::unique_ptr<sim::LineDevice> device;
+    MemoryLine* line = nullptr;
+    TComPort connection;
+
+    Network(MemoryPortProvider& ports, Clock& clock, const QString& name, bool withMembers = true,
+            int refuseConnectWith = -1) {
+        if (withMembers) {
+            struct Member {
+                uint16_t address;
+                uint8_t model, firmware;
+                uint16_t serial;
+            };
+            for (const Member& m : {Member{AddressA, 3, 12, 2001}, Member{AddressB, 3, 10, 2002},
+                                    Member{AddressC, 1, 7, 3105}}) {
+                sim::InstrumentConfig config;
+                config.model = m.model;
+                config.firmware = m.firmware;
+                config.serial = m.serial;
+                instruments.push_back(std::make_unique<sim::Instrument>(config, clock.NowMs(), clock.LocalDateTime()));
+                adapter.AddInstrument(m.address, *instruments.back());
+            }
+        }
+        sim::RequestHandler* front = &adapter;
+        if (refuseConnectWith >= 0) {
+            refuser = std::make_unique<ConnectAnsweredWith>(adapter, static_cast<uint8_t>(refuseConnectWith));
+            front = refuser.get();
+        }
+        device = std::make_unique<sim::LineDevice>(*front);
+        line = &ports.AddPort(name, device.get());
+        connection.Handle = Ports().Open(name);
+    }
+    ~Network() { Ports().Close(connection.Handle); }
+
+    // The payloads of the requests the PC sent, as the line recorded them.
+    std::vector<Bytes> Requests() const {
+        sim::RequestParser parser;
+        std::vector<Bytes> requests;
+        Bytes request;
+        for (const auto& [atMs, byte] : line->written())
+            if (parser.Feed(byte, atMs, request)) requests.push_back(request);
+        return requests;
+    }
+};
+
+// What the user saw in the selection window, and the answer given there.
+struct Selection {
+    bool shown = false;
+    QStringList lines;
+    int initialLine = -1;
+};
+
+void Answer(TZigBeeControlPanel& panel, Selection& seen, int line, bool ok, std::function<void()> meanwhile = {}) {
+    panel.ModalRunner = [&seen, line, ok, meanwhile](TZigBeeControlPanel& p) {
+        seen.shown = true;
+        for (int i = 0; i < p.ChannelSelectionComboBox->count(); ++i) seen.lines << p.ChannelSelectionComboBox->itemText(i);
+        seen.initialLine = p.ChannelSelectionComboBox->currentIndex();
+        p.ChannelSelectionComboBox->setCurrentIndex(line);
+        if (meanwhile) meanwhile();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+}
+
+const Bytes ListFirst{0xC0}, ListNext{0xC1}, CloseRequest{0xC2, 0, 0};
+
+class ZigBee : public SeamTest {
+protected:
+    TZigBeeControlPanel panel;
+    Selection seen;
+    TNetworkEntry entry{0xFFFF, 0xEE, 0xEE, 0xEE, 0xFFFF};  // untouched unless an instrument is chosen
+};
+
+TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
+    Network net(ports, clock, QStringLiteral("ttyUSB0"));
+    Answer(panel, seen, 1, true);
+
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultOk);
+
+    EXPECT_EQ(net.Requests(), (std::vector<Bytes>{ListFirst, ListNext, ListNext, ListNext, {0xC2, 0x02, 0x2B}}));
+    EXPECT_EQ(seen.lines, QStringList({"Talvik, SN:2001, SW:12", "Talvik, SN:2002, SW:10", "Corvex, SN:3105, SW:7"}));
+    EXPECT_EQ(seen.initialLine, 0);
+    EXPECT_EQ(entry.NetworkAddress, AddressB);
+    EXPECT_EQ(entry.DeviceFamily, 1);
+    EXPECT_EQ(entry.DeviceModel, 3);
+    EXPECT_EQ(entry.FirmwareVersion, 10);
+    EXPECT_EQ(entry.SerialNumber, 2002);
+    EXPECT_TRUE(net.adapter.Relaying());
+    EXPECT_EQ(net.adapter.ConnectedAddress(), AddressB);
+    EXPECT_TRUE(dialogs.Messages().isEmpty());  // success is the caller's to show
+
+    // A second listing starts from the top and replaces the lines of the first.
+    net.adapter.Handle(CloseRequest, clock.NowMs());
+    Selection again;
+    Answer(panel, again, 2, true);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultOk);
+    EXPECT_EQ(again.lines.size(), 3);
+    EXPECT_EQ(entry.SerialNumber, 3105);
+    EXPECT_EQ(net.adapter.ConnectedAddress(), AddressC);
+}
+
+TEST_F(ZigBee, AnEmptyNetworkOrACancelAddressesNothingAndSucceeds) {
+    Network empty(ports, clock, QStringLiteral("ttyUSB0"), false);
+    Answer(panel, seen, 0, true);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, empty.connection, entry), ResultOk);
+    EXPECT_EQ(dialogs.Messages(), QStringList({"No instruments associated!"}));
+    EXPECT_FALSE(seen.shown);
+    EXPECT_EQ(empty.Requests(), std::vector<Bytes>{ListFirst});
+    EXPECT_EQ(entry.SerialNumber, 0xFFFF);
+
+    Network net(ports, clock, QStringLiteral("ttyUSB1"));
+    Answer(panel, seen, 2, false);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultOk);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(net.Requests().size(), 4u);  // the listing only: no connect request
+    EXPECT_FALSE(net.adapter.Relaying());
+    EXPECT_EQ(entry.SerialNumber, 0xFFFF);
+    EXPECT_EQ(dialogs.Messages().size(), 1);  // nothing more was shown
+}
+
+TEST_F(ZigBee, FailuresOfTheAdapterOrTheLine) {
+    enum Fault { SilentWhileListing, FrameErrorWhileListing, ConnectNotAcknowledged, SilentOnConnect };
+    struct Case {
+        const char* name;
+        Fault fault;
+        uint8_t expected;
+        bool windowShown;
+    };
+    const Case cases[] = {
+        {"adapter silent while listing", SilentWhileListing, ResultZigBeeFailed, false},
+        {"frame error while listing", FrameErrorWhileListing, ResultZigBeeFailed, false},
+        {"connect answered with another code", ConnectNotAcknowledged, ResultZigBeeFailed, true},
+        {"connect request unanswered", SilentOnConnect, ResultNoResponse, true},
+    };
+    int port = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network net(ports, clock, QStringLiteral("ttyUSB%1").arg(port++), true,
+                    c.fault == ConnectNotAcknowledged ? sim::UnknownAddressCode : -1);
+        if (c.fault == SilentWhileListing) net.device->Faults().silent = true;
+        if (c.fault == FrameErrorWhileListing) net.device->Faults().corrupt = sim::Corruption::Checksum;
+        Selection shown;
+        Answer(panel, shown, 0, true, [&] {
+            if (c.fault == SilentOnConnect) net.device->Faults().silent = true;
+        });
+        EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), c.expected);
+        EXPECT_EQ(shown.shown, c.windowShown);
+        EXPECT_TRUE(dialogs.Messages().isEmpty());  // failures are the caller's to show
+    }
+}
+
+TEST_F(ZigBee, UnknownListingRepliesForEverEndWithAFailureWithinSeconds) {
+    // As an instrument answers that still holds a connection of an earlier run.
+    Network net(ports, clock, QStringLiteral("ttyUSB0"));
+    net.adapter.Config().unknownListingCodes = true;
+    Answer(panel, seen, 0, true);
+    const int64_t start = clock.NowMs();
+
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultZigBeeFailed);
+
+    const int64_t took = clock.NowMs() - start;
+    const std::vector<Bytes> requests = net.Requests();
+    EXPECT_EQ(requests.size(), static_cast<size_t>(MaxUnknownListingReplies));
+    EXPECT_EQ(requests.front(), ListFirst);
+    EXPECT_EQ(requests.back(), ListFirst);  // no entry yet: the first one is asked for again
+    EXPECT_LT(took, 10000) << "the listing should give up within seconds";
+    EXPECT_FALSE(seen.shown);
+}
+
+TEST_F(ZigBee, ALongNetworkKeepsTheFirst256AndANeverEndingOneFails) {
+    struct Case {
+        int members;
+        uint8_t expected;
+        int lines;  // -1: the window is not shown
+    };
+    const Case cases[] = {{MaxNetworkEntries + 44, ResultOk, MaxNetworkEntries},
+                          {MaxListingEntries + 1, ResultZigBeeFailed, -1}};
+    int port = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        sim::Instrument talvik(sim::InstrumentConfig{}, clock.NowMs(), clock.LocalDateTime());
+        Network net(ports, clock, QStringLiteral("ttyUSB%1").arg(port++), false);
+        for (int k = 1; k <= c.members; ++k) net.adapter.AddInstrument(static_cast<uint16_t>(k), talvik);
+        Selection shown;
+        Answer(panel, shown, MaxNetworkEntries - 1, true);
+
+        EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), c.expected);
+
+        EXPECT_EQ(shown.shown ? shown.lines.size() : -1, c.lines);
+        if (c.expected == ResultOk) {
+            EXPECT_EQ(net.Requests().size(), static_cast<size_t>(c.members + 2));  // read on to the end of the list
+            EXPECT_EQ(entry.NetworkAddress, MaxNetworkEntries);                   // the last line kept
+            EXPECT_EQ(net.Requests().back(), (Bytes{0xC2, 0x00, 0x01}));
+        }
+    }
+}
+
+TEST_F(ZigBee, CloseNetworkSendsAddressZeroAndReportsTheAnswer) {
+    struct Case {
+        const char* name;
+        bool silent;
+        int answer;  // -1: the adapter's own
+        uint8_t expected;
+    };
+    const Case cases[] = {{"acknowledged", false, -1, ResultOk},
+                          {"another code", false, sim::UnknownAddressCode, ResultZigBeeFailed},
+                          {"no answer", true, -1, ResultNoResponse}};
+    int port = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network net(ports, clock, QStringLiteral("ttyUSB%1").arg(port++), true, c.answer);
+        net.adapter.Handle({0xC2, 0x01, 0x1A}, clock.NowMs());  // relaying to the first instrument
+        net.device->Faults().silent = c.silent;
+
+        EXPECT_EQ(CloseNetwork(&panel, net.connection), c.expected);
+
+        EXPECT_EQ(net.Requests(), std::vector<Bytes>{CloseRequest});
+        EXPECT_EQ(net.adapter.Relaying(), c.silent || c.answer >= 0);
+    }
+}
+
+TEST_F(ZigBee, SelectionWindowLooksAsDesignedAndItsButtonsCloseIt) {
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("ZigBee-Network"));
+    EXPECT_EQ(panel.size(), QSize(263, 104));
+    EXPECT_EQ(panel.palette().color(QPalette::Window), QColor(255, 255, 102));
+    EXPECT_EQ(panel.font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(panel.font().pixelSize(), 10);
+    EXPECT_EQ(panel.Label1->text(), QStringLiteral("Select instrument"));
+    EXPECT_FALSE(panel.ChannelSelectionComboBox->isEditable());
+    EXPECT_EQ(panel.ChannelSelectionComboBox->width(), 249);
+    EXPECT_LT(panel.Label1->y(), panel.ChannelSelectionComboBox->y());
+    EXPECT_EQ(panel.CancelButton->text(), QStringLiteral("CANCEL"));
+    EXPECT_EQ(panel.OKButton->text(), QStringLiteral("OK"));
+    EXPECT_LT(panel.CancelButton->x(), panel.OKButton->x());
+    EXPECT_GT(panel.OKButton->y(), panel.ChannelSelectionComboBox->geometry().bottom());
+
+    // The real modal loop, closed by each button.
+    for (QPushButton* button : {panel.OKButton, panel.CancelButton}) {
+        QTimer::singleShot(0, button, &QPushButton::click);
+        EXPECT_EQ(panel.RunModal(), button == panel.OKButton ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_FALSE(panel.isVisible());
+    }
+}
+
+}  // namespace
