@@ -20,10 +20,14 @@ constexpr int Bars = 60;
 // still clip them.
 int ClampToPixels(int64_t value) { return int(std::clamp<int64_t>(value, -30000, 30000)); }
 
-// The window system's rectangle: filled, outlined inside, right and bottom edges
-// excluded; an upside-down rectangle is drawn the right way round.
-void DrawRectangle(QPainter& painter, QRect rect, const QColor& line, const QColor& fill) {
-    rect = rect.normalized();
+// The window system's rectangle (l, t)-(r, b): right and bottom edges excluded, and
+// drawn the right way round when given upside down or back to front.
+QRect WindowRect(int l, int t, int r, int b) {
+    return QRect(std::min(l, r), std::min(t, b), std::abs(r - l), std::abs(b - t));
+}
+
+// Filled, and outlined inside its edges.
+void DrawRectangle(QPainter& painter, const QRect& rect, const QColor& line, const QColor& fill) {
     if (rect.isEmpty()) return;
     painter.fillRect(rect, fill);
     painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), line);
@@ -158,8 +162,7 @@ QRect BarRect(int b, int32_t count, const TSpectrumLayout& layout) {
     const int left = ChannelEdge(b - 1, layout);
     const int right = ChannelEdge(b, layout);
     const int top = ClampToPixels(layout.BaseLine - RoundToInteger(count * layout.YScale));
-    return QRect(QPoint(left, std::min(top, layout.BaseLine)),
-                 QPoint(right - 1, std::max(top, layout.BaseLine) - 1));
+    return WindowRect(left, top, right, layout.BaseLine);
 }
 
 QColor RoiColour(int k) {
@@ -174,7 +177,7 @@ TRoiMark RoiMark(int k, uint8_t low, uint8_t high, const TSpectrumLayout& layout
     mark.Right = ChannelEdge(high, layout);
     // ROI3's band sits one band lower, so that neighbouring regions stay apart.
     const int bandTop = layout.Top - layout.TextHeight - (k == 3 ? 5 : 10);
-    mark.Band = QRect(QPoint(mark.Left, bandTop), QPoint(mark.Right - 1, bandTop + 4));
+    mark.Band = WindowRect(mark.Left, bandTop, mark.Right, bandTop + 5);
     mark.Colour = RoiColour(k);
     return mark;
 }
@@ -204,7 +207,7 @@ int ChannelLabelX(int index, int textWidth, const TSpectrumLayout& layout) {
 
 void PaintSpectrumOn(QPainter& painter, int width, int height, const TInstrumentData* data) {
     painter.setFont(SpectrumFont());
-    DrawRectangle(painter, QRect(0, 0, width, height), Black, White);
+    DrawRectangle(painter, WindowRect(0, 0, width, height), Black, White);
     if (!data || data->DataValid != 1) return;
 
     const QFontMetrics metrics = painter.fontMetrics();

@@ -63,7 +63,8 @@ int ChannelEdge(int i, const TSpectrumLayout& layout);
 // count hangs below the base line, as the window system draws an upside-down rectangle.
 QRect BarRect(int b, int32_t count, const TSpectrumLayout& layout);
 
-// One region of interest: its boundary lines at Left and Right, its colour band.
+// One region of interest: its boundary lines at Left and Right, its colour band. Limits
+// the wrong way round (low above high) still give the band between the two lines.
 struct TRoiMark {
     int Left = 0, Right = 0;
     QRect Band;

@@ -147,6 +147,20 @@ TEST(SpectrumNumbers, GridEndsWhenTheBoxIsTooLowForIt) {
     }
 }
 
+TEST(SpectrumNumbers, RoiBandCoversItsBarsWhicheverWayRoundTheLimitsAre) {
+    int32_t values[61] = {};
+    values[1] = 100;
+    const auto width = [](const QString& text) { return int(text.size()) * 6; };
+    const TSpectrumLayout layout = SpectrumLayout(BoxWidth, BoxHeight, values, 12, width);
+    const TRoiMark forward = RoiMark(2, 21, 29, layout);
+    const TRoiMark backward = RoiMark(2, 30, 20, layout);  // lines at the same two places
+    EXPECT_EQ(backward.Band, forward.Band);
+    EXPECT_EQ(forward.Band.left(), forward.Left);
+    EXPECT_EQ(forward.Band.right(), forward.Right - 1);
+    EXPECT_EQ(forward.Band.height(), 5);
+    EXPECT_TRUE(RoiMark(2, 30, 29, layout).Band.isEmpty());
+}
+
 TEST(SpectrumPicture, NoDataGivesAnEmptyFrame) {
     TInstrumentData invalid = MakeRecord();
     invalid.Spectrum[9] = 500;
@@ -257,6 +271,7 @@ TEST(SpectrumPicture, ChannelNumbersFollowTheOffset) {
             EXPECT_PIXEL(image, e.Edge(i), e.y0 + 4, Black);
             EXPECT_PIXEL(image, e.Edge(i), e.y0 + 5 + e.th, White);
         }
+        EXPECT_PIXEL(image, e.Edge(1), e.y0 + 5, White);  // a tick is 5 pixels long
     }
     // Without an offset channel 60 has no number: the cell under bar 60 stays white.
     TInstrumentData data = MakeRecord();
