@@ -1,0 +1,293 @@
+// The ASCII export: whole files against golden copies in both unit systems, the
+// below-detection-limit fields, refusals and write failures, damaged counts, and the
+// file as a spreadsheet reads it (Python's csv module with the tab dialect).
+//
+// Golden files are rewritten only on purpose: TALVIK_UPDATE_GOLDEN=1.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "evaluation/TalvikCalculations.h"
+#include "platform/ErrorReport.h"
+#include "platform/Windows1252.h"
+#include "support/Seams.h"
+
+namespace {
+
+const char* const DataFileName = "3_15_2011 14-05.tvk";
+
+// The evaluation's worked example with the settings the export also writes.
+std::unique_ptr<TInstrumentData> WorkedExample() {
+    auto data = std::make_unique<TInstrumentData>();
+    data->DataValid = 1;
+    data->DeviceModel = 3;
+    data->FirmwareVersion = 12;
+    data->SerialNumber = 1234;
+    data->UserId = 42;
+    data->CountryCode = 7;
+    data->RegionCode = 8;
+    data->EntryCode = 9;
+    data->IntervalCount = 2;
+    data->StartTime = TInstrumentTime{0, 5, 14, 15, 3, 2011};
+    data->StorageInterval = 60;
+    data->SpectrumOffset = 3;
+    const uint8_t roi[10] = {10, 20, 21, 30, 31, 40, 41, 50, 51, 60};
+    std::copy(roi, roi + 10, data->RoiLimits);
+    const uint8_t calibration[4] = {20, 5, 10, 20};
+    std::copy(calibration, calibration + 4, data->Calibration);
+    data->BetaDetectionRate = 50;
+    data->BreathingRate = 8100;
+    data->AlphaDoseCoefficient = 4.7e-5f;
+    data->BetaDoseCoefficient = 1.5e-7f;
+    data->ChannelCount = 60;
+    for (int n = 0; n < MaxChannels; ++n) data->Spectrum[n] = n * n;
+    data->Intervals[0] = TIntervalRecord{0, {}, 2000, {1000, 800, 0, 300, 50}, 0, {}};
+    data->Intervals[1] = TIntervalRecord{0, {}, 4100, {2100, 1650, 0, 620, 110}, 0, {}};
+    return data;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file's lines without their CR LF; a last line without CR LF is kept as it is.
+QList<QByteArray> Lines(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r')) line.chop(1);
+    return lines;
+}
+
+class Export : public SeamTest {
+protected:
+    Export() : folder(ScratchDir(QStringLiteral("export"))) { Evaluate(*data, UnitsSI, *results, Coefficients()); }
+
+    static TDoseCoefficients Coefficients() { return TDoseCoefficients{4.7e-5f, 1.5e-7f, 8100, 0.0f, 50.0f}; }
+
+    QString Write(uint8_t unitCode = UnitsSI, const QString& name = QStringLiteral("export.txt")) {
+        const QString path = folder + QLatin1Char('/') + name;
+        WriteAsciiExport(path, QString::fromLatin1(DataFileName), *data, unitCode, *results);
+        return path;
+    }
+
+    QList<QByteArray> WrittenLines(uint8_t unitCode = UnitsSI) { return Lines(ReadAll(Write(unitCode))); }
+
+    // Line 28 + i - 1 split at the tabs.
+    QList<QByteArray> Row(int i) { return WrittenLines().at(27 + i - 1).split('\t'); }
+
+    void ExpectGolden(const QString& produced, const QString& goldenName) {
+        const QString golden = SourceDir() + QStringLiteral("/tests/golden/") + goldenName;
+        if (qEnvironmentVariable("TALVIK_UPDATE_GOLDEN") == QStringLiteral("1")) {
+            QFile::remove(golden);
+            ASSERT_TRUE(QFile::copy(produced, golden)) << golden.toStdString();
+        }
+        const QByteArray expected = ReadAll(golden);
+        ASSERT_FALSE(expected.isEmpty()) << "missing golden file " << golden.toStdString();
+        EXPECT_EQ(ReadAll(produced), expected) << "differs from " << golden.toStdString();
+    }
+
+    QString folder;
+    std::unique_ptr<TInstrumentData> data = WorkedExample();
+    std::unique_ptr<TMeasurementData> results = std::make_unique<TMeasurementData>();
+};
+
+TEST_F(Export, WorkedExampleInSiUnitsMatchesTheGoldenFile) {
+    const QString path = Write();
+    ExpectGolden(path, QStringLiteral("export_worked_example_si.txt"));
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_EQ(bytes.count("\r\n"), 29);
+    EXPECT_EQ(bytes.count('\n'), 29);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    // Interval 1 as the radiation-protection staff know it from the worked example.
+    EXPECT_EQ(Lines(bytes).at(27).toStdString(),
+              "15.03.2011 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t8.87\t3.3\t0.20\t385.45\t\t"
+              "35.29\t2.4\t0.72\t35.29\t2.4\t0.72\t4.90");
+    EXPECT_EQ(Lines(bytes).at(9).toStdString(), "\tSampling with Pump\t8100\t4.700E-5\t1.500E-7\t5.000E+1");
+    EXPECT_TRUE(Lines(bytes).at(26).contains("\t[Bqh/m\xB3]\t[%]\t[Bqh/m\xB3]\t[Bq/m\xB3]\t[%]\t[Bq/m\xB3]\t[\xB5Sv]\t\t"));
+}
+
+TEST_F(Export, WorkedExampleInUsUnitsMatchesTheGoldenFile) {
+    Evaluate(*data, UnitsUS, *results, Coefficients());
+    const QString path = Write(UnitsUS);
+    ExpectGolden(path, QStringLiteral("export_worked_example_us.txt"));
+    const QList<QByteArray> lines = Lines(ReadAll(path));
+    EXPECT_EQ(lines.at(8).toStdString(), "\t\t[m\xB3/a]\t[rem/nCi]\t[rem/nCi}\t[%]");
+    // 4.7E-5 Sv/Bq x 3703.7037037037037 = 0.17407 rem/nCi
+    EXPECT_EQ(lines.at(9).toStdString(), "\tSampling with Pump\t8100\t1.741E-1\t5.556E-4\t5.000E+1");
+    EXPECT_TRUE(lines.at(26).contains("[pCih/L]\t[%]\t[pCih/L]\t[pCi/L]\t[%]\t[pCi/L]\t[mrem]"));
+    EXPECT_FALSE(lines.at(26).contains("Bq"));
+}
+
+TEST_F(Export, DecimalSeparatorFollowsTheRegionalSettings) {
+    SetRegional(RegionalForms::Fixed(QLatin1Char(',')));
+    const QList<QByteArray> lines = WrittenLines();
+    EXPECT_EQ(lines.at(9).toStdString(), "\tSampling with Pump\t8100\t4,700E-5\t1,500E-7\t5,000E+1");
+    EXPECT_TRUE(lines.at(27).startsWith("15.03.2011 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8,87\t3,3\t0,20\t"));
+}
+
+TEST_F(Export, NoIntervalsGive27Lines) {
+    data->IntervalCount = 0;
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QByteArray bytes = ReadAll(Write());
+    EXPECT_EQ(bytes.count("\r\n"), 27);
+    EXPECT_TRUE(bytes.endsWith("[\xB5Sv]\r\n"));
+}
+
+// Values not above 0 (the marker, scaled or not, or a zero dose) read "B.D.L.", with
+// no error beside them; the detection limit is still written.
+TEST_F(Export, ValuesBelowTheDetectionLimit) {
+    struct Case {
+        const char* name;
+        void (*change)(TIntervalResults&);
+        int field;  // 0-based index in the row
+        const char* value;
+        const char* error;  // the field after it
+    };
+    const Case cases[] = {
+        {"alpha exposure marker", [](TIntervalResults& r) { r.AlphaExposure = -1; }, 9, "B.D.L.", ""},
+        {"alpha exposure US marker", [](TIntervalResults& r) { r.AlphaExposure = -0.027; }, 9, "B.D.L.", ""},
+        {"alpha concentration only", [](TIntervalResults& r) { r.AlphaConcentration = -1; }, 12, "B.D.L.", ""},
+        {"alpha exposure still reported", [](TIntervalResults& r) { r.AlphaConcentration = -1; }, 9, "8.87", "3.3"},
+        {"alpha dose of 0", [](TIntervalResults& r) { r.AlphaDose = 0; }, 15, "B.D.L.", ""},
+        {"alpha dose US marker", [](TIntervalResults& r) { r.AlphaDose = -0.1; }, 15, "B.D.L.", ""},
+        {"beta exposure marker", [](TIntervalResults& r) { r.BetaExposure = -1; }, 17, "B.D.L.", ""},
+        {"beta concentration marker", [](TIntervalResults& r) { r.BetaConcentration = -0.027; }, 20, "B.D.L.", ""},
+        {"beta dose marker", [](TIntervalResults& r) { r.BetaDose = -1; }, 23, "B.D.L.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Evaluate(*data, UnitsSI, *results, Coefficients());
+        c.change(results->Intervals[0]);
+        const QList<QByteArray> row = Row(1);
+        ASSERT_EQ(row.size(), 24);
+        EXPECT_EQ(row.at(c.field).toStdString(), c.value);
+        if (c.error) {
+            EXPECT_EQ(row.at(c.field + 1).toStdString(), c.error);
+        }
+    }
+    // The limits stay beside the markers.
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    results->Intervals[0].AlphaExposure = -1;
+    EXPECT_EQ(Row(1).at(11).toStdString(), "0.20");
+}
+
+// An exposure above its threshold whose increase over the previous interval is not.
+TEST_F(Export, ExposureReportedWithConcentrationBelowItsLimit) {
+    data->Intervals[1] = data->Intervals[0];
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QList<QByteArray> row = Row(2);
+    EXPECT_EQ(row.at(9).toStdString(), "8.87");
+    EXPECT_EQ(row.at(10).toStdString(), "3.3");
+    EXPECT_EQ(row.at(12).toStdString(), "B.D.L.");
+    EXPECT_EQ(row.at(13).toStdString(), "");
+}
+
+TEST_F(Export, WithoutValidDataOrResultsNoFileIsCreated) {
+    data->DataValid = 0;
+    EXPECT_FALSE(QFileInfo::exists(Write(UnitsSI, QStringLiteral("no-data.txt"))));
+    data->DataValid = 1;
+    results->ResultsValid = 0;
+    EXPECT_FALSE(QFileInfo::exists(Write(UnitsSI, QStringLiteral("no-results.txt"))));
+}
+
+TEST_F(Export, AFileThatCannotBeCreatedIsSilentlySkipped) {
+    EXPECT_NO_THROW(Write(UnitsSI, QStringLiteral("missing-folder/export.txt")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/missing-folder")));
+}
+
+TEST_F(Export, AWriteErrorIsAFileSystemError) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    EXPECT_THROW(WriteAsciiExport(QStringLiteral("/dev/full"), QString::fromLatin1(DataFileName), *data, UnitsSI,
+                                  *results),
+                 FileSystemError);
+}
+
+// A damaged file may claim more channels or intervals than the record holds.
+TEST_F(Export, CountsAreLimitedToTheRecord) {
+    const std::pair<int32_t, int> channelCases[] = {{60, 60}, {50, 50}, {1000, 60}, {-5, 0}};
+    for (const auto& [claimed, written] : channelCases) {
+        SCOPED_TRACE(claimed);
+        data->ChannelCount = claimed;
+        const QList<QByteArray> lines = WrittenLines();
+        const QList<QByteArray> channels = lines.at(20).split('\t');
+        const QList<QByteArray> counts = lines.at(21).split('\t');
+        ASSERT_EQ(channels.size(), 2 + written);
+        ASSERT_EQ(counts.size(), 2 + written);
+        if (written > 0) {
+            EXPECT_EQ(channels.last().toInt(), written);
+            EXPECT_EQ(counts.last().toInt(), (written - 1) * (written - 1));
+        }
+    }
+    data->IntervalCount = MaxIntervals;
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    data->IntervalCount = 60000;
+    results->IntervalCount = 60000;
+    EXPECT_EQ(ReadAll(Write()).count("\r\n"), 27 + MaxIntervals);
+}
+
+// Reads the file as a spreadsheet would and names every cell of the interval rows by
+// its group (line 25) and heading (line 26), with its unit (line 27).
+const char* const CsvReader = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='cp1252') as f:
+    rows = list(csv.reader(f, dialect=csv.excel_tab))
+groups, group = [], ''
+headings, units = rows[25], rows[26]
+for i in range(len(headings)):
+    group = (rows[24][i] if i < len(rows[24]) else '') or group
+    groups.append(group)
+out = []
+for row in rows[27:]:
+    cells = {groups[i] + '/' + h: [row[i], units[i]] for i, h in enumerate(headings) if h}
+    out.append({'fields': len(row), 'cells': cells})
+print(json.dumps({'lines': len(rows), 'headings': len(headings), 'units': len(units), 'rows': out}))
+)";
+
+TEST_F(Export, ASpreadsheetFindsTheColumnsTheHeadingsName) {
+    const QString path = Write();
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(CsvReader), path});
+    if (!python.waitForStarted()) GTEST_SKIP() << "python3 is not available";
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject parsed = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(parsed[QStringLiteral("lines")].toInt(), 29);
+    EXPECT_EQ(parsed[QStringLiteral("headings")].toInt(), 24);
+    EXPECT_EQ(parsed[QStringLiteral("units")].toInt(), 24);
+    const QJsonArray rows = parsed[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject()[QStringLiteral("fields")].toInt(), 24);
+    const QJsonObject cells = rows[1].toObject()[QStringLiteral("cells")].toObject();
+    const std::tuple<const char*, const char*, const char*> expected[] = {
+        {"TIME DISTRIBUTION >>/Time", "15.03.2011 16:05", ""},
+        {"TIME DISTRIBUTION >>/INTERVAL", "0", "[min]"},
+        {"BASIC DATA/ROI1", "2100", "[cts]"},
+        {"BASIC DATA/ROI5", "110", "[cts]"},
+        {"BASIC DATA/BETA", "4100", "[cts]"},
+        {"ALPHA RESULTS/EXPOSURE", "18.64", "[Bqh/m\u00B3]"},
+        {"ALPHA RESULTS/EXP.-ERROR", "2.3", "[%]"},
+        {"ALPHA RESULTS/CONC.-DL", "1.20", "[Bq/m\u00B3]"},
+        {"ALPHA RESULTS/DOSE", "810.09", "[\u00B5Sv]"},
+        {"BETA RESULTS/EXPOSURE", "72.32", "[Bqh/m\u00B3]"},
+        {"BETA RESULTS/CONCENTRATION", "37.03", "[Bq/m\u00B3]"},
+        {"BETA RESULTS/CONC.-ERROR", "4.0", "[%]"},
+        {"BETA RESULTS/DOSE", "10.03", "[\u00B5Sv]"},
+    };
+    for (const auto& [heading, value, unit] : expected) {
+        const QJsonArray cell = cells[QString::fromUtf8(heading)].toArray();
+        EXPECT_EQ(cell.at(0).toString().toStdString(), value) << heading;
+        EXPECT_EQ(cell.at(1).toString(), QString::fromUtf8(unit)) << heading;
+    }
+}
+
+}  // namespace
