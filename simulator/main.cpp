@@ -1,0 +1,223 @@
+// talvik-sim: a simulated instrument (or the wireless adapter with instruments behind
+// it) on a pseudo-terminal. The program opens the printed device like a serial port;
+// everything it sends is fed to the same device core the in-memory ports use, with
+// the real clock. See --help.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "SimBench.h"
+#include "platform/Clock.h"
+
+namespace {
+
+using namespace sim;
+
+volatile sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+// Reply bytes waiting for the time at which the line delivers them.
+class PtyOutput final : public Output {
+public:
+    void Send(const std::vector<uint8_t>& bytes, int64_t atMs, double perByteMs) override {
+        double at = static_cast<double>(atMs);
+        if (!queue_.empty()) at = std::max(at, queue_.back().at + perByteMs);
+        for (uint8_t b : bytes) {
+            queue_.push_back({at, b});
+            at += perByteMs;
+        }
+    }
+
+    bool Due(int64_t nowMs) const { return !queue_.empty() && queue_.front().at <= nowMs; }
+
+    // Milliseconds until the next byte is due; -1 when nothing waits.
+    int WaitMs(int64_t nowMs) const {
+        if (queue_.empty()) return -1;
+        return static_cast<int>(std::clamp<double>(std::ceil(queue_.front().at - nowMs), 0, 1000));
+    }
+
+    // Writes every byte that is due. Nobody reading for long means the bytes went
+    // into the void, as they would on a real line; they are dropped.
+    void Flush(int fd, int64_t nowMs) {
+        uint8_t chunk[4096];
+        while (Due(nowMs)) {
+            size_t n = 0;
+            while (n < sizeof chunk && n < queue_.size() && queue_[n].at <= nowMs) chunk[n] = queue_[n].byte, ++n;
+            const ssize_t written = write(fd, chunk, n);
+            if (written <= 0) {
+                if (nowMs - queue_.front().at > 2000)
+                    while (Due(nowMs - 2000)) queue_.pop_front();
+                return;
+            }
+            queue_.erase(queue_.begin(), queue_.begin() + written);
+        }
+    }
+
+private:
+    struct Timed {
+        double at;
+        uint8_t byte;
+    };
+    std::deque<Timed> queue_;
+};
+
+struct Pty {
+    int master = -1;
+    int slave = -1;  // held open so that the device stays valid between the program's opens
+    QString path;
+};
+
+bool OpenPty(Pty& pty, QString& error) {
+    pty.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) {
+        error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const char* name = ptsname(pty.master);
+    if (!name) {
+        error = QStringLiteral("the pseudo-terminal has no name");
+        return false;
+    }
+    pty.path = QString::fromLocal8Bit(name);
+    pty.slave = open(name, O_RDWR | O_NOCTTY);
+    termios tio{};
+    if (pty.slave < 0 || tcgetattr(pty.slave, &tio) != 0) {
+        error = QStringLiteral("cannot open %1: %2").arg(pty.path, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    // Raw: no echo, no line editing, no translation of the binary frames.
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B115200);
+    cfsetospeed(&tio, B115200);
+    tcsetattr(pty.slave, TCSANOW, &tio);
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Only a symlink may be replaced; any other file at the path is the user's.
+bool MakeLink(const QString& link, const QString& target, QString& error) {
+    const QByteArray path = link.toLocal8Bit();
+    struct stat st;
+    if (lstat(path.constData(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            error = QStringLiteral("%1 exists and is not a symlink; not replaced").arg(link);
+            return false;
+        }
+        unlink(path.constData());
+    }
+    if (symlink(target.toLocal8Bit().constData(), path.constData()) != 0) {
+        error = QStringLiteral("cannot create the symlink %1: %2").arg(link, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+void RemoveLink(const QString& link, const QString& target) {
+    if (link.isEmpty()) return;
+    if (QFileInfo(link).symLinkTarget() == QFileInfo(target).absoluteFilePath()) unlink(link.toLocal8Bit().constData());
+}
+
+void TraceLine(bool fromHost, const std::vector<uint8_t>& bytes, int64_t atMs) {
+    static const int64_t origin = atMs;
+    std::fprintf(stderr, "%9.3f %s", (atMs - origin) / 1000.0, fromHost ? "PC  ->" : "    <-");
+    const size_t shown = std::min<size_t>(bytes.size(), 48);
+    for (size_t k = 0; k < shown; ++k) std::fprintf(stderr, " %02X", bytes[k]);
+    if (shown < bytes.size()) std::fprintf(stderr, " ... (%zu bytes)", bytes.size());
+    std::fprintf(stderr, "\n");
+}
+
+QString Describe(const SimOptions& o, Bench& bench) {
+    QString text;
+    if (bench.adapter)
+        text = QStringLiteral("wireless adapter (model 200, serial %1, firmware %2) with %3 instrument(s): ")
+                   .arg(o.adapter.serial).arg(o.adapter.firmware).arg(bench.instruments.size());
+    const Instrument& first = *bench.instruments.front();
+    text += QStringLiteral("model %1, firmware %2, serial %3, %4")
+                .arg(first.Model()).arg(first.Firmware()).arg(first.Serial())
+                .arg(first.Sampling() ? QStringLiteral("sampling") : QStringLiteral("stopped"));
+    if (!o.dataFile.isEmpty()) text += QStringLiteral(", serving ") + o.dataFile;
+    return text;
+}
+
+void Serve(Pty& pty, LineDevice& line) {
+    Clock& clock = ActiveClock();
+    PtyOutput out;
+    uint8_t buffer[512];
+    while (!stopRequested) {
+        const int64_t now = clock.NowMs();
+        const int wait = out.WaitMs(now);
+        pollfd fd{pty.master, static_cast<short>(POLLIN | (out.Due(now) ? POLLOUT : 0)), 0};
+        // A bounded wait, so that a signal arriving just before poll is seen soon.
+        const int ready = poll(&fd, 1, wait < 0 ? 250 : std::min(wait, 250));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (fd.revents & POLLIN)) {
+            const ssize_t n = read(pty.master, buffer, sizeof buffer);
+            const int64_t at = clock.NowMs();
+            for (ssize_t k = 0; k < n; ++k) line.Receive(buffer[k], at, out);
+        }
+        out.Flush(pty.master, clock.NowMs());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int k = 1; k < argc; ++k) arguments << QString::fromLocal8Bit(argv[k]);
+    SimOptions options;
+    QString error;
+    if (!ParseOptions(arguments, options, error)) {
+        std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(qPrintable(HelpText()), stdout);
+        return 0;
+    }
+    Clock& clock = ActiveClock();
+    Bench bench;
+    if (!BuildBench(options, clock.NowMs(), clock.LocalDateTime(), bench, error)) {
+        std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (options.trace) bench.line->SetTrace(TraceLine);
+
+    Pty pty;
+    if (!OpenPty(pty, error) || (!options.linkPath.isEmpty() && !MakeLink(options.linkPath, pty.path, error))) {
+        std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    const QString device = options.linkPath.isEmpty() ? pty.path : options.linkPath;
+    std::printf("talvik-sim: %s\n", qPrintable(Describe(options, bench)));
+    std::printf("Device: %s\n", qPrintable(pty.path));
+    if (!options.linkPath.isEmpty()) std::printf("Link: %s -> %s\n", qPrintable(options.linkPath), qPrintable(pty.path));
+    std::printf("Start the program against it with:\n  build/talvik %s\n", qPrintable(device));
+    std::printf("Serving requests; stop with Ctrl+C.\n");
+    std::fflush(stdout);
+
+    Serve(pty, *bench.line);
+
+    RemoveLink(options.linkPath, pty.path);
+    close(pty.slave);
+    close(pty.master);
+    std::printf("talvik-sim: stopped after %d request(s).\n", bench.line->Requests());
+    return 0;
+}
