@@ -85,8 +85,15 @@ protected:
     // Line 28 + i - 1 split at the tabs.
     QList<QByteArray> Row(int i) { return WrittenLines().at(27 + i - 1).split('\t'); }
 
+    // Beside this file; the source folder from the environment when it is given.
+    static QString GoldenFolder() {
+        const QString source = SourceDir();
+        if (!source.isEmpty()) return source + QStringLiteral("/tests/golden/");
+        return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/");
+    }
+
     void ExpectGolden(const QString& produced, const QString& goldenName) {
-        const QString golden = SourceDir() + QStringLiteral("/tests/golden/") + goldenName;
+        const QString golden = GoldenFolder() + goldenName;
         if (qEnvironmentVariable("TALVIK_UPDATE_GOLDEN") == QStringLiteral("1")) {
             QFile::remove(golden);
             ASSERT_TRUE(QFile::copy(produced, golden)) << golden.toStdString();
