@@ -91,7 +91,12 @@ struct TMeasurementData {
 };
 
 // Evaluates the instrument data record into results; does nothing when DataValid is
-// not 1. Throws ConversionError for a start time that is not a date.
+// not 1. Throws ConversionError for a start time that is not a date and for an
+// IntervalCount above MaxIntervals (a damaged file); ResultsValid is then 0, so no
+// stale results pass for the new data. An interval with nothing to divide by (no
+// sampled time, StorageInterval 0, CAL2 of 100 or more; BetaDetectionRate 0 for
+// beta) reports its values as below the detection limit, with limits of 0. A unit
+// code other than UnitsUS gives SI values with SI unit texts.
 void Evaluate(const TInstrumentData& data, uint8_t unitCode, TMeasurementData& results,
               const TDoseCoefficients& coefficients);
 
