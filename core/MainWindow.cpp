@@ -288,10 +288,10 @@ void TMainWindow::BuildResultsPanel() {
     // Recalculate reads them under every regional setting.
     const QChar separator = Regional().decimalSeparator;
     AlphaDoseCoefficientEdit = MakeEdit(ResultsPanel, 202, 52, 52, 21, false, Red, 12);
-    AlphaDoseCoefficientEdit->setText(QStringLiteral("4%17E-5").arg(separator));
+    AlphaDoseCoefficientEdit->setText(QStringLiteral("4") + separator + QStringLiteral("7E-5"));
     AlphaDosisCoefficientLabel = MakeLabel(ResultsPanel, QStringLiteral("Sv/Bq"), 260, 56);
     BetaDoseCoefficientEdit = MakeEdit(ResultsPanel, 202, 78, 52, 21, false, Blue, 12);
-    BetaDoseCoefficientEdit->setText(QStringLiteral("1%15E-7").arg(separator));
+    BetaDoseCoefficientEdit->setText(QStringLiteral("1") + separator + QStringLiteral("5E-7"));
     BetaDoseCoefficientLabel = MakeLabel(ResultsPanel, QStringLiteral("Sv/Bq"), 260, 82);
     for (QLabel* label : {AlphaDosisCoefficientLabel, BetaDoseCoefficientLabel}) label->setMinimumWidth(40);
     BreathingRateEdit = MakeEdit(ResultsPanel, 306, 65, 52, 21, false);

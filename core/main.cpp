@@ -9,6 +9,7 @@
 #include "TalvikMain.h"
 #include "link/LineTrace.h"
 #include "platform/ErrorReport.h"
+#include "platform/Fonts.h"
 #include "platform/QtSerialPort.h"
 #include "simulator/SimulatedPorts.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     InitialiseTalvikState();
     TalvikApplication app(argc, argv);
     app.setApplicationDisplayName(QString::fromLatin1(ProgramCaption));
+    InstallFontSubstitutions();
     for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
     if (!options.traceFile.isEmpty()) SetLineTraceFile(options.traceFile);
     if (options.simulator) InstallSimulatedPorts();
