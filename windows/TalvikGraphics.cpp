@@ -24,6 +24,14 @@ const QColor Silver(192, 192, 192);
 const QColor Gray(128, 128, 128);
 const QColor Red(255, 0, 0);
 
+QFont WindowFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
 enum class TUnitKind { Counts, Dose, Exposure, Concentration };
 
 struct TViewSpec {
@@ -321,19 +329,8 @@ int32_t IntervalAt(int32_t x, const TPlotGeometry& geometry, int32_t intervalCou
     return (k < 1 || k > intervalCount) ? 0 : static_cast<int32_t>(k);
 }
 
-QFont PlotFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-QFont TitleFont() {
-    QFont font = PlotFont();
-    font.setPixelSize(13);
-    font.setBold(true);
-    return font;
-}
+QFont PlotFont() { return WindowFont(11, false); }
+QFont TitleFont() { return WindowFont(13, true); }
 
 void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeasurementData* results, TView view,
                            bool errorBars, const QString& title, TPlotGeometry& geometry) {
@@ -413,14 +410,6 @@ void TGraphicPaintBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 namespace {
-
-QFont WindowFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
