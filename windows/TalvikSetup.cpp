@@ -181,41 +181,23 @@ QFont SetupFont(int pixelSize) {
     return font;
 }
 
+constexpr int ClientWidth = 387;
+constexpr int ClientHeight = 495;
 constexpr int LabelLeft = 16;
-constexpr int EditLeft = 132;
-constexpr int EditWidth = 72;
+constexpr int EditWidth = 70;
 constexpr int EditHeight = 21;
-constexpr int UnitLeft = 210;
-constexpr int FirstRowTop = 52;
-constexpr int RowStep = 36;
-constexpr int RightColumnLeft = 264;
-constexpr int RightColumnWidth = 108;
+constexpr int FirstRowTop = 46;
+constexpr int RowStep = 30;
+constexpr int GroupTop = FirstRowTop + 10 * RowStep + 4;
+constexpr int GroupWidth = 172;
+constexpr int GroupHeight = 76;
+constexpr int BottomRowTop = GroupTop + GroupHeight + 12;
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->move(left, top);
     label->adjustSize();
     return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, int top) {
-    auto* edit = new QLineEdit(parent);
-    edit->setGeometry(EditLeft, top, EditWidth, EditHeight);
-    return edit;
-}
-
-// One row of the left column: label, edit and, when given, the unit label.
-struct SettingRow {
-    QLabel* label;
-    QLineEdit* edit;
-    QLabel* unit;
-};
-
-SettingRow MakeRow(QWidget* parent, int row, const QString& label, const QString& unit = QString()) {
-    const int top = FirstRowTop + row * RowStep;
-    SettingRow made{MakeLabel(parent, label, LabelLeft, top + 3), MakeEdit(parent, top), nullptr};
-    if (!unit.isNull()) made.unit = MakeLabel(parent, unit, UnitLeft, top + 3);
-    return made;
 }
 
 enum class Picture { Download, Upload, Clock };
@@ -287,18 +269,18 @@ QRadioButton* MakeRadio(QGroupBox* group, const QString& text, int top) {
 TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Talvik Setup"));
     setFont(SetupFont(13));
-    setFixedSize(387, 495);
+    setFixedSize(ClientWidth, ClientHeight);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 0, 387, 495);
+    Panel1->setGeometry(0, 0, ClientWidth, ClientHeight);
 
-    Label7 = MakeLabel(Panel1, QStringLiteral("SETUP"), LabelLeft, 10);
+    Label7 = MakeLabel(Panel1, QStringLiteral("SETUP"), LabelLeft, 8);
     Label7->setFont(SetupFont(17));
     Label7->adjustSize();
     Bevel1 = new QFrame(Panel1);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    Bevel1->setGeometry(8, 32, 371, 4);
+    Bevel1->setGeometry(8, 30, ClientWidth - 16, 4);
 
     BuildSettingRows();
     BuildModeControls();
@@ -306,49 +288,65 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void TSetupWindow::BuildSettingRows() {
-    SettingRow row = MakeRow(Panel1, 0, QStringLiteral("User ID"));
-    UserIDLabel = row.label, UserIDEdit = row.edit;
-    row = MakeRow(Panel1, 1, QStringLiteral("Label 1"));
-    CountryCodeLabel = row.label, CountryCodeEdit = row.edit;
-    row = MakeRow(Panel1, 2, QStringLiteral("Label 2"));
-    RegionCodeLabel = row.label, RegionCodeEdit = row.edit;
-    row = MakeRow(Panel1, 3, QStringLiteral("Label 3"));
-    EntryCodeLabel = row.label, EntryCodeEdit = row.edit;
-    row = MakeRow(Panel1, 4, QStringLiteral("Alarm Level"), QStringLiteral("µSv"));
-    AlarmLevelLabel = row.label, AlarmLevelEdit = row.edit, AlarmLevelUnitLabel = row.unit;
-    row = MakeRow(Panel1, 5, QStringLiteral("Breathing Rate"), QStringLiteral("m³/a"));
-    BreathingRateLabel = row.label, BreathingRateEdit = row.edit, BreathingRateUnitLabel = row.unit;
-    row = MakeRow(Panel1, 6, QStringLiteral("ALPHA e(50)"), QStringLiteral("Sv/Bq"));
-    AlphaE50Label = row.label, AlphaE50Edit = row.edit, AlphaE50UnitLabel = row.unit;
-    row = MakeRow(Panel1, 7, QStringLiteral("BETA e(50)"), QStringLiteral("Sv/Bq"));
-    BetaE50Label = row.label, BetaE50Edit = row.edit, BetaE50UnitLabel = row.unit;
-    row = MakeRow(Panel1, 8, QStringLiteral("Beta Detection Rate"), QStringLiteral("%"));
-    Label1 = row.label, BetaDetectionRateEdit = row.edit, Label4 = row.unit;
-    row = MakeRow(Panel1, 9, QStringLiteral("Sample Interval"), QStringLiteral("min"));
-    SampleIntervalLabel = row.label, SampleIntervalEdit = row.edit, Label2 = row.unit;
+    const struct {
+        QLabel* TSetupWindow::*label;
+        QLineEdit* TSetupWindow::*edit;
+        QLabel* TSetupWindow::*unit;
+        QString text;
+        QString unitText;
+    } rows[] = {
+        {&TSetupWindow::UserIDLabel, &TSetupWindow::UserIDEdit, nullptr, QStringLiteral("User ID"), {}},
+        {&TSetupWindow::CountryCodeLabel, &TSetupWindow::CountryCodeEdit, nullptr, QStringLiteral("Label 1"), {}},
+        {&TSetupWindow::RegionCodeLabel, &TSetupWindow::RegionCodeEdit, nullptr, QStringLiteral("Label 2"), {}},
+        {&TSetupWindow::EntryCodeLabel, &TSetupWindow::EntryCodeEdit, nullptr, QStringLiteral("Label 3"), {}},
+        {&TSetupWindow::AlarmLevelLabel, &TSetupWindow::AlarmLevelEdit, &TSetupWindow::AlarmLevelUnitLabel,
+         QStringLiteral("Alarm Level"), QStringLiteral("µSv")},
+        {&TSetupWindow::BreathingRateLabel, &TSetupWindow::BreathingRateEdit, &TSetupWindow::BreathingRateUnitLabel,
+         QStringLiteral("Breathing Rate"), QStringLiteral("m³/a")},
+        {&TSetupWindow::AlphaE50Label, &TSetupWindow::AlphaE50Edit, &TSetupWindow::AlphaE50UnitLabel,
+         QStringLiteral("ALPHA e(50)"), QStringLiteral("Sv/Bq")},
+        {&TSetupWindow::BetaE50Label, &TSetupWindow::BetaE50Edit, &TSetupWindow::BetaE50UnitLabel,
+         QStringLiteral("BETA e(50)"), QStringLiteral("Sv/Bq")},
+        {&TSetupWindow::Label1, &TSetupWindow::BetaDetectionRateEdit, &TSetupWindow::Label4,
+         QStringLiteral("Beta Detection Rate"), QStringLiteral("%")},
+        {&TSetupWindow::SampleIntervalLabel, &TSetupWindow::SampleIntervalEdit, &TSetupWindow::Label2,
+         QStringLiteral("Sample Interval"), QStringLiteral("min")},
+    };
+    // The edits line up after the widest label in whatever font the system gives.
+    int labelWidth = 0;
+    for (const auto& row : rows) labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(row.text));
+    const int editLeft = LabelLeft + labelWidth + 12;
+    int top = FirstRowTop;
+    for (const auto& row : rows) {
+        this->*row.label = MakeLabel(Panel1, row.text, LabelLeft, top + 3);
+        QLineEdit* edit = this->*row.edit = new QLineEdit(Panel1);
+        edit->setGeometry(editLeft, top, EditWidth, EditHeight);
+        if (row.unit) this->*row.unit = MakeLabel(Panel1, row.unitText, editLeft + EditWidth + 6, top + 3);
+        top += RowStep;
+    }
 }
 
 void TSetupWindow::BuildModeControls() {
     PumpModeGroupBox = new QGroupBox(QStringLiteral("Pump Mode"), Panel1);
-    PumpModeGroupBox->setGeometry(RightColumnLeft, FirstRowTop - 6, RightColumnWidth, 84);
-    SamplingRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Sampling"), 26);
-    FilterAnalysisRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Filter Analysis"), 52);
+    PumpModeGroupBox->setGeometry(LabelLeft, GroupTop, GroupWidth, GroupHeight);
+    SamplingRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Sampling"), 24);
+    FilterAnalysisRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Filter Analysis"), 48);
 
     ButtonBodeGroupBox = new QGroupBox(QStringLiteral("Push Button"), Panel1);
-    ButtonBodeGroupBox->setGeometry(RightColumnLeft, FirstRowTop + 2 * RowStep + 12, RightColumnWidth, 84);
-    LockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Lock Button"), 26);
-    UnlockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Unlock Button"), 52);
+    ButtonBodeGroupBox->setGeometry(ClientWidth - LabelLeft - GroupWidth, GroupTop, GroupWidth, GroupHeight);
+    LockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Lock Button"), 24);
+    UnlockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Unlock Button"), 48);
 
     BeepCheckBox = new QCheckBox(QStringLiteral("Beep"), Panel1);
-    BeepCheckBox->move(RightColumnLeft + 12, FirstRowTop + 5 * RowStep);
+    BeepCheckBox->move(LabelLeft + 12, BottomRowTop + 10);
     BeepCheckBox->adjustSize();
 }
 
 void TSetupWindow::BuildCommandButtons() {
-    const int top = FirstRowTop + 10 * RowStep + 20;
-    LoadSetupSpeedButton = MakePictureButton(Panel1, Picture::Download, 72, top);
-    SetupSpeedButton = MakePictureButton(Panel1, Picture::Upload, 164, top);
-    SetTimeSpeedButton = MakePictureButton(Panel1, Picture::Clock, 256, top);
+    const int right = ClientWidth - LabelLeft;
+    LoadSetupSpeedButton = MakePictureButton(Panel1, Picture::Download, right - 3 * 58 - 2 * 14, BottomRowTop);
+    SetupSpeedButton = MakePictureButton(Panel1, Picture::Upload, right - 2 * 58 - 14, BottomRowTop);
+    SetTimeSpeedButton = MakePictureButton(Panel1, Picture::Clock, right - 58, BottomRowTop);
     connect(LoadSetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { LoadSetup(); }); });
     connect(SetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { TransmittSetup(); }); });
     connect(SetTimeSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { SetRTC(); }); });
