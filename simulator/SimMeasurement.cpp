@@ -151,9 +151,9 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
         error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.size() == static_cast<qint64>(InstrumentDataSize) ? file.readAll() : QByteArray();
     if (bytes.size() != static_cast<qsizetype>(InstrumentDataSize)) {
-        error = QStringLiteral("%1 holds %2 bytes; a data file holds exactly %3").arg(path).arg(bytes.size()).arg(InstrumentDataSize);
+        error = QStringLiteral("%1 holds %2 bytes; a data file holds exactly %3").arg(path).arg(file.size()).arg(InstrumentDataSize);
         return false;
     }
     std::memcpy(&data, bytes.constData(), InstrumentDataSize);
