@@ -260,4 +260,26 @@ TEST_F(SetupWindowTest, AnEntryThatCannotBeSentStopsTheWriteBeforeAnyRequest) {
     EXPECT_EQ(instrument->Settings().userId, 17);
 }
 
+// Whatever font the system puts in place of the form's, no control may cover another
+// or reach beyond the window. The rendering is kept for a look.
+TEST_F(SetupWindowTest, TheControlsFitTheWindowWithoutCoveringEachOther) {
+    Connect(12);
+    Open(US);
+
+    const QList<QWidget*> controls = window.Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        EXPECT_TRUE(window.Panel1->contentsRect().contains(control->geometry())) << control->metaObject()->className();
+        for (QWidget* other : controls)
+            if (other != control)
+                EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                    << control->metaObject()->className() << " and " << other->metaObject()->className() << " at "
+                    << control->y();
+    }
+    for (QRadioButton* radio : {window.SamplingRadioButton, window.FilterAnalysisRadioButton,
+                                window.LockRadioButton, window.UnlockRadioButton})
+        EXPECT_TRUE(radio->parentWidget()->contentsRect().contains(radio->geometry())) << radio->text().toStdString();
+
+    EXPECT_TRUE(window.grab().save(ScratchDir(QStringLiteral("setup_window")) + QStringLiteral("/setup.png")));
+}
+
 }  // namespace
