@@ -118,10 +118,9 @@ void Instrument::LoadServed(const TInstrumentData& data, const QDateTime& localN
     settings_.alphaCoefficientAux = data.AlphaCoefficientAux;
     settings_.betaDoseCoefficient = data.BetaDoseCoefficient;
     settings_.betaDetectionRate = data.BetaDetectionRate;
-    // The record keeps these plus 1; the instrument holds them as they are.
     init_.spectrumOffset = data.SpectrumOffset;
-    init_.initExtra1 = static_cast<uint8_t>(data.InitExtra1 - 1);
-    init_.initExtra2 = static_cast<uint8_t>(data.InitExtra2 - 1);
+    init_.initExtra1 = data.InitExtra1;
+    init_.initExtra2 = data.InitExtra2;
     std::copy(std::begin(data.RoiLimits), std::end(data.RoiLimits), init_.roiLimits.begin());
     std::copy(std::begin(data.Calibration), std::end(data.Calibration), init_.calibration.begin());
     const int count = std::min<int>(data.IntervalCount, MaxIntervals);
@@ -323,13 +322,14 @@ Reply Instrument::Identify() const {
 
 Reply Instrument::Info(uint8_t code) const {
     const auto& roi = init_.roiLimits;
-    auto wire = [](uint8_t channel) { return static_cast<uint8_t>(channel - 1); };
+    auto wire = [](uint8_t kept) { return static_cast<uint8_t>(kept - 1); };
     switch (code) {
     case 0x41:
         return Accepted({init_.spectrumOffset, wire(roi[0]), wire(roi[1]), wire(roi[2]), wire(roi[3]), wire(roi[4]),
                          wire(roi[5])});
     case 0x42:
-        return Accepted({wire(roi[6]), wire(roi[7]), wire(roi[8]), wire(roi[9]), init_.initExtra1, init_.initExtra2});
+        return Accepted({wire(roi[6]), wire(roi[7]), wire(roi[8]), wire(roi[9]), wire(init_.initExtra1),
+                         wire(init_.initExtra2)});
     case 0x43: return Accepted({init_.calibration[0], init_.calibration[1], init_.calibration[2], init_.calibration[3]});
     default: {
         const uint8_t m = config_.model;

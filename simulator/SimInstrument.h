@@ -91,8 +91,9 @@ struct InstrumentSettings {
     uint8_t betaDetectionRate = 50;
 };
 
-// Values fixed at the factory, as the instrument holds them (ROI limits as channel
-// numbers from 1; the wire carries them one less).
+// Values fixed at the factory, in the form the PC keeps them: ROI limits as channel
+// numbers from 1 and the two further values as stored. The wire carries each of
+// them one less.
 struct InstrumentInitialisation {
     uint8_t spectrumOffset = 8;
     uint8_t initExtra1 = 12;

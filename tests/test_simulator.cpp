@@ -249,10 +249,10 @@ TEST_F(Simulator, ReplyFollowsTheRequestAfterAShortTurnaround) {
 // ---------------------------------------------------------------------------------
 // Information and settings
 
-TEST_F(Simulator, InformationRepliesSendLimitsOneLessThanTheChannel) {
+TEST_F(Simulator, InformationRepliesSendLimitsAndExtrasOneLess) {
     Attach(Stopped(3, 12));
     EXPECT_EQ(Single({0x41}), (Bytes{0, 8, 19, 26, 27, 32, 33, 39}));
-    EXPECT_EQ(Single({0x42}), (Bytes{0, 40, 49, 50, 57, 12, 34}));
+    EXPECT_EQ(Single({0x42}), (Bytes{0, 40, 49, 50, 57, 11, 33}));
     EXPECT_EQ(Single({0x43}), (Bytes{0, 20, 5, 10, 20}));
 
     // 0x44 only from models 1, 2, 4 and 5.
