@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "CorvexCommunication.h"
 #include "NimbrelGlobalDefinitions.h"
 
 struct TDeviceIdentity {
@@ -86,8 +87,28 @@ uint8_t StopMeasurement(TComPort connection);
 uint8_t QueryRecentValues(TComPort connection, TRecentValues& values);
 
 uint8_t DownloadData(TComPort connection, TDownloadRecord& download);
+
+// The answer of an open-ended reply: the payloads of its data frames (those without
+// the last-frame mark) joined in order of arrival. Room for a full reply store.
+struct TJoinedReply {
+    uint8_t Bytes[ReplyStoreSlots * MaxPayload];
+    int32_t Length;
+};
+// The longest answer the instrument can describe: its time distribution carries its
+// own length in 16 bits.
+constexpr int32_t MaxJoinedLength = 0xFFFF;
+// store must hold a successful transaction (FrameCount set).
+void JoinReplyPayloads(const TReplyStore& store, TJoinedReply& joined);
+
+// Both take the model (and the firmware version) from download.Info and store nothing
+// unless they return 0. DecodeSpectrum: 0, or 7 for a wrong length.
+// DecodeTimeDistribution: 0; 7 when the data disagree with their own length field or
+// are shorter than the header; 8 when not a whole number of entries; 9 for a model
+// without a known entry size; 5 for more intervals than the record holds (2048).
 uint8_t DecodeSpectrum(const uint8_t* data, int length, TDownloadRecord& download);
 uint8_t DecodeTimeDistribution(const uint8_t* data, int length, TDownloadRecord& download);
+// Bytes of one time distribution entry for a model and firmware; 0 when unknown.
+int TimeDistributionEntrySize(uint8_t model, uint8_t firmwareVersion);
 
 // Copies a successful download into the instrument data record and sets DataValid;
 // the comment stays as it was.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include <QString>
@@ -85,3 +87,50 @@ public:
         visible = false;
     }
 };
+
+// Answers by command code: a single-frame reply from its payload, or raw bytes for
+// the open-ended downloads. A command without an answer is met with silence.
+class CommandDevice final : public MemoryDevice {
+public:
+    std::map<uint8_t, Bytes> answers;  // code -> reply payload (status first)
+    std::map<uint8_t, Bytes> raw;      // code -> reply bytes as they go on the line
+    std::vector<Bytes> requests;       // payloads of the requests received, in order
+
+    std::vector<uint8_t> Codes() const {
+        std::vector<uint8_t> codes;
+        for (const Bytes& r : requests) codes.push_back(r.front());
+        return codes;
+    }
+
+    void OnByteFromHost(uint8_t byte, int64_t nowMs, MemoryLine& line) override {
+        if (pending_.empty() && byte != 0x42) return;
+        pending_.push_back(byte);
+        if (pending_.size() < 3) return;
+        const size_t length = (pending_[1] & 0x7F) + 1;
+        if (pending_.size() < length + 6) return;
+        const Bytes payload(pending_.begin() + 3, pending_.begin() + 3 + static_cast<long>(length));
+        pending_.clear();
+        requests.push_back(payload);
+        if (auto it = raw.find(payload[0]); it != raw.end()) {
+            line.Send(it->second, nowMs + 2);
+        } else if (auto it2 = answers.find(payload[0]); it2 != answers.end()) {
+            line.Send(EncodeFrame(it2->second), nowMs + 2);
+        }
+    }
+
+private:
+    Bytes pending_;
+};
+
+// An open-ended reply: status frame, the data in frames of at most 128 bytes, end frame.
+inline Bytes DownloadReply(const Bytes& data, uint8_t status = 0) {
+    Bytes all = EncodeFrame({status});
+    for (size_t at = 0; at < data.size(); at += 128) {
+        const size_t n = std::min<size_t>(128, data.size() - at);
+        const Bytes frame = EncodeFrame(Bytes(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n)), false);
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    const Bytes end = EncodeFrame({0x04});
+    all.insert(all.end(), end.begin(), end.end());
+    return all;
+}
