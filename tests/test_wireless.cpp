@@ -7,103 +7,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "link/CorvexCommunication.h"
 #include "link/NimbrelErrors.h"
-#include "simulator/SimAdapter.h"
-#include "simulator/SimLine.h"
 #include "support/Seams.h"
-#include "wireless/ZigBeeAccess.h"
+#include "test_wireless_network.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-// Network addresses whose two bytes differ, so the byte order shows.
-constexpr uint16_t AddressA = 0x1A01, AddressB = 0x2B02, AddressC = 0x3C03;
-
-// Answers every connect request with one code and passes everything else on: an
-// adapter that does not acknowledge.
-class ConnectAnsweredWith final : public sim::RequestHandler {
-public:
-    ConnectAnsweredWith(sim::RequestHandler& inner, uint8_t code) : inner_(inner), code_(code) {}
-    sim::Reply Handle(const Bytes& request, int64_t nowMs) override {
-        if (!request.empty() && request[0] == ZigBeeConnect) return sim::Reply{{sim::Frame{{code_}, true}}, 0};
-        return inner_.Handle(request, nowMs);
-    }
-
-private:
-    sim::RequestHandler& inner_;
-    uint8_t code_;
-};
-
-// The adapter with two Talviks and an older instrument, on its own in-memory port.
-struct Network {
-    std::vector<std::unique_ptr<sim::Instrument>> instruments;
-    sim::Adapter adapter{sim::AdapterConfig{}};
-    std::unique_ptr<ConnectAnsweredWith> refuser;
-    std::unique_ptr<sim::LineDevice> device;
-    MemoryLine* line = nullptr;
-    TComPort connection;
-
-    Network(MemoryPortProvider& ports, Clock& clock, const QString& name, bool withMembers = true,
-            int refuseConnectWith = -1) {
-        if (withMembers) {
-            struct Member {
-                uint16_t address;
-                uint8_t model, firmware;
-                uint16_t serial;
-            };
-            for (const Member& m : {Member{AddressA, 3, 12, 2001}, Member{AddressB, 3, 10, 2002},
-                                    Member{AddressC, 1, 7, 3105}}) {
-                sim::InstrumentConfig config;
-                config.model = m.model;
-                config.firmware = m.firmware;
-                config.serial = m.serial;
-                instruments.push_back(std::make_unique<sim::Instrument>(config, clock.NowMs(), clock.LocalDateTime()));
-                adapter.AddInstrument(m.address, *instruments.back());
-            }
-        }
-        sim::RequestHandler* front = &adapter;
-        if (refuseConnectWith >= 0) {
-            refuser = std::make_unique<ConnectAnsweredWith>(adapter, static_cast<uint8_t>(refuseConnectWith));
-            front = refuser.get();
-        }
-        device = std::make_unique<sim::LineDevice>(*front);
-        line = &ports.AddPort(name, device.get());
-        connection.Handle = Ports().Open(name);
-    }
-    ~Network() { Ports().Close(connection.Handle); }
-
-    // The payloads of the requests the PC sent, as the line recorded them.
-    std::vector<Bytes> Requests() const {
-        sim::RequestParser parser;
-        std::vector<Bytes> requests;
-        Bytes request;
-        for (const auto& [atMs, byte] : line->written())
-            if (parser.Feed(byte, atMs, request)) requests.push_back(request);
-        return requests;
-    }
-};
-
-// What the user saw in the selection window, and the answer given there.
-struct Selection {
-    bool shown = false;
-    QStringList lines;
-    int initialLine = -1;
-};
-
-void Answer(TZigBeeControlPanel& panel, Selection& seen, int line, bool ok, std::function<void()> meanwhile = {}) {
-    panel.ModalRunner = [&seen, line, ok, meanwhile](TZigBeeControlPanel& p) {
-        seen.shown = true;
-        for (int i = 0; i < p.ChannelSelectionComboBox->count(); ++i) seen.lines << p.ChannelSelectionComboBox->itemText(i);
-        seen.initialLine = p.ChannelSelectionComboBox->currentIndex();
-        p.ChannelSelectionComboBox->setCurrentIndex(line);
-        if (meanwhile) meanwhile();
-        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
-}
-
-const Bytes ListFirst{0xC0}, ListNext{0xC1}, CloseRequest{0xC2, 0, 0};
 
 class ZigBee : public SeamTest {
 protected:
@@ -116,7 +24,7 @@ TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
     Network net(ports, clock, QStringLiteral("ttyUSB0"));
     Answer(panel, seen, 1, true);
 
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultOk);
 
     EXPECT_EQ(net.Requests(), (std::vector<Bytes>{ListFirst, ListNext, ListNext, ListNext, {0xC2, 0x02, 0x2B}}));
     EXPECT_EQ(seen.lines, QStringList({"Talvik, SN:2001, SW:12", "Talvik, SN:2002, SW:10", "Corvex, SN:3105, SW:7"}));
@@ -134,7 +42,7 @@ TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
     net.adapter.Handle(CloseRequest, clock.NowMs());
     Selection again;
     Answer(panel, again, 2, true);
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultOk);
     EXPECT_EQ(again.lines.size(), 3);
     EXPECT_EQ(entry.SerialNumber, 3105);
     EXPECT_EQ(net.adapter.ConnectedAddress(), AddressC);
@@ -143,7 +51,7 @@ TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
 TEST_F(ZigBee, AnEmptyNetworkOrACancelAddressesNothingAndSucceeds) {
     Network empty(ports, clock, QStringLiteral("ttyUSB0"), false);
     Answer(panel, seen, 0, true);
-    EXPECT_EQ(SelectNetworkInstrument(&panel, empty.connection, entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, empty.Open(), entry), ResultOk);
     EXPECT_EQ(dialogs.Messages(), QStringList({"No instruments associated!"}));
     EXPECT_FALSE(seen.shown);
     EXPECT_EQ(empty.Requests(), std::vector<Bytes>{ListFirst});
@@ -151,7 +59,7 @@ TEST_F(ZigBee, AnEmptyNetworkOrACancelAddressesNothingAndSucceeds) {
 
     Network net(ports, clock, QStringLiteral("ttyUSB1"));
     Answer(panel, seen, 2, false);
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultOk);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(net.Requests().size(), 4u);  // the listing only: no connect request
     EXPECT_FALSE(net.adapter.Relaying());
@@ -184,7 +92,7 @@ TEST_F(ZigBee, FailuresOfTheAdapterOrTheLine) {
         Answer(panel, shown, 0, true, [&] {
             if (c.fault == SilentOnConnect) net.device->Faults().silent = true;
         });
-        EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), c.expected);
+        EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), c.expected);
         EXPECT_EQ(shown.shown, c.windowShown);
         EXPECT_TRUE(dialogs.Messages().isEmpty());  // failures are the caller's to show
     }
@@ -197,7 +105,7 @@ TEST_F(ZigBee, UnknownListingRepliesForEverEndWithAFailureWithinSeconds) {
     Answer(panel, seen, 0, true);
     const int64_t start = clock.NowMs();
 
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), ResultZigBeeFailed);
+    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultZigBeeFailed);
 
     const int64_t took = clock.NowMs() - start;
     const std::vector<Bytes> requests = net.Requests();
@@ -225,7 +133,7 @@ TEST_F(ZigBee, ALongNetworkKeepsTheFirst256AndANeverEndingOneFails) {
         Selection shown;
         Answer(panel, shown, MaxNetworkEntries - 1, true);
 
-        EXPECT_EQ(SelectNetworkInstrument(&panel, net.connection, entry), c.expected);
+        EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), c.expected);
 
         EXPECT_EQ(shown.shown ? shown.lines.size() : -1, c.lines);
         if (c.expected == ResultOk) {
@@ -253,7 +161,7 @@ TEST_F(ZigBee, CloseNetworkSendsAddressZeroAndReportsTheAnswer) {
         net.adapter.Handle({0xC2, 0x01, 0x1A}, clock.NowMs());  // relaying to the first instrument
         net.device->Faults().silent = c.silent;
 
-        EXPECT_EQ(CloseNetwork(&panel, net.connection), c.expected);
+        EXPECT_EQ(CloseNetwork(&panel, net.Open()), c.expected);
 
         EXPECT_EQ(net.Requests(), std::vector<Bytes>{CloseRequest});
         EXPECT_EQ(net.adapter.Relaying(), c.silent || c.answer >= 0);
