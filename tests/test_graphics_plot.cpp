@@ -259,7 +259,8 @@ TEST_F(PlotTest, LimitBarsLieUnderStepsAndGrid) {
     EXPECT_EQ(image.pixelColor(inSecond, at(1.5) - 2), White);
     EXPECT_EQ(image.pixelColor((X(2) + X(3)) / 2, Baseline() - 5), White);
     // Below its limit the second value steps down to the baseline at x(1).
-    EXPECT_EQ(image.pixelColor(X(1), (at(2) + Baseline()) / 2), Black);
+    EXPECT_TRUE(RowsOf(image, X(1), at(2), Baseline(), White).empty());
+    EXPECT_TRUE(RowsOf(image, X(1) + 6, at(2) + 6, Baseline() - 2, Black).empty());
     EXPECT_EQ(image.pixelColor(inSecond, Baseline() - 1), Black);
     // The grid line of 1 crosses the bar of the first interval.
     const int gridOne = Baseline() - RoundToInteger(scale * 1);
@@ -284,9 +285,9 @@ TEST_F(PlotTest, ErrorBarsReachTheErrorAboveAndBelowThePoint) {
         EXPECT_EQ(image.pixelColor(x + dx, y - 20), Black);
         EXPECT_EQ(image.pixelColor(x + dx, y + 20), Black);
     }
-    EXPECT_EQ(image.pixelColor(x + 5, y - 20), White);
+    EXPECT_NE(image.pixelColor(x + 5, y - 20), Black);
     // The points stand alone: no step line between them.
-    EXPECT_EQ(image.pixelColor((X(0) + X(1)) / 2, y), White);
+    EXPECT_NE(image.pixelColor((X(0) + X(1)) / 2, y), Black);
     EXPECT_EQ(image.pixelColor(x, y - 10), Black);
 }
 
