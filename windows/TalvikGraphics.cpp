@@ -34,7 +34,7 @@ QFont WindowFont(int pixelSize, bool bold) {
 
 enum class TUnitKind { Counts, Dose, Exposure, Concentration };
 
-struct TViewSpec {
+struct TViewRow {
     const char* Entry;
     double TIntervalResults::*Value;
     double TIntervalResults::*Error;  // none for counts
@@ -52,7 +52,7 @@ using M = TMeasurementData;
 
 // The doses take the error and the scale of their exposure: the evaluation keeps
 // no maximum of its own for a dose.
-const TViewSpec Views[ViewCount] = {
+const TViewRow Views[ViewCount] = {
     {"Dose - Alpha", &R::AlphaDose, &R::AlphaExposureError, &R::AlphaDoseDL, &M::AlphaExposureMaxIndex,
      &M::AlphaExposureDLMaxIndex, "Dose", TUnitKind::Dose, true, 1},
     {"Dose - Beta", &R::BetaDose, &R::BetaExposureError, &R::BetaDoseDL, &M::BetaExposureMaxIndex,
@@ -79,13 +79,13 @@ const TViewSpec Views[ViewCount] = {
      "Avg. concentration", TUnitKind::Concentration, true, 3},
 };
 
-const TViewSpec& Spec(TView view) {
+const TViewRow& RowOf(TView view) {
     const int index = static_cast<int>(view);
     return Views[(index >= 0 && index < ViewCount) ? index : 0];
 }
 
-QString AxisUnit(const TMeasurementData& results, const TViewSpec& spec) {
-    switch (spec.Unit) {
+QString AxisUnit(const TMeasurementData& results, const TViewRow& row) {
+    switch (row.Unit) {
         case TUnitKind::Counts: return QStringLiteral("[counts]");
         case TUnitKind::Dose: return results.Units.DoseUnit;
         case TUnitKind::Exposure: return results.Units.ExposureUnit;
@@ -94,9 +94,9 @@ QString AxisUnit(const TMeasurementData& results, const TViewSpec& spec) {
     return {};
 }
 
-QString ReadoutUnit(const TMeasurementData& results, const TViewSpec& spec) {
-    if (spec.Unit == TUnitKind::Counts) return QStringLiteral("counts ");
-    return AxisUnit(results, spec) + QLatin1Char(' ');
+QString ReadoutUnit(const TMeasurementData& results, const TViewRow& row) {
+    if (row.Unit == TUnitKind::Counts) return QStringLiteral("counts ");
+    return AxisUnit(results, row) + QLatin1Char(' ');
 }
 
 // The record says how many intervals it holds; never read past its room.
@@ -116,9 +116,9 @@ double AtMaxIndex(const TMeasurementData& results, int32_t TMeasurementData::*in
     return Field(results, k, field);
 }
 
-double LargestValue(const TMeasurementData& results, const TViewSpec& spec) {
-    const double value = AtMaxIndex(results, spec.ValueMaxIndex, spec.Value);
-    const double error = AtMaxIndex(results, spec.ValueMaxIndex, spec.Error);
+double LargestValue(const TMeasurementData& results, const TViewRow& row) {
+    const double value = AtMaxIndex(results, row.ValueMaxIndex, row.Value);
+    const double error = AtMaxIndex(results, row.ValueMaxIndex, row.Error);
     return value * (1 + error / 100);
 }
 
@@ -158,7 +158,7 @@ void Line(QPainter& painter, int x1, int y1, int x2, int y2) {
 
 struct TPlot {
     const TMeasurementData& Results;
-    const TViewSpec& View;
+    const TViewRow& View;
     int32_t N;
     double Y, S, G, W;
     TPlotGeometry Area;
@@ -273,7 +273,7 @@ void PaintBackground(QPainter& painter, int width, int height) {
 
 }  // namespace
 
-QString ViewEntry(TView view) { return QString::fromUtf8(Spec(view).Entry); }
+QString ViewEntry(TView view) { return QString::fromUtf8(RowOf(view).Entry); }
 
 int OfferedViewCount(uint8_t filterAnalysis) { return filterAnalysis == 0 ? ViewCount : ViewCount - 2; }
 
@@ -337,24 +337,24 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
     PaintBackground(painter, width, height);
     if (!results || results->ResultsValid != 1) return;
 
-    const TViewSpec& spec = Spec(view);
-    const QString name = QString::fromUtf8(spec.AxisName);
-    const QString unit = AxisUnit(*results, spec);
-    const double largestLimit = AtMaxIndex(*results, spec.LimitMaxIndex, spec.Limit);
+    const TViewRow& row = RowOf(view);
+    const QString name = QString::fromUtf8(row.AxisName);
+    const QString unit = AxisUnit(*results, row);
+    const double largestLimit = AtMaxIndex(*results, row.LimitMaxIndex, row.Limit);
 
     TPlotGeometry area;
     area.TopMargin = 60;
     const QString date0 = StampDateText(results->StartTime);
     const QString time0 = StampTimeText(results->StartTime);
     area.PlotHeight = height - area.TopMargin - 2 * TextHeight(painter) - 25;
-    const double y = FullScale(LargestValue(*results, spec), largestLimit);
+    const double y = FullScale(LargestValue(*results, row), largestLimit);
     const double g = GridStep(y);
     const QString topLabel = FormatFixed(TopLabel(y, g), 6, 3);
     area.LeftMargin =
         std::max({TextWidth(painter, name), TextWidth(painter, unit), TextWidth(painter, topLabel)}) + 10;
     area.PlotWidth = width - area.LeftMargin - 10;
     const int32_t n = IntervalsOf(*results);
-    const TPlot plot{*results, spec, n, y, area.PlotHeight / y, g, IntervalWidth(area.PlotWidth, n), area};
+    const TPlot plot{*results, row, n, y, area.PlotHeight / y, g, IntervalWidth(area.PlotWidth, n), area};
     geometry = area;
 
     DrawLimitBars(painter, plot);
@@ -367,21 +367,21 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
 }
 
 TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k) {
-    const TViewSpec& spec = Spec(view);
+    const TViewRow& row = RowOf(view);
     const TIntervalResults& interval = results.Intervals[std::clamp(k, 1, MaxIntervals) - 1];
-    const double v = interval.*spec.Value;
-    const QString unit = ReadoutUnit(results, spec);
+    const double v = interval.*row.Value;
+    const QString unit = ReadoutUnit(results, row);
     TReadout readout;
     QString value;
     if (v >= 0) {
-        value = FormatFixed(v, 6, spec.Decimals) + QLatin1Char(' ') + unit;
-        readout.Colour = spec.Error ? Red : Black;
-        if (spec.Error)
-            value += QChar(0x00B1) + QStringLiteral("%1").arg(FormatInteger(RoundToInteger(interval.*spec.Error)), 3) +
+        value = FormatFixed(v, 6, row.Decimals) + QLatin1Char(' ') + unit;
+        readout.Colour = row.Error ? Red : Black;
+        if (row.Error)
+            value += QChar(0x00B1) + QStringLiteral("%1").arg(FormatInteger(RoundToInteger(interval.*row.Error)), 3) +
                      QLatin1Char('%');
     } else {
-        const double limit = spec.Limit ? interval.*spec.Limit : 0.0;
-        value = QStringLiteral("< ") + FormatFixed(limit, 6, spec.Decimals) + QLatin1Char(' ') + unit;
+        const double limit = row.Limit ? interval.*row.Limit : 0.0;
+        value = QStringLiteral("< ") + FormatFixed(limit, 6, row.Decimals) + QLatin1Char(' ') + unit;
         readout.Colour = Gray;
     }
     readout.Value = StampDateTimeText(interval.EndTime) + QStringLiteral("  ") + value;
