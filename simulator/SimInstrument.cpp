@@ -451,20 +451,21 @@ Reply Instrument::Control(uint8_t code, int64_t nowMs) {
     }
 }
 
-Reply Instrument::Recent(uint8_t code, int64_t nowMs) {
-    if (!sampling_) return Status(2);
-    Advance(nowMs);
+Instrument::Running Instrument::RunningValues(int64_t nowMs) const {
+    Running r;
     const double q = std::max<uint8_t>(settings_.storageInterval, 1);
-    const double elapsed = SampledMinutes(nowMs);
-    const double intoInterval = std::fmod(elapsed, q);
+    r.elapsedMinutes = SampledMinutes(nowMs);
+    r.intervalMinutes = std::fmod(r.elapsedMinutes, q);
+    r.alphaRate = (pending_.RoiCounts[0] + pending_.RoiCounts[1] + pending_.RoiCounts[3] + pending_.RoiCounts[4]) / q;
+    r.betaRate = pending_.BetaCounts / q;
     const auto& cal = init_.calibration;
     const double f = 100.0 * cal[0];
     const double c = cal[1] >= 100 ? 0.0 : cal[1] / (100.0 - cal[1]);
     const double c3 = cal[2] / 100.0, c4 = cal[3] / 100.0;
     const double eta = settings_.betaDetectionRate / 100.0;
-    auto alphaNet = [&](const TIntervalRecord& r) { return r.RoiCounts[0] - c * r.RoiCounts[1]; };
-    auto betaNet = [&](const TIntervalRecord& r) {
-        return r.BetaCounts - (c4 + c3) * r.RoiCounts[3] - c3 * c * r.RoiCounts[1];
+    auto alphaNet = [&](const TIntervalRecord& i) { return i.RoiCounts[0] - c * i.RoiCounts[1]; };
+    auto betaNet = [&](const TIntervalRecord& i) {
+        return i.BetaCounts - (c4 + c3) * i.RoiCounts[3] - c3 * c * i.RoiCounts[1];
     };
     // What the pump added since the last stored interval, as a concentration in Bq/m3.
     const bool pump = (settings_.modeFlags & ModeFilterAnalysis) == 0;
@@ -472,36 +473,36 @@ Reply Instrument::Recent(uint8_t code, int64_t nowMs) {
     const TIntervalRecord& previous = pump && !intervals_.empty() ? intervals_.back() : none;
     const double alphaConc = f * std::max(0.0, alphaNet(pending_) - alphaNet(previous)) / q / q / 60;
     const double betaConc = eta > 0 ? f * std::max(0.0, betaNet(pending_) - betaNet(previous)) / q / q / eta / 60 : 0;
-    // Dose per hour of breathing that air, in microsievert.
+    // Breathing that air for a minute, in microsievert.
     const double perHour = 1e6 * settings_.breathingRate / 8760.0;
-    const double alphaMinute = perHour * settings_.alphaDoseCoefficient * alphaConc / 60;
-    const double betaMinute = perHour * settings_.betaDoseCoefficient * betaConc / 60;
+    r.alphaDoseMinute = perHour * settings_.alphaDoseCoefficient * alphaConc / 60;
+    r.betaDoseMinute = perHour * settings_.betaDoseCoefficient * betaConc / 60;
+    return r;
+}
+
+Reply Instrument::Recent(uint8_t code, int64_t nowMs) {
+    if (!sampling_) return Status(2);
+    Advance(nowMs);
+    const Running r = RunningValues(nowMs);
     const bool us = (settings_.modeFlags & ModeUsUnits) != 0;
     const double unit = us ? 0.1 : 1.0;  // microsievert to millirem
     std::vector<uint8_t> data;
+    auto pair = [&](double alpha, double beta) {
+        PutFloat(data, static_cast<float>(alpha));
+        PutFloat(data, static_cast<float>(beta));
+    };
     switch (code) {
     case 0x80: {
         PutWord(data, config_.serial);
-        PutWord(data, static_cast<uint16_t>(std::clamp(elapsed, 0.0, 65535.0)));
-        uint8_t flags = us ? 1 : 0;
-        const double dose = (alphaMinute + betaMinute) * elapsed;
-        if (settings_.alarmLevel > 0 && dose > settings_.alarmLevel) flags |= 2;
-        data.push_back(flags);
+        PutWord(data, static_cast<uint16_t>(std::clamp(r.elapsedMinutes, 0.0, 65535.0)));
+        const double dose = (r.alphaDoseMinute + r.betaDoseMinute) * r.elapsedMinutes;
+        const bool alarm = settings_.alarmLevel > 0 && dose > settings_.alarmLevel;
+        data.push_back(static_cast<uint8_t>((us ? 1 : 0) | (alarm ? 2 : 0)));
         break;
     }
-    case 0x81:
-        PutFloat(data, static_cast<float>((pending_.RoiCounts[0] + pending_.RoiCounts[1] + pending_.RoiCounts[3] +
-                                           pending_.RoiCounts[4]) / q));
-        PutFloat(data, static_cast<float>(pending_.BetaCounts / q));
-        break;
-    case 0x82:
-        PutFloat(data, static_cast<float>(alphaMinute * unit));
-        PutFloat(data, static_cast<float>(betaMinute * unit));
-        break;
-    default:
-        PutFloat(data, static_cast<float>(alphaMinute * intoInterval * unit));
-        PutFloat(data, static_cast<float>(betaMinute * intoInterval * unit));
-        break;
+    case 0x81: pair(r.alphaRate, r.betaRate); break;
+    case 0x82: pair(r.alphaDoseMinute * unit, r.betaDoseMinute * unit); break;
+    default: pair(r.alphaDoseMinute * r.intervalMinutes * unit, r.betaDoseMinute * r.intervalMinutes * unit); break;
     }
     return Accepted(data);
 }

@@ -168,6 +168,13 @@ private:
     Reply WriteCoefficients(const std::vector<uint8_t>& request);
     Reply SetClock(const std::vector<uint8_t>& request, int64_t nowMs);
     Reply Control(uint8_t code, int64_t nowMs);
+    // The running values the recent-value requests report.
+    struct Running {
+        double elapsedMinutes, intervalMinutes;
+        double alphaRate, betaRate;              // counts per minute
+        double alphaDoseMinute, betaDoseMinute;  // microsievert
+    };
+    Running RunningValues(int64_t nowMs) const;
     Reply Recent(uint8_t code, int64_t nowMs);
     Reply Download(uint8_t code, int64_t nowMs);
     bool HasCoefficients() const { return config_.model == 3 && config_.firmware >= 10; }
