@@ -55,7 +55,7 @@ public:
         uint8_t chunk[4096];
         while (Due(nowMs)) {
             size_t n = 0;
-            while (n < sizeof chunk && n < queue_.size() && queue_[n].at <= nowMs) chunk[n] = queue_[n].byte, ++n;
+            for (; n < sizeof chunk && n < queue_.size() && queue_[n].at <= nowMs; ++n) chunk[n] = queue_[n].byte;
             const ssize_t written = write(fd, chunk, n);
             if (written <= 0) {
                 if (nowMs - queue_.front().at > 2000)
