@@ -237,7 +237,7 @@ uint8_t SetInstrumentClock(TComPort connection, QString& text) {
                                 static_cast<uint8_t>(date.month())});
     if (result == ResultOk)
         text = date.toString(Regional().shortDate) + QLatin1Char(' ') + time.toString(Regional().longTime);
-    else if (result >= ResultUnexpected)
+    else if (result == ResultUnexpected || result == ResultInvalidOperation)
         text.clear();  // refused; after a line failure the text stays as it was
     return result;
 }

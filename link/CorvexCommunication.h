@@ -52,7 +52,7 @@ void ConfigurePort(const TComPort& connection);
 // Sends one request and collects its reply into store. frameCount 1 for a
 // single-frame reply, 0 for an open-ended one that only its end frame closes.
 // Returns 0 success, 1 no port, 2 request length out of range, 3 no (complete)
-// reply, 4 frame error.
+// reply, 4 frame error (also for a reply of more frames than the store holds).
 uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, uint16_t frameCount, uint8_t endCode,
                  TReplyStore& store);
 

@@ -6,7 +6,7 @@
 // and the bytes in hex:
 //
 //   # trace opened 2026-03-15T14:05:00
-//   1200 -- request 40
+//   1200 -- request 40, length 1
 //   1205 TX 42
 //   ...
 //   1345 RX 42 80 7F          (a read that got all it asked for)

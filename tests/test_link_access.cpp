@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "link/CorvexAccess.h"
 #include "link/NimbrelErrors.h"
@@ -555,6 +556,26 @@ TEST_F(DownloadTest, FailuresStopTheDownloadWithTheirCode) {
         const Codes codes = device.Codes();
         ASSERT_GE(codes.size(), 2u);
         EXPECT_EQ(Codes(codes.end() - 2, codes.end()), c.lastCodes) << c.name;
+    }
+}
+
+TEST_F(DownloadTest, DamagedDataNeverOverrunsTheRecord) {
+    // Well-framed replies whose content is garbage: any length field, any size.
+    std::mt19937 random(4711);
+    for (int round = 0; round < 200; ++round) {
+        Answer(uint8_t(1 + round % 7), uint8_t(9 + round % 4));
+        Bytes spectrum(round % 3 == 0 ? random() % 300 : (round % 7 == 1 ? 150 : 240));
+        for (uint8_t& b : spectrum) b = uint8_t(random());
+        Bytes distribution(random() % (round % 10 == 0 ? 70000 : 3000));
+        for (uint8_t& b : distribution) b = uint8_t(random());
+        if (distribution.size() >= 2 && round % 2 == 0) {
+            distribution[0] = uint8_t(distribution.size());
+            distribution[1] = uint8_t(distribution.size() >> 8);
+        }
+        Serve(spectrum, distribution);
+        const uint8_t result = Download();
+        EXPECT_TRUE(result == 0 || result == 5 || result == 7 || result == 8 || result == 9) << round;
+        if (result == 0) EXPECT_LE(download->IntervalCount, MaxIntervals);
     }
 }
 

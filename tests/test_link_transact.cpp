@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "link/CorvexCommunication.h"
 #include "link/NimbrelErrors.h"
@@ -253,6 +254,40 @@ TEST_F(TransactTest, EndlessEchoesEndAsAFrameError) {
     for (int i = 0; i < ReplyStoreSlots + 1; ++i) reply.insert(reply.end(), echo.begin(), echo.end());
     device.replies.push_back(reply);
     EXPECT_EQ(Send(MakeRequest(0x40)), ResultFrameError);
+}
+
+TEST_F(TransactTest, GarbageBitFlipsAndTruncationEndInACodeAndStayInBounds) {
+    Bytes good = EncodeFrame({0x00});
+    for (int i = 0; i < 4; ++i) good = Concat({good, EncodeFrame(Bytes(128 - i * 40, uint8_t(i)), false)});
+    good = Concat({good, EncodeFrame({0x04})});
+    std::mt19937 random(20260315);
+    for (int round = 0; round < 400; ++round) {
+        Bytes reply = good;
+        switch (round % 4) {
+            case 0:  // bit flips
+                for (int k = 0; k < 1 + round % 5; ++k) reply[random() % reply.size()] ^= uint8_t(1 << random() % 8);
+                break;
+            case 1:  // cut anywhere
+                reply.resize(random() % reply.size());
+                break;
+            case 2:  // noise in front or inside
+                reply.insert(reply.begin() + long(random() % reply.size()), size_t(1 + random() % 20),
+                             uint8_t(random()));
+                break;
+            default:  // nothing but noise
+                reply.assign(size_t(random() % 600), 0);
+                for (uint8_t& b : reply) b = uint8_t(random());
+                break;
+        }
+        device.replies.push_back(reply);
+        store->FrameCount = 0;
+        const uint8_t result = Send(MakeRequest(0x61), 0);
+        EXPECT_TRUE(result == ResultOk || result == ResultNoResponse || result == ResultFrameError) << round;
+        if (result == ResultOk) {
+            EXPECT_GE(store->FrameCount, 1);
+            EXPECT_LE(store->FrameCount, ReplyStoreSlots);
+        }
+    }
 }
 
 TEST(Frames, SameFrameComparesLengthMarkAndPayloadUpToTheLength) {
