@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -153,8 +154,17 @@ struct Records {
     std::unique_ptr<TMeasurementData> results = std::make_unique<TMeasurementData>();
 };
 
+// Without a window to ask in, the first instrument of the adapter's network is chosen.
+void ChooseFirstInstrument(TZigBeeControlPanel& panel) {
+    panel.ModalRunner = [](TZigBeeControlPanel& shown) {
+        shown.ChannelSelectionComboBox->setCurrentIndex(0);
+        return static_cast<int>(QDialog::Accepted);
+    };
+}
+
 int Connect(const TCommandLine& options, TComPort& connection, QTextStream& err) {
     TZigBeeControlPanel panel;
+    ChooseFirstInstrument(panel);
     const QString device = DeviceOf(options.port);
     const uint8_t code = ConnectInstrument(device, NameOf(device), connection, &panel);
     if (code != ResultOk) {

@@ -10,6 +10,7 @@
 #include "support/AppFixture.h"
 #include "core/SpectrumPlot.h"
 #include "link/NimbrelErrors.h"
+#include "platform/ErrorReport.h"
 #include "simulator/SimLine.h"
 #include "windows/TalvikGraphics.h"
 
@@ -323,8 +324,8 @@ TEST_F(MainWindowTest, TheInfoPanelShowsTheModeInItsColours) {
     EXPECT_EQ(Main().OperationModeEdit->text(), QStringLiteral("Filter Analysis"));
     EXPECT_TRUE(Main().OperationModeEdit->font().bold());
     EXPECT_EQ(Main().OperationModeEdit->palette().color(QPalette::Base), QColor(255, 0, 0));
-    // 122880 minutes after the start.
-    EXPECT_EQ(Main().TimePeriodEdit->text(), QStringLiteral("15.03.2011 14:05 ... 26.05.2011 14:05"));
+    // 2048 intervals of 60 minutes: 122880 minutes after the start.
+    EXPECT_EQ(Main().TimePeriodEdit->text(), QStringLiteral("15.03.2011 14:05 ... 08.06.2011 22:05"));
     Data().ModeFlags = 0;
     Main().ShowInfoPanel();
     EXPECT_EQ(Main().OperationModeEdit->text(), QStringLiteral("Sampling with Pump"));
@@ -336,7 +337,7 @@ TEST_F(MainWindowTest, TheInfoPanelShowsTheModeInItsColours) {
     Data().SerialNumber = 77;
     EXPECT_TRUE(RunHandler([&] { Main().ShowInfoPanel(); }) == false);
     EXPECT_EQ(Main().SerialNumberEdit->text(), QStringLiteral("77 FW:0"));
-    EXPECT_EQ(Main().TimePeriodEdit->text(), QStringLiteral("15.03.2011 14:05 ... 26.05.2011 14:05"));
+    EXPECT_EQ(Main().TimePeriodEdit->text(), QStringLiteral("15.03.2011 14:05 ... 08.06.2011 22:05"));
     EXPECT_EQ(dialogs.Errors().size(), 1);
 }
 

@@ -20,6 +20,8 @@ protected:
     ScriptedDialogs dialogs;
 };
 
-// The folder of the source tree (for golden files) and a fresh scratch folder.
+// The folder of the source tree (for golden files) and a fresh scratch folder of the
+// running test.
 QString SourceDir();
+QString BinaryDir();  // the build folder, which holds talvik and talvik-sim
 QString ScratchDir(const QString& name);
