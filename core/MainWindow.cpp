@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -198,6 +199,8 @@ void TMainWindow::BuildControlPanel() {
     PortSelectionComboBox->setGeometry(7, 32, 58, 21);
     PortSelectionComboBox->setPlaceholderText(QStringLiteral("COM"));
     PortSelectionComboBox->setFont(FormFont());
+    // Device names are longer than the box; the opened list shows them whole.
+    PortSelectionComboBox->view()->setMinimumWidth(180);
     TALVIK_HANDLER(PortSelectionComboBox, &TPortComboBox::droppedDown, SelectComPort);
     connect(PortSelectionComboBox, &QComboBox::activated, this,
             [this] { RunHandler([this] { CheckSelectedComPort(); }); });

@@ -14,6 +14,12 @@
 #include "simulator/SimulatedPorts.h"
 
 namespace {
+// A batch command's standard error carries its own messages only, not the toolkit's
+// notes about the environment.
+void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 QStringList Arguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -25,6 +31,7 @@ int main(int argc, char** argv) {
     const TCommandLine options = ParseCommandLine(Arguments(argc, argv));
     // A batch command opens no window and needs no display.
     if (options.batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (options.batch) qInstallMessageHandler(QuietToolkit);
 
     InitialiseTalvikState();
     TalvikApplication app(argc, argv);

@@ -353,3 +353,25 @@ TEST_F(MainWindowTest, TheTimeDistributionButtonDoesNothingWithoutData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window as the operator sees it after STOP, in both unit systems; the pictures
+// land in the test's scratch folder for a look.
+TEST_F(MainWindowTest, AfterStopBothUnitSystemsFillTheWindow) {
+    config.storedIntervals = 48;
+    Connect();
+    dialogs.confirmAnswers = {true};
+    Click(Main().ReadButton);
+    ASSERT_EQ(Results().ResultsValid, 1);
+    const QString folder = ScratchDir(QStringLiteral("main_window"));
+    ASSERT_TRUE(Main().grab().save(folder + QStringLiteral("/si.png")));
+    EXPECT_TRUE(Main().AlphaDoseEdit->text().endsWith(QStringLiteral("µSv")));
+    Click(Main().UnitsButton);
+    ASSERT_TRUE(Main().grab().save(folder + QStringLiteral("/us.png")));
+    EXPECT_TRUE(Main().AlphaDoseEdit->text().endsWith(QStringLiteral("mrem")));
+    EXPECT_TRUE(Main().AlphaExposureEdit->text().contains(QStringLiteral("pCih/L")));
+    EXPECT_EQ(Main().AlphaDosisCoefficientLabel->text(), QStringLiteral("rem/nCi"));
+}
+
+}  // namespace

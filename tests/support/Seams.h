@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <QString>
+
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/MemorySerialPort.h"
@@ -25,3 +29,6 @@ protected:
 QString SourceDir();
 QString BinaryDir();  // the build folder, which holds talvik and talvik-sim
 QString ScratchDir(const QString& name);
+
+// Test failures print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
