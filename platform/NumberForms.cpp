@@ -1,5 +1,6 @@
 #include "NumberForms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,12 +25,13 @@ Decimal Decompose(double value) {
     d.negative = std::signbit(value);
     if (value == 0.0) return d;
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    std::string text(buffer, result.ptr);
-    const auto e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.') d.digits += text[i];
-    d.exponent = std::stoi(text.substr(e + 1));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const char* e = std::find(buffer, result.ptr, 'e');
+    for (const char* p = buffer; p < e; ++p)
+        if (*p != '.') d.digits += *p;
+    const char* exponent = e + 1;
+    if (exponent < result.ptr && *exponent == '+') ++exponent;  // from_chars takes no plus sign
+    std::from_chars(exponent, result.ptr, d.exponent);
     while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
@@ -117,16 +119,15 @@ QString FormatFixed(double value, int precision, int decimals, QChar separator) 
     RoundAt(d, std::max(-decimals, d.exponent - precision + 1));
     if (d.digits.empty()) return ZeroText(decimals, separator);
     if (d.exponent + 1 > precision) return General(value, precision, decimals, separator);
-    QString text;
-    if (d.negative) text += QLatin1Char('-');
-    if (d.exponent < 0) {
-        text += QLatin1Char('0');
-    } else {
-        for (int power = d.exponent; power >= 0; --power) text += QLatin1Char(DigitAt(d, power));
-    }
+    // Written in place: the export formats some thirty thousand values at a time.
+    const int integerDigits = d.exponent < 0 ? 1 : d.exponent + 1;
+    QString text((d.negative ? 1 : 0) + integerDigits + (decimals > 0 ? decimals + 1 : 0), Qt::Uninitialized);
+    QChar* out = text.data();
+    if (d.negative) *out++ = QLatin1Char('-');
+    for (int power = integerDigits - 1; power >= 0; --power) *out++ = QLatin1Char(DigitAt(d, power));
     if (decimals > 0) {
-        text += separator;
-        for (int power = -1; power >= -decimals; --power) text += QLatin1Char(DigitAt(d, power));
+        *out++ = separator;
+        for (int power = -1; power >= -decimals; --power) *out++ = QLatin1Char(DigitAt(d, power));
     }
     return text;
 }

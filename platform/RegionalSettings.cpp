@@ -21,10 +21,18 @@ QString WithoutTimeZone(QString pattern) {
 }  // namespace
 
 QString RegionalForms::HoursMinutes() const {
+    // Asked for by every time stamp a plot or an export writes: worked out once per form.
+    static QString lastLongTime;
+    static QString lastPattern;
+    static bool known = false;
+    if (known && longTime == lastLongTime) return lastPattern;
     QString pattern = longTime;
     static const QRegularExpression seconds(QStringLiteral("[:.]?s+(\\.z+)?"));
     pattern.replace(seconds, QString());
-    return pattern.trimmed();
+    lastLongTime = longTime;
+    lastPattern = pattern.trimmed();
+    known = true;
+    return lastPattern;
 }
 
 RegionalForms RegionalForms::FromLocale(const QLocale& locale) {

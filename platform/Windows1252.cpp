@@ -17,17 +17,22 @@ char Encode(char16_t c) {
 }  // namespace
 
 QByteArray ToWindows1252(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+    // One byte per character at most, written in place: the export encodes every line.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const QChar* in = text.constData();
+    const qsizetype size = text.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = in[i];
+        if (c.isHighSurrogate() && i + 1 < size && in[i + 1].isLowSurrogate()) {
             ++i;  // one character outside the basic plane, one replacement
-            bytes.append('?');
+            out[n++] = '?';
             continue;
         }
-        bytes.append(Encode(c.unicode()));
+        out[n++] = Encode(c.unicode());
     }
+    bytes.truncate(n);
     return bytes;
 }
 
