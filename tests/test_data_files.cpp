@@ -1,0 +1,289 @@
+// Data files: the name and folders of a save, a save that cannot lose an earlier file,
+// and every refusal of a load.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "core/DataFiles.h"
+#include "support/AppFixture.h"
+#include "windows/TalvikGraphics.h"
+
+namespace {
+
+const QString WrongFormat = QStringLiteral("Unable to open file! Wrong file format!");
+
+// A measurement as a download leaves it: 24 intervals of 60 minutes from 15 March
+// 2011, 14:05, with counts in every byte so that a lost byte shows.
+void FillMeasurement(TInstrumentData& data) {
+    std::memset(&data, 0, sizeof data);
+    data.DataValid = 1;
+    data.Padding1 = 0xA5;  // padding and undefined bytes travel too
+    data.IntervalCount = 24;
+    data.SerialNumber = 1234;
+    data.DeviceModel = 3;
+    data.FirmwareVersion = 12;
+    data.UserId = 17;
+    data.StartTime = {0, 5, 14, 15, 3, 2011};
+    data.StorageInterval = 60;
+    data.Calibration[0] = 20;
+    data.Calibration[1] = 5;
+    data.Calibration[2] = 10;
+    data.Calibration[3] = 20;
+    data.BetaDetectionRate = 50;
+    data.BreathingRate = 8100;
+    data.AlphaDoseCoefficient = 4.7e-5f;
+    data.BetaDoseCoefficient = 1.5e-7f;
+    data.ChannelCount = 60;
+    for (int k = 0; k < 60; ++k) data.Spectrum[k] = 10 * k;
+    for (int i = 0; i < MaxIntervals; ++i) {
+        TIntervalRecord& r = data.Intervals[i];
+        r.Padding1[1] = static_cast<uint8_t>(i);
+        r.BetaCounts = 2000 + i;
+        for (int k = 0; k < 5; ++k) r.RoiCounts[k] = 100 * (k + 1) + i;
+    }
+}
+
+class DataFiles : public AppTest {
+protected:
+    QString root;
+    DataFiles() {
+        root = ScratchDir(QStringLiteral("data_files"));
+        Talvik().DataRootDirectory = root;
+        FillMeasurement(Data());
+        ShowMain();
+    }
+    QString Expected() const {
+        return root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk");
+    }
+    // Each click gets a fresh script; what earlier clicks showed is forgotten.
+    void Save(const QString& comment) {
+        dialogs = ScriptedDialogs();
+        dialogs.inputAnswers = {{true, comment}};
+        Main().SaveButton->click();
+    }
+    void Load(const QString& path) {
+        dialogs = ScriptedDialogs();
+        dialogs.openAnswers = {path};
+        Main().LoadButton->click();
+    }
+    QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void Write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+TEST_F(DataFiles, SaveThenLoadReproducesEveryByte) {
+    Save(QStringLiteral("Hall 3, filter changed µ"));
+    ASSERT_EQ(dialogs.Messages(),
+              QStringList({"Data saved as: \"SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\""}));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Add comment to file"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Comment:"));
+    ASSERT_TRUE(QFileInfo::exists(Expected()));
+    EXPECT_EQ(QFileInfo(Expected()).size(), 66096);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Talvik V1.2.0 [SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk]"));
+    EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("Hall 3, filter changed µ"));
+    EXPECT_TRUE(Main().ExportButton->isEnabled());
+    EXPECT_EQ(Data().Comment[0], 24);
+    EXPECT_EQ(static_cast<uint8_t>(Data().Comment[24]), 0xB5);  // Windows-1252 in the file
+
+    const QByteArray saved = Bytes(Expected());
+    EXPECT_EQ(std::memcmp(saved.constData(), &Data(), 66096), 0);
+
+    FillMeasurement(Data());  // something else on screen
+    Data().SerialNumber = 99;
+    Load(Expected());
+    EXPECT_EQ(std::memcmp(saved.constData(), &Data(), 66096), 0);
+    EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("Hall 3, filter changed µ"));
+    EXPECT_EQ(Main().SerialNumberEdit->text(), QStringLiteral("1234 FW:12"));
+    EXPECT_EQ(Results().ResultsValid, 1);
+    EXPECT_EQ(Results().IntervalCount, 24);
+    EXPECT_TRUE(Main().ExportButton->isEnabled());
+    EXPECT_EQ(Talvik().CurrentFileName, QStringLiteral("SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk"));
+}
+
+TEST_F(DataFiles, TheFirstSaveCreatesBothFoldersAndASecondReplacesTheFile) {
+    ASSERT_FALSE(QFileInfo::exists(root + QStringLiteral("/DATA")));
+    Save(QStringLiteral("first"));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/DATA/USER_ID_17")).isDir());
+    Save(QStringLiteral("second"));
+    EXPECT_EQ(QDir(root + QStringLiteral("/DATA/USER_ID_17")).entryList(QDir::Files),
+              QStringList({QFileInfo(Expected()).fileName()}));  // no temporary file left behind
+    auto loaded = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(Expected(), *loaded), 0);
+    EXPECT_EQ(CommentText(*loaded), QStringLiteral("second"));
+}
+
+TEST_F(DataFiles, ACancelledCommentSavesWithAnEmptyOneAndLongOnesAreCut) {
+    dialogs.inputAnswers = {{false, QString()}};
+    Main().SaveButton->click();
+    ASSERT_TRUE(QFileInfo::exists(Expected()));
+    EXPECT_EQ(Data().Comment[0], 0);
+    Save(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(Data().Comment[0], 255);
+}
+
+TEST_F(DataFiles, NothingToSave) {
+    Data().DataValid = 0;
+    Main().ExportButton->setEnabled(true);
+    Main().SaveButton->click();
+    EXPECT_EQ(dialogs.Messages(), QStringList({"No valid data to save!"}));
+    EXPECT_EQ(dialogs.CountOf(ScriptedDialogs::Shown::Input), 0);
+    EXPECT_FALSE(Main().ExportButton->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/DATA")));
+}
+
+// Makes a folder unwritable even for root (the immutable attribute); false where
+// that is not possible here.
+bool MakeUnwritable(const QString& folder, bool on) {
+    QFile::setPermissions(folder, on ? QFile::ReadOwner | QFile::ExeOwner
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder});
+    if (!on) return true;
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        return false;
+    }
+    return true;
+}
+
+TEST_F(DataFiles, AFailedSaveLeavesTheEarlierFileIntact) {
+    Save(QStringLiteral("kept"));
+    const QByteArray before = Bytes(Expected());
+    const QString folder = QFileInfo(Expected()).absolutePath();
+    if (!MakeUnwritable(folder, true)) GTEST_SKIP() << "cannot make a folder unwritable here";
+    dialogs = ScriptedDialogs();
+    Data().IntervalCount = 24;
+    Save(QStringLiteral("lost"));
+    MakeUnwritable(folder, false);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_TRUE(dialogs.Errors()[0].startsWith(QStringLiteral("Cannot create file"))) << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages().isEmpty());  // no success message
+    EXPECT_EQ(Bytes(Expected()), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(DataFiles, ADamagedStartTimeStopsTheSaveBeforeAnyFolder) {
+    Data().StartTime.Month = 0;
+    Save(QStringLiteral("x"));
+    EXPECT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/DATA")));
+    EXPECT_NE(Main().windowTitle(), QStringLiteral("Talvik V1.2.0 []"));
+}
+
+TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
+    Save(QStringLiteral("on screen"));
+    Load(Expected());
+    const auto before = std::make_unique<TInstrumentData>(Data());
+    const QString serial = Main().SerialNumberEdit->text();
+    const QString title = Main().windowTitle();
+
+    QByteArray good = Bytes(Expected());
+    auto variant = [&](auto change) {
+        QByteArray bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    TInstrumentData damaged;
+    const Case cases[] = {
+        {"wrong.txt", good},
+        {"capital.TVK", good},
+        {"short.tvk", good.left(66095)},
+        {"invalid.tvk", variant([](QByteArray& b) { b[0] = 0; })},
+        {"intervals.tvk", variant([&](QByteArray& b) {
+             std::memcpy(&damaged, b.constData(), sizeof damaged);
+             damaged.IntervalCount = 2049;
+             std::memcpy(b.data(), &damaged, sizeof damaged);
+         })},
+        {"channels.tvk", variant([&](QByteArray& b) {
+             std::memcpy(&damaged, b.constData(), sizeof damaged);
+             damaged.ChannelCount = 61;
+             std::memcpy(b.data(), &damaged, sizeof damaged);
+         })},
+    };
+    for (const Case& c : cases) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(c.name);
+        Write(path, c.bytes);
+        dialogs = ScriptedDialogs();
+        Main().CommentEdit->setText(QStringLiteral("on screen"));
+        Main().ExportButton->setEnabled(true);
+        Load(path);
+        EXPECT_EQ(dialogs.Messages(), QStringList({WrongFormat})) << c.name;
+        EXPECT_TRUE(Main().CommentEdit->text().isEmpty()) << c.name;
+        EXPECT_FALSE(Main().ExportButton->isEnabled()) << c.name;
+        EXPECT_EQ(std::memcmp(before.get(), &Data(), sizeof(TInstrumentData)), 0) << c.name;
+        EXPECT_EQ(Main().SerialNumberEdit->text(), serial) << c.name;
+        EXPECT_EQ(Main().windowTitle(), title) << c.name;
+    }
+    // A cancelled dialog changes nothing and says nothing.
+    dialogs = ScriptedDialogs();
+    Main().CommentEdit->setText(QStringLiteral("on screen"));
+    dialogs.openAnswers = {QString()};
+    Main().LoadButton->click();
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("on screen"));
+}
+
+TEST_F(DataFiles, ALongerFileIsReadUpToOneRecord) {
+    Save(QStringLiteral("long"));
+    const QString path = root + QStringLiteral("/long.tvk");
+    Write(path, Bytes(Expected()) + QByteArray(100, '\7'));
+    Load(path);
+    EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("long"));
+    EXPECT_EQ(Talvik().CurrentFileName, QStringLiteral("long.tvk"));
+}
+
+TEST_F(DataFiles, AZeroIntervalRecordSavesUnderEqualStartAndEnd) {
+    Data().IntervalCount = 0;
+    Save(QString());
+    const QString path =
+        root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_15_2011 14-05.tvk");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    Load(path);
+    EXPECT_EQ(Results().ResultsValid, 1);
+    EXPECT_EQ(Results().IntervalCount, 0);
+}
+
+TEST_F(DataFiles, LoadingRedrawsAnOpenTimeDistribution) {
+    Save(QStringLiteral("a"));
+    Load(Expected());
+    Main().ShowTimeDistributionGraphic();
+    ASSERT_TRUE(GraphicWindow->isVisible());
+    Data().IntervalCount = 12;
+    Save(QStringLiteral("b"));
+    Load(root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_16_2011  2-05.tvk"));
+    EXPECT_TRUE(GraphicWindow->isVisible());
+    EXPECT_EQ(GraphicWindow->Results->IntervalCount, 12);
+}
+
+TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
+    Save(QStringLiteral("x"));
+    Load(Expected());
+    const QString text = root + QStringLiteral("/export.txt");
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {text};
+    Main().ExportButton->click();
+    const QByteArray bytes = Bytes(text);
+    EXPECT_TRUE(bytes.startsWith("Talvik data exported from: SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 27 + 24);
+    const auto& filters = dialogs.shown.back();
+    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt"));
+    EXPECT_EQ(filters.text, QStringLiteral(".txt"));
+}
+
+}  // namespace
