@@ -119,15 +119,7 @@ int32_t LargestChannelCount(const int32_t spectrum[61]) {
 }
 
 double GridStep(int32_t largest) {
-    double s = largest / 5.0;
-    int e = 0;
-    while (s > 10) {
-        s /= 10;
-        ++e;
-    }
-    s = double(TruncToInteger(s));
-    for (; e > 0; --e) s *= 10;
-    return s == 0 ? 1 : s;
+    return LeadingDigitStep(largest / 5.0);
 }
 
 int64_t WidestCountLabel(int32_t largest, double step) {

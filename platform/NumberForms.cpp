@@ -186,6 +186,18 @@ int64_t Clamp(double value) {
 int64_t RoundToInteger(double value) { return Clamp(RoundHalfEven(value)); }
 int64_t TruncToInteger(double value) { return Clamp(std::trunc(value)); }
 
+double LeadingDigitStep(double value) {
+    if (!std::isfinite(value)) return 1;
+    int exponent = 0;
+    while (value > 10) {
+        value /= 10;
+        ++exponent;
+    }
+    value = std::trunc(value);
+    for (; exponent > 0; --exponent) value *= 10;
+    return value == 0 ? 1 : value;
+}
+
 double ParseFloat(const QString& text, QChar separator) {
     const QString trimmed = text.trimmed();
     const QString sep = QRegularExpression::escape(QString(separator));

@@ -32,6 +32,10 @@ int64_t RoundToInteger(double value);
 // The integer part, cut towards zero, clamped like RoundToInteger.
 int64_t TruncToInteger(double value);
 
+// The grid step of the plots: value cut to its first significant digit (246.8 gives
+// 200, 10 gives 10, 9.8 gives 9), and 1 when that leaves nothing (value below 1).
+double LeadingDigitStep(double value);
+
 // Reads a number as the user typed it: optional blanks and sign, digits with the
 // regional decimal separator, an optional exponent. Throws ConversionError with the
 // text "'<text>' is not a valid floating point value" otherwise.

@@ -288,14 +288,7 @@ double FullScale(double largestValue, double largestLimit) {
 }
 
 double GridStep(double fullScale) {
-    double g = fullScale / 10;
-    int e = 0;
-    while (g > 10) {
-        g /= 10;
-        ++e;
-    }
-    g = std::trunc(g) * std::pow(10.0, e);
-    return g == 0 ? 1 : g;
+    return LeadingDigitStep(fullScale / 10);
 }
 
 double TopLabel(double fullScale, double gridStep) {

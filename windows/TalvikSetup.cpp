@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include "evaluation/TalvikCalculations.h"
 #include "link/NimbrelErrors.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
@@ -26,15 +27,15 @@
 namespace {
 
 // The instrument keeps µSv and Sv/Bq; US units show mrem and rem/nCi.
-constexpr double AlarmToMillirem = 0.1;
+constexpr double AlarmToMillirem = UsDoseFactor;
 constexpr double AlarmFromMillirem = 10.0;
-constexpr double CoefficientToUs = 3703.7037037037037;
-constexpr double CoefficientFromUs = 0.00027;
+constexpr double CoefficientToUs = SvBqToRemNCi;
+constexpr double CoefficientFromUs = RemNCiToSvBq;
 
 constexpr int64_t MaxAlarmLevel = 20000;
 constexpr int64_t MaxWord = 65535;
 
-bool IsUs(uint8_t unitSystem) { return unitSystem == 1; }
+bool IsUs(uint8_t unitSystem) { return unitSystem == UnitsUS; }
 
 // A whole decimal number as typed. A run of digits too long for 64 bits reads as the
 // largest (or smallest) number, so that it is capped or refused like any other large
