@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "MainWindow.h"
+#include "StartupProbe.h"
 #include "link/ProgressDisplay.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
@@ -34,6 +35,7 @@ void InitialiseTalvikState() {
 void CreateTalvikWindows() {
     TalvikState& state = Talvik();
     MainWindow = new TMainWindow;
+    InstallStartupProbe(MainWindow);
     state.Lifecycle << QStringLiteral("MainWindow");
     GraphicWindow = new TGraphicWindow;
     state.Lifecycle << QStringLiteral("GraphicWindow");
