@@ -323,12 +323,7 @@ void TMainWindow::showEvent(QShowEvent* event) {
 }
 
 void TMainWindow::CloseTalvik() {
-    if (Connection.Flags & FlagWireless) CloseNetwork(ZigBeeControlPanel, Connection);  // result ignored
-    if (Connection.Handle != NoPort) {
-        Ports().Close(Connection.Handle);
-        Connection.Handle = NoPort;
-    }
-    Connection.Flags = 0;
+    ReleaseConnection();
     FreeTalvikRecords();
 }
 

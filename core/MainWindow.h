@@ -125,6 +125,7 @@ public:
     // Port selection and connection.
     void ListComPorts();
     void SelectComPort();
+    void ReleaseConnection();  // closes the network and the port, clears the flags
     void CheckSelectedComPort();
 
     // Measurement control.

@@ -12,17 +12,24 @@ void TMainWindow::ListComPorts() {
     for (const auto& [name, device] : OpenablePorts(ActivePortProvider())) PortSelectionComboBox->addItem(name, device);
 }
 
-void TMainWindow::SelectComPort() {
+void TMainWindow::ReleaseConnection() {
     if (Connection.Flags & FlagWireless) CloseNetwork(ZigBeeControlPanel, Connection);  // result ignored
     if (Connection.Handle != NoPort) {
         Ports().Close(Connection.Handle);
         Connection.Handle = NoPort;
     }
     Connection.Flags = 0;
+}
+
+void TMainWindow::SelectComPort() {
+    ReleaseConnection();
     ListComPorts();
 }
 
 void TMainWindow::CheckSelectedComPort() {
+    // Choosing with the keyboard does not drop the list down first; the port still
+    // open would otherwise stay held for the rest of the run.
+    ReleaseConnection();
     const int index = PortSelectionComboBox->currentIndex();
     const QString device = index >= 0 ? PortSelectionComboBox->itemData(index).toString() : QString();
     const uint8_t result =

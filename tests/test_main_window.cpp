@@ -375,3 +375,18 @@ TEST_F(MainWindowTest, AfterStopBothUnitSystemsFillTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choosing an entry with the keyboard (no drop-down first) must not leave the earlier
+// port held.
+TEST_F(MainWindowTest, ChoosingAgainWithoutTheDropDownReleasesTheEarlierPort) {
+    Connect();
+    ASSERT_TRUE(ports.IsOpen(Port));
+    Main().CheckSelectedComPort();
+    EXPECT_EQ(dialogs.Messages(), QStringList({"Instrument connected"}));
+    EXPECT_EQ(Ports().OpenCount(), 1);
+    EXPECT_EQ(Main().Connection.Flags, FlagDirect);
+}
+
+}  // namespace
