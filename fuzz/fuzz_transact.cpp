@@ -88,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result == 0) {
         const int frames = store->FrameCount;
         Check(frames >= 1 && frames <= ReplyStoreSlots);
-        if (frameCount != 0) Check(frames == frameCount);
         for (int i = 0; i < frames; ++i) Check(store->Slots[i].Length >= 1 && store->Slots[i].Length <= MaxPayload);
+        // Short of the count asked for, only an end frame completes a reply.
+        const TFrameSlot& last = store->Slots[frames - 1];
+        const bool endFrame = last.Mark == 1 && last.Payload[0] == EndOfReply;
+        Check(frameCount == 0 ? endFrame : frames == frameCount || (frames < frameCount && endFrame));
         if (frameCount == 0) {
-            const TFrameSlot& last = store->Slots[frames - 1];
-            Check(last.Mark == 1 && last.Payload[0] == EndOfReply);
             JoinReplyPayloads(*store, *joined);
             Check(joined->Length >= 0 && joined->Length <= ReplyStoreSlots * MaxPayload);
         }

@@ -78,6 +78,7 @@ void TransactSeeds(VirtualClock& clock) {
     badSum[badSum.size() - 2] ^= 0x01;
     Write("transact", "bad-checksum", 1, badSum);
     Write("transact", "two-frames", 2, Join({Frame({0}, false), Frame({4, 7})}));
+    Write("transact", "end-frame-before-the-count", 2, Frame({4, 7}));
     Write("transact", "spectrum", 0, DownloadReply(talvik.SpectrumData(clock.NowMs())));
     Write("transact", "spectrum-echoed", 4, DownloadReply(talvik.SpectrumData(clock.NowMs())));
     const Bytes distribution = DownloadReply(talvik.TimeDistributionData(clock.NowMs()));
