@@ -88,7 +88,7 @@ public:
         program_.process.setProcessEnvironment(env);
         program_.process.setWorkingDirectory(folder);
         program_.process.start(BinaryDir() + QStringLiteral("/talvik"), {port, QStringLiteral("--trace"), trace});
-        main_ = WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"));
+        main_ = WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
         return !main_.isEmpty() || Fail(QStringLiteral("the main window did not appear"));
     }
 
@@ -98,8 +98,8 @@ public:
         return QString::fromLocal8Bit(program_.process.readAllStandardError());
     }
 
-    // Clicks at a point of the main window, then parks the mouse where no tool tip
-    // can come up over a button.
+    // Clicks at a point of the main window, then parks the mouse on the bare window
+    // between two panels, where no tool tip comes up.
     bool Click(int x, int y) {
         return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main_,
                     QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) &&
@@ -107,11 +107,25 @@ public:
                     QStringLiteral("297")});
     }
 
+    // Clicks a button that opens a dialog and answers the dialog (see Answer). Right
+    // after a file dialog the first click can go astray; one more click is then given.
+    bool Through(int x, int y, const QString& title, const QString& text, const QStringList& keys) {
+        if (!Click(x, y)) return false;
+        QString window = WaitForWindow(title, 4000);
+        if (window.isEmpty() && Click(x, y)) window = WaitForWindow(title, StepMs);
+        if (window.isEmpty()) return Fail(QStringLiteral("no window titled ") + title);
+        return Respond(window, title, text, keys);
+    }
+
     // Waits for a dialog whose title matches, gives it the keyboard and types into it:
     // text (if any), then the keys.
     bool Answer(const QString& title, const QString& text, const QStringList& keys) {
-        const QString window = WaitForWindow(title);
+        const QString window = WaitForWindow(title, StepMs);
         if (window.isEmpty()) return Fail(QStringLiteral("no window titled ") + title);
+        return Respond(window, title, text, keys);
+    }
+
+    bool Respond(const QString& window, const QString& title, const QString& text, const QStringList& keys) {
         if (!Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) return false;
         Pause(400);  // the dialog sets its own focus widget once it is shown
         if (!text.isEmpty()) {
@@ -123,7 +137,8 @@ public:
         // stays, and the keys are given once more.
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!Xdo(press)) return false;
-            if (WaitUntilGone(window, attempt == 0 ? 5000 : StepMs)) return true;
+            // A click on the bare window takes whatever grab the dialog's lists left behind.
+            if (WaitUntilGone(window, attempt == 0 ? 5000 : StepMs)) return Click(3, 296) && Pause(200);
         }
         return Fail(QStringLiteral("the window titled ") + title + QStringLiteral(" stayed"));
     }
@@ -143,8 +158,17 @@ private:
     QString display_;
     QString main_;
 
+    // Keeps the first failure, with the titles of the windows on screen at that moment.
     bool Fail(const QString& what) {
-        if (error.isEmpty()) error = what;
+        if (!error.isEmpty()) return false;
+        error = what;
+        QStringList titles;
+        for (const QString& id : VisibleWindows(QStringLiteral("."))) {
+            QString name;
+            Xdo({QStringLiteral("getwindowname"), id}, &name);
+            titles << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
+        }
+        error += QStringLiteral("; windows on screen: ") + titles.join(QStringLiteral(", "));
         return false;
     }
 
@@ -175,8 +199,8 @@ private:
     }
 
     // The first visible window with a matching title other than the main window.
-    QString WaitForWindow(const QString& title) {
-        const QDeadlineTimer deadline(StepMs);
+    QString WaitForWindow(const QString& title, int timeoutMs) {
+        const QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
             for (const QString& id : VisibleWindows(title))
                 if (id != main_) return id;
@@ -238,14 +262,12 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
 
     // Connect, then STOP: confirmed with Yes, the data come down.
     ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.error.toStdString();
-    ASSERT_TRUE(desktop.Click(44, 132) &&
-                desktop.Answer(QStringLiteral("^Stop sample"), QString(), {QStringLiteral("alt+y")}) &&
+    ASSERT_TRUE(desktop.Through(44, 132, QStringLiteral("^Stop sample"), QString(), {QStringLiteral("alt+y")}) &&
                 desktop.Acknowledge())
         << desktop.error.toStdString();
 
     // Save with a comment.
-    ASSERT_TRUE(desktop.Click(44, 351) &&
-                desktop.Answer(QStringLiteral("^Add comment to file"), comment, {QStringLiteral("Return")}) &&
+    ASSERT_TRUE(desktop.Through(44, 351, QStringLiteral("^Add comment to file"), comment, {QStringLiteral("Return")}) &&
                 desktop.Acknowledge())
         << desktop.error.toStdString();
     const QFileInfoList saved =
@@ -265,15 +287,16 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
 
     // Load a copy of it under another name, so the export's first line shows the load.
     ASSERT_TRUE(QFile::copy(saved.first().absoluteFilePath(), loaded));
-    ASSERT_TRUE(desktop.Click(44, 396) && desktop.Answer(QStringLiteral("^Open"), loaded, {QStringLiteral("Return")}))
+    ASSERT_TRUE(desktop.Through(44, 396, QStringLiteral("^Open"), loaded, {QStringLiteral("Return")}))
         << desktop.error.toStdString();
 
     // Export, switch to US units, export again.
-    ASSERT_TRUE(desktop.Click(44, 441) && desktop.Answer(QStringLiteral("^Save"), exportSi, {QStringLiteral("Return")}) &&
+    ASSERT_TRUE(desktop.Through(44, 441, QStringLiteral("^Save"), exportSi, {QStringLiteral("Return")}) &&
                 WaitForFile(exportSi))
         << desktop.error.toStdString();
-    ASSERT_TRUE(desktop.Click(44, 486) && desktop.Click(44, 441) &&
-                desktop.Answer(QStringLiteral("^Save"), exportUs, {QStringLiteral("Return")}) && WaitForFile(exportUs))
+    ASSERT_TRUE(desktop.Click(44, 486) &&
+                desktop.Through(44, 441, QStringLiteral("^Save"), exportUs, {QStringLiteral("Return")}) &&
+                WaitForFile(exportUs))
         << desktop.error.toStdString();
 
     const QString errors = desktop.ProgramErrors();
