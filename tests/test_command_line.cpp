@@ -63,7 +63,20 @@ private:
     QProcess process_;
 };
 
-class CommandLine : public AppTest {};
+class CommandLine : public AppTest {
+protected:
+    // A valid data file "data.tvk" in folder, saved as the save button would.
+    void FillRecordForExport(const QString& folder) {
+        auto data = std::make_unique<TInstrumentData>();
+        data->DataValid = 1;
+        data->IntervalCount = 0;
+        data->StartTime = {0, 5, 14, 15, 3, 2011};
+        data->StorageInterval = 60;
+        data->ChannelCount = 60;
+        const QString saved = SaveDataFile(folder, *data);
+        ASSERT_TRUE(QFile::rename(saved, folder + QStringLiteral("/data.tvk")));
+    }
+};
 
 TEST_F(CommandLine, ListsTheSimulatedPorts) {
     const TRun run = Talvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports")});
@@ -178,6 +191,17 @@ TEST_F(CommandLine, ARefusedDataFileGives6) {
         EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
+}
+
+TEST_F(CommandLine, AnExportThatCannotBeWrittenFailsEvenOverAnOlderFile) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    FillRecordForExport(folder);
+    // A folder of the output's name cannot be written as a file.
+    QDir(folder).mkdir(QStringLiteral("out.txt"));
+    const TRun run = Talvik({QStringLiteral("--export-ascii"), folder + QStringLiteral("/data.tvk"),
+                             folder + QStringLiteral("/out.txt")});
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Cannot create file"))) << run.err.toStdString();
 }
 
 }  // namespace
