@@ -55,8 +55,8 @@ const std::vector<std::vector<QString>> Migrations = {
                        " beta_detection_rate DOUBLE PRECISION,"
                        " UNIQUE (host, path))"),
         QStringLiteral("CREATE INDEX files_identity ON files (serial_number, start_time)"),
-        // The copy of each measurement that counts, with what the report sums: doses
-        // as they count (0 when not above 0).
+        // The copy of each measurement that counts, with what the report sums (doses
+        // as they count: 0 when not above 0) and what a worker's list shows.
         QStringLiteral("CREATE TABLE measurements ("
                        " serial_number INTEGER NOT NULL,"
                        " start_time TEXT NOT NULL,"
@@ -68,10 +68,29 @@ const std::vector<std::vector<QString>> Migrations = {
                        " beta_usv DOUBLE PRECISION NOT NULL,"
                        " alpha_bdl INTEGER NOT NULL,"
                        " beta_bdl INTEGER NOT NULL,"
+                       " end_time TEXT NOT NULL,"
+                       " model INTEGER NOT NULL,"
+                       " firmware INTEGER NOT NULL,"
+                       " host TEXT NOT NULL,"
+                       " path TEXT NOT NULL,"
                        " PRIMARY KEY (serial_number, start_time))"),
-        // Covers the report: it reads this index alone, already in its order.
-        QStringLiteral("CREATE INDEX measurements_by_worker ON measurements"
-                       " (user_id, year, alpha_usv, beta_usv, alpha_bdl, beta_bdl)"),
+        // A worker's measurements lie scattered through the table, among everyone's;
+        // this index holds all that the list shows, in its order, side by side.
+        QStringLiteral("CREATE INDEX measurements_by_worker ON measurements (user_id, year, start_time, serial_number,"
+                       " end_time, model, firmware, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, host, path)"),
+        // The report's sums, kept with every change of a measurement: summing a
+        // million measurements for each report would take too long. Each row is the
+        // sum of its measurements as one query over them gives it, never adjusted by
+        // differences, so rounding cannot creep in.
+        QStringLiteral("CREATE TABLE worker_years ("
+                       " user_id INTEGER NOT NULL,"
+                       " year INTEGER NOT NULL,"
+                       " measurements INTEGER NOT NULL,"
+                       " alpha_usv DOUBLE PRECISION NOT NULL,"
+                       " beta_usv DOUBLE PRECISION NOT NULL,"
+                       " alpha_bdl INTEGER NOT NULL,"
+                       " beta_bdl INTEGER NOT NULL,"
+                       " PRIMARY KEY (user_id, year))"),
     },
 };
 
@@ -79,8 +98,9 @@ constexpr int RetriesOnConflict = 20;
 
 std::atomic<int> connectionCounter{0};
 
-// Advisory lock keys, the same in every process: one per file of a PC, one per
-// measurement (serial number and the start in minutes, exact).
+// Advisory lock keys, the same in every process: one per file of a PC (a bigint), one
+// per measurement (serial number and the start in minutes, exact) and one per worker
+// and year (the user ID below 0, so that it is never a measurement's).
 qint64 FileLockKey(const QString& host, const QString& path) {
     const QByteArray digest =
         QCryptographicHash::hash((host + QLatin1Char('\n') + path).toUtf8(), QCryptographicHash::Md5);
@@ -112,10 +132,10 @@ QVariant NullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() :
 // Prepared once per connection, used for every file.
 struct TDoseRegister::TStatements {
     explicit TStatements(const QSqlDatabase& db)
-        : lockFile(db), lockIdentity(db), oldIdentity(db), upsertFile(db), deleteFile(db), best(db),
-          upsertMeasurement(db), deleteMeasurement(db) {}
-    QSqlQuery lockFile, lockIdentity, oldIdentity, upsertFile, deleteFile, best, upsertMeasurement,
-        deleteMeasurement;
+        : lockFile(db), lockPair(db), oldIdentity(db), upsertFile(db), deleteFile(db), counting(db), best(db),
+          upsertMeasurement(db), deleteMeasurement(db), sumYear(db), upsertYear(db), deleteYear(db) {}
+    QSqlQuery lockFile, lockPair, oldIdentity, upsertFile, deleteFile, counting, best, upsertMeasurement,
+        deleteMeasurement, sumYear, upsertYear, deleteYear;
     QSqlError lastError;  // of the statement that failed
 };
 
@@ -194,7 +214,7 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
     TStatements& s = *statements_;
     const bool prepared =
         (!postgres_ || (s.lockFile.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")) &&
-                        s.lockIdentity.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")))) &&
+                        s.lockPair.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")))) &&
         s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, start_time FROM files"
                                              " WHERE host = ? AND path = ? AND skip_reason IS NULL")) &&
         s.upsertFile.prepare(QStringLiteral(
@@ -212,23 +232,37 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
             " beta_e50 = excluded.beta_e50, breathing_rate = excluded.breathing_rate,"
             " alpha_aux = excluded.alpha_aux, beta_detection_rate = excluded.beta_detection_rate")) &&
         s.deleteFile.prepare(QStringLiteral("DELETE FROM files WHERE host = ? AND path = ?")) &&
+        s.counting.prepare(
+            QStringLiteral("SELECT user_id, year FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
         // Of equal copies the first registered counts; they hold the same counts.
         s.best.prepare(QStringLiteral(
-            "SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl FROM files"
+            "SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware,"
+            " host, path FROM files"
             " WHERE serial_number = ? AND start_time = ? AND skip_reason IS NULL"
             " ORDER BY intervals DESC, id LIMIT 1")) &&
         s.upsertMeasurement.prepare(QStringLiteral(
             "INSERT INTO measurements (serial_number, start_time, file_id, user_id, year, intervals, alpha_usv,"
-            " beta_usv, alpha_bdl, beta_bdl) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware, host, path)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
             " ON CONFLICT (serial_number, start_time) DO UPDATE SET file_id = excluded.file_id,"
             " user_id = excluded.user_id, year = excluded.year, intervals = excluded.intervals,"
             " alpha_usv = excluded.alpha_usv, beta_usv = excluded.beta_usv, alpha_bdl = excluded.alpha_bdl,"
-            " beta_bdl = excluded.beta_bdl")) &&
+            " beta_bdl = excluded.beta_bdl, end_time = excluded.end_time, model = excluded.model,"
+            " firmware = excluded.firmware, host = excluded.host, path = excluded.path")) &&
         s.deleteMeasurement.prepare(
-            QStringLiteral("DELETE FROM measurements WHERE serial_number = ? AND start_time = ?"));
+            QStringLiteral("DELETE FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
+        s.sumYear.prepare(QStringLiteral("SELECT COUNT(*), SUM(alpha_usv), SUM(beta_usv), SUM(alpha_bdl), SUM(beta_bdl)"
+                                         " FROM measurements WHERE user_id = ? AND year = ?")) &&
+        s.upsertYear.prepare(QStringLiteral(
+            "INSERT INTO worker_years (user_id, year, measurements, alpha_usv, beta_usv, alpha_bdl, beta_bdl)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, year) DO UPDATE SET"
+            " measurements = excluded.measurements, alpha_usv = excluded.alpha_usv, beta_usv = excluded.beta_usv,"
+            " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl")) &&
+        s.deleteYear.prepare(QStringLiteral("DELETE FROM worker_years WHERE user_id = ? AND year = ?"));
     if (!prepared) {
-        for (QSqlQuery* q : {&s.lockFile, &s.lockIdentity, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.best,
-                             &s.upsertMeasurement, &s.deleteMeasurement})
+        for (QSqlQuery* q : {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.counting,
+                             &s.best, &s.upsertMeasurement, &s.deleteMeasurement, &s.sumYear, &s.upsertYear,
+                             &s.deleteYear})
             if (q->lastError().isValid()) error = ErrorText(q->lastError());
         error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), error);
         statements_.reset();
@@ -325,91 +359,120 @@ bool TDoseRegister::KnownFiles(QHash<QString, TKnownFile>& files, QString& error
     return true;
 }
 
-bool TDoseRegister::LockIdentities(std::vector<std::pair<int, QString>> identities, QString&) {
+bool TDoseRegister::LockPairs(std::vector<std::pair<int, int>> keys) {
     if (!postgres_) return true;  // SQLite: the transaction holds the whole file
     // Always in the same order, so two scans that need the same two never wait for each other.
-    std::vector<std::pair<int, qint32>> keys;
-    for (const auto& [serial, start] : identities) keys.emplace_back(serial, StartMinutes(start));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const auto& [serial, minutes] : keys)
-        if (!Run(statements_->lockIdentity, statements_->lastError, {serial, minutes})) return false;
+    for (const auto& [first, second] : keys)
+        if (!Run(statements_->lockPair, statements_->lastError, {first, second})) return false;
     return true;
 }
 
-bool TDoseRegister::Settle(int serialNumber, const QString& start, QString&) {
+bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
-    if (!Run(s.best, s.lastError, {serialNumber, start})) return false;
-    if (!s.best.next()) {
+    std::vector<std::pair<int, int>> keys;
+    for (const auto& [serial, start] : identities) keys.emplace_back(serial, StartMinutes(start));
+    if (!LockPairs(keys)) return false;
+
+    std::vector<std::pair<int, int>> years;  // (user ID, year) whose sums change
+    for (const auto& [serialNumber, start] : identities) {
+        if (!Run(s.counting, s.lastError, {serialNumber, start})) return false;
+        if (s.counting.next()) years.emplace_back(s.counting.value(0).toInt(), s.counting.value(1).toInt());
+        s.counting.finish();
+        if (!Run(s.best, s.lastError, {serialNumber, start})) return false;
+        if (!s.best.next()) {
+            s.best.finish();
+            if (!Run(s.deleteMeasurement, s.lastError, {serialNumber, start})) return false;
+            continue;
+        }
+        const qint64 fileId = s.best.value(0).toLongLong();
+        const int user = s.best.value(1).toInt(), year = s.best.value(2).toInt(), intervals = s.best.value(3).toInt();
+        // Without intervals there is no dose: nothing adds and nothing is below a limit.
+        const double alpha = s.best.value(4).isNull() ? 0.0 : CountedDose(s.best.value(4).toDouble());
+        const double beta = s.best.value(5).isNull() ? 0.0 : CountedDose(s.best.value(5).toDouble());
+        const int alphaBdl = s.best.value(6).toInt(), betaBdl = s.best.value(7).toInt();
+        const QVariantList copy{s.best.value(8), s.best.value(9), s.best.value(10), s.best.value(11), s.best.value(12)};
         s.best.finish();
-        return Run(s.deleteMeasurement, s.lastError, {serialNumber, start});
+        if (!Run(s.upsertMeasurement, s.lastError,
+                 QVariantList{serialNumber, start, fileId, user, year, intervals, alpha, beta, alphaBdl, betaBdl} + copy))
+            return false;
+        years.emplace_back(user, year);
     }
-    const qint64 fileId = s.best.value(0).toLongLong();
-    const int user = s.best.value(1).toInt(), year = s.best.value(2).toInt(), intervals = s.best.value(3).toInt();
-    // Without intervals there is no dose: nothing adds and nothing is below a limit.
-    const double alpha = s.best.value(4).isNull() ? 0.0 : CountedDose(s.best.value(4).toDouble());
-    const double beta = s.best.value(5).isNull() ? 0.0 : CountedDose(s.best.value(5).toDouble());
-    const int alphaBdl = s.best.value(6).toInt(), betaBdl = s.best.value(7).toInt();
-    s.best.finish();
-    return Run(s.upsertMeasurement, s.lastError,
-               {serialNumber, start, fileId, user, year, intervals, alpha, beta, alphaBdl, betaBdl});
+
+    keys.clear();
+    for (const auto& [user, year] : years) keys.emplace_back(-1 - user, year);
+    if (!LockPairs(keys)) return false;
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    for (const auto& [user, year] : years) {
+        if (!Run(s.sumYear, s.lastError, {user, year}) || !s.sumYear.next()) return false;
+        const QVariantList sums{user, year, s.sumYear.value(0).toInt(), s.sumYear.value(1).toDouble(),
+                                s.sumYear.value(2).toDouble(), s.sumYear.value(3).toInt(), s.sumYear.value(4).toInt()};
+        s.sumYear.finish();
+        if (!Run(sums[2].toInt() > 0 ? s.upsertYear : s.deleteYear, s.lastError,
+                 sums[2].toInt() > 0 ? sums : QVariantList{user, year}))
+            return false;
+    }
+    return true;
 }
 
-bool TDoseRegister::StoreFile(const TFileFacts& f, QString& error) {
+bool TDoseRegister::StoreOne(const TFileFacts& f) {
+    TStatements& s = *statements_;
+    if (postgres_ && !Run(s.lockFile, s.lastError, {FileLockKey(host_, f.Path)})) return false;
+    if (!Run(s.oldIdentity, s.lastError, {host_, f.Path})) return false;
+    std::vector<std::pair<int, QString>> identities;
+    if (s.oldIdentity.next()) identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
+    s.oldIdentity.finish();
+    const bool registered = f.SkipReason.isEmpty();
+    if (registered) identities.emplace_back(f.SerialNumber, f.Start);
+    const QVariant none;
+    const auto dose = [&](double value) { return f.HasDose ? QVariant(value) : none; };
+    const auto flag = [&](bool below) { return QVariant(f.HasDose && below ? 1 : 0); };
+    const auto measured = [&](const QVariant& value) { return registered ? value : none; };
+    if (!Run(s.upsertFile, s.lastError,
+             {host_, f.Path, f.Size, f.ModifiedMs, f.Hash, NullIfEmpty(f.SkipReason), measured(f.SerialNumber),
+              measured(f.Model), measured(f.Firmware), measured(f.UserId), measured(f.Start), measured(f.End),
+              measured(f.Year), measured(f.Intervals), measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)),
+              measured(dose(f.AlphaDoseLimit)), measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)),
+              measured(flag(f.BetaBelowLimit)), measured(f.AlphaCoefficient), measured(f.BetaCoefficient),
+              measured(f.BreathingRate), measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate)}))
+        return false;
+    return Settle(identities);
+}
+
+bool TDoseRegister::ForgetOne(const QString& path) {
+    TStatements& s = *statements_;
+    if (postgres_ && !Run(s.lockFile, s.lastError, {FileLockKey(host_, path)})) return false;
+    if (!Run(s.oldIdentity, s.lastError, {host_, path})) return false;
+    std::vector<std::pair<int, QString>> identities;
+    if (s.oldIdentity.next()) identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
+    s.oldIdentity.finish();
+    if (!Run(s.deleteFile, s.lastError, {host_, path})) return false;
+    return Settle(identities);
+}
+
+int TDoseRegister::FilesPerTransaction() const { return postgres_ ? 1 : 256; }
+
+bool TDoseRegister::StoreFiles(const std::vector<TFileFacts>& files, QString& error) {
     if (!statements_) {
         error = QStringLiteral("The register is not open.");
         return false;
     }
-    TStatements& s = *statements_;
     return InTransaction(
-        [&](QString& reason) {
-            if (postgres_ && !Run(s.lockFile, s.lastError, {FileLockKey(host_, f.Path)})) return false;
-            if (!Run(s.oldIdentity, s.lastError, {host_, f.Path})) return false;
-            std::vector<std::pair<int, QString>> identities;
-            if (s.oldIdentity.next()) identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
-            s.oldIdentity.finish();
-            const bool registered = f.SkipReason.isEmpty();
-            if (registered) identities.emplace_back(f.SerialNumber, f.Start);
-            const QVariant none;
-            const auto dose = [&](double value) { return f.HasDose ? QVariant(value) : none; };
-            const auto flag = [&](bool below) { return QVariant(f.HasDose && below ? 1 : 0); };
-            const auto measured = [&](const QVariant& value) { return registered ? value : none; };
-            if (!Run(s.upsertFile, s.lastError,
-                     {host_, f.Path, f.Size, f.ModifiedMs, f.Hash, NullIfEmpty(f.SkipReason), measured(f.SerialNumber),
-                      measured(f.Model), measured(f.Firmware), measured(f.UserId), measured(f.Start),
-                      measured(f.End), measured(f.Year), measured(f.Intervals), measured(dose(f.AlphaDose)),
-                      measured(dose(f.BetaDose)), measured(dose(f.AlphaDoseLimit)), measured(dose(f.BetaDoseLimit)),
-                      measured(flag(f.AlphaBelowLimit)), measured(flag(f.BetaBelowLimit)),
-                      measured(f.AlphaCoefficient), measured(f.BetaCoefficient), measured(f.BreathingRate),
-                      measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate)}))
-                return false;
-            if (!LockIdentities(identities, reason)) return false;
-            for (const auto& [serial, start] : identities)
-                if (!Settle(serial, start, reason)) return false;
-            return true;
-        },
+        [&](QString&) { return std::all_of(files.begin(), files.end(), [&](const TFileFacts& f) { return StoreOne(f); }); },
         error);
 }
 
-bool TDoseRegister::ForgetFile(const QString& path, QString& error) {
+bool TDoseRegister::StoreFile(const TFileFacts& facts, QString& error) { return StoreFiles({facts}, error); }
+
+bool TDoseRegister::ForgetFiles(const QStringList& paths, QString& error) {
     if (!statements_) {
         error = QStringLiteral("The register is not open.");
         return false;
     }
-    TStatements& s = *statements_;
     return InTransaction(
-        [&](QString& reason) {
-            if (postgres_ && !Run(s.lockFile, s.lastError, {FileLockKey(host_, path)})) return false;
-            if (!Run(s.oldIdentity, s.lastError, {host_, path})) return false;
-            std::vector<std::pair<int, QString>> identities;
-            if (s.oldIdentity.next()) identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
-            s.oldIdentity.finish();
-            if (!Run(s.deleteFile, s.lastError, {host_, path})) return false;
-            if (!LockIdentities(identities, reason)) return false;
-            for (const auto& [serial, start] : identities)
-                if (!Settle(serial, start, reason)) return false;
-            return true;
-        },
+        [&](QString&) { return std::all_of(paths.begin(), paths.end(), [&](const QString& p) { return ForgetOne(p); }); },
         error);
 }
 
@@ -445,8 +508,8 @@ bool TDoseRegister::YearSums(std::optional<int> user, std::optional<int> fromYea
     }
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT user_id, year, COUNT(*), SUM(alpha_usv), SUM(beta_usv), SUM(alpha_bdl),"
-                             " SUM(beta_bdl) FROM measurements%1 GROUP BY user_id, year ORDER BY user_id, year")
+    q.prepare(QStringLiteral("SELECT user_id, year, measurements, alpha_usv, beta_usv, alpha_bdl, beta_bdl"
+                             " FROM worker_years%1 ORDER BY user_id, year")
                   .arg(conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
     QSqlError failed;
     if (!Run(q, failed, values)) {
@@ -473,11 +536,10 @@ bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<
     rows.clear();
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT m.user_id, m.start_time, f.end_time, m.year, m.serial_number, f.model, f.firmware,"
-                             " m.intervals, m.alpha_usv, m.beta_usv, m.alpha_bdl, m.beta_bdl, f.host, f.path"
-                             " FROM measurements m JOIN files f ON f.id = m.file_id WHERE m.user_id = ?%1"
-                             " ORDER BY m.start_time, m.serial_number")
-                  .arg(year ? QStringLiteral(" AND m.year = ?") : QString()));
+    q.prepare(QStringLiteral("SELECT user_id, start_time, end_time, year, serial_number, model, firmware, intervals,"
+                             " alpha_usv, beta_usv, alpha_bdl, beta_bdl, host, path FROM measurements"
+                             " WHERE user_id = ?%1 ORDER BY year, start_time, serial_number")
+                  .arg(year ? QStringLiteral(" AND year = ?") : QString()));
     QVariantList values{user};
     if (year) values << *year;
     QSqlError failed;

@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include "RegisterAddress.h"
 #include "RegisterRecords.h"
@@ -53,11 +54,17 @@ public:
 
     // The files this PC has registered, by path.
     bool KnownFiles(QHash<QString, TKnownFile>& files, QString& error);
-    // Registers a file (or records why it was skipped), replacing what was known of
-    // it, and settles which copy of its measurement counts. One transaction.
+    // Registers files (or records why they were skipped), replacing what was known of
+    // them, and settles which copy of each measurement counts; all in one transaction.
+    bool StoreFiles(const std::vector<TFileFacts>& files, QString& error);
     bool StoreFile(const TFileFacts& facts, QString& error);
-    // Forgets a file of this PC that is gone. One transaction.
-    bool ForgetFile(const QString& path, QString& error);
+    // Forgets files of this PC that are gone, in one transaction.
+    bool ForgetFiles(const QStringList& paths, QString& error);
+    // How many files a scan stores per transaction. PostgreSQL: one, so that scans of
+    // several PCs hold their locks briefly and each file is registered whole or not at
+    // all. SQLite locks the whole register for its one writer anyway; a batch there
+    // saves writing the same pages again for every file, and is as whole.
+    int FilesPerTransaction() const;
     // Every file that was skipped, of every PC.
     bool SkippedFiles(std::vector<TSkippedFile>& files, QString& error);
 
@@ -79,8 +86,12 @@ private:
     struct TStatements;
     bool Migrate(QString& error);
     bool InTransaction(const std::function<bool(QString&)>& work, QString& error);
-    bool Settle(int serialNumber, const QString& start, QString& error);
-    bool LockIdentities(std::vector<std::pair<int, QString>> identities, QString& error);
+    // Makes the best copy of each measurement the one that counts, and the sums of the
+    // workers and years concerned agree with them.
+    bool Settle(const std::vector<std::pair<int, QString>>& identities);
+    bool LockPairs(std::vector<std::pair<int, int>> keys);
+    bool StoreOne(const TFileFacts& facts);
+    bool ForgetOne(const QString& path);
 
     TRegisterAddress address_;
     QString connectionName_;

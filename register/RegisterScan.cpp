@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
+
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
@@ -72,15 +74,18 @@ public:
         return stopped_;
     }
 
-    // Scanning thread; false when every reader is done and nothing is left.
-    bool Take(TFileFacts& facts) {
+    // Scanning thread: at least one file and at most most, as many as are ready; false
+    // when every reader is done and nothing is left.
+    bool Take(std::vector<TFileFacts>& batch, size_t most) {
+        batch.clear();
         std::unique_lock lock(mutex_);
         hasItem_.wait(lock, [&] { return !items_.empty() || readersLeft_ == 0; });
-        if (items_.empty()) return false;
-        facts = std::move(items_.front());
-        items_.pop_front();
-        hasRoom_.notify_one();
-        return true;
+        while (!items_.empty() && batch.size() < most) {
+            batch.push_back(std::move(items_.front()));
+            items_.pop_front();
+        }
+        hasRoom_.notify_all();
+        return !batch.empty();
     }
     void Stop() {
         std::lock_guard lock(mutex_);
@@ -118,13 +123,26 @@ void ReadDataFile(const QString& path, qint64 size, qint64 modifiedMs, TDataFile
         facts.SkipReason = file.errorString();
         return;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        facts.SkipReason = file.errorString();
+    // OpenSSL's SHA-256 uses the processor's SHA instructions: a data file takes a
+    // twentieth of the time Qt's own implementation needs, which would be most of the scan.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!hash || !EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr)) {
+        facts.SkipReason = QStringLiteral("SHA-256 is not available");
         return;
     }
+    char buffer[1 << 16];
+    for (qint64 got; (got = file.read(buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            facts.SkipReason = file.errorString();
+            return;
+        }
+        EVP_DigestUpdate(hash.get(), buffer, static_cast<size_t>(got));
+    }
     file.close();
-    facts.Hash = QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(hash.get(), digest, &length);
+    facts.Hash = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
     evaluator.Evaluate(path, facts);
 }
 
@@ -163,21 +181,27 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     };
     progress();
 
-    for (const QString& path : gone) {
+    const int perTransaction =
+        options.FilesPerTransaction > 0 ? std::min(options.FilesPerTransaction, reg.FilesPerTransaction())
+                                        : reg.FilesPerTransaction();
+    for (qsizetype first = 0; first < gone.size(); first += perTransaction) {
         if (Cancelled(options)) {
             summary.Cancelled = true;
             return true;
         }
-        if (!reg.ForgetFile(path, error)) return false;
-        ++summary.Forgotten;
-        ++done;
-        progress();
+        const QStringList some = gone.mid(first, perTransaction);
+        if (!reg.ForgetFiles(some, error)) return false;
+        for (qsizetype k = 0; k < some.size(); ++k) {
+            ++summary.Forgotten;
+            ++done;
+            progress();
+        }
     }
     if (changed.empty()) return true;
 
     const int readers = std::clamp(options.Threads > 0 ? options.Threads : QThread::idealThreadCount(), 1,
                                    static_cast<int>(changed.size()));
-    TReadQueue queue(readers, 64);
+    TReadQueue queue(readers, static_cast<size_t>(std::max(64, 2 * perTransaction)));
     std::atomic<size_t> next{0};
     std::vector<std::thread> threads;
     for (int k = 0; k < readers; ++k)
@@ -192,20 +216,22 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
         });
 
     bool ok = true;
-    TFileFacts facts;
-    while (queue.Take(facts)) {
+    std::vector<TFileFacts> batch;
+    while (queue.Take(batch, static_cast<size_t>(perTransaction))) {
         if (Cancelled(options)) {
             summary.Cancelled = true;
             break;
         }
-        if (!reg.StoreFile(facts, error)) {
+        if (!reg.StoreFiles(batch, error)) {
             ok = false;
             break;
         }
-        ++summary.Read;
-        if (!facts.SkipReason.isEmpty()) summary.Skipped.push_back({reg.Host(), facts.Path, facts.SkipReason});
-        ++done;
-        progress();
+        for (const TFileFacts& facts : batch) {
+            ++summary.Read;
+            if (!facts.SkipReason.isEmpty()) summary.Skipped.push_back({reg.Host(), facts.Path, facts.SkipReason});
+            ++done;
+            progress();
+        }
     }
     queue.Stop();
     for (std::thread& thread : threads) thread.join();

@@ -20,10 +20,14 @@ struct TScanOptions {
     // Called in the scanning thread after each file read or forgotten; total is known
     // once the folders have been walked.
     std::function<void(int done, int total)> Progress;
-    // Checked between files; a cancelled scan leaves every file registered or not,
-    // none halfway.
+    // Checked between transactions (one file each on PostgreSQL, a batch of those
+    // read on SQLite); a cancelled scan leaves every file registered or not, none
+    // halfway.
     const std::atomic<bool>* Cancel = nullptr;
     int Threads = 0;  // readers; 0: one per processor core
+    // At most this many files per transaction; 0: as many as the register suggests
+    // (TDoseRegister::FilesPerTransaction). 1 makes cancelling stop after the file at hand.
+    int FilesPerTransaction = 0;
 };
 
 struct TScanSummary {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-common
+          libqt6sql6-sqlite libqt6sql6-psql libssl-dev postgresql postgresql-common
           libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool python3 "$@")
 
 missing=()

@@ -196,6 +196,7 @@ TEST_F(RegisterTest, CancelledScanLeavesEveryFileWholeAndTheNextScanCompletes) {
     std::atomic<bool> cancel{false};
     TScanOptions options;
     options.Cancel = &cancel;
+    options.FilesPerTransaction = 1;
     options.Progress = [&](int done, int total) {
         EXPECT_LE(done, total);
         if (done == 10) cancel = true;

@@ -1,5 +1,6 @@
 // A look into the register's tables for the tests: the measurements that do not count
-// from their best registered copy, and the registered copies without a measurement.
+// from their best registered copy, the registered copies without a measurement, and
+// the sums per worker and year that are not those of their measurements.
 #pragma once
 
 #include <QSqlDatabase>
@@ -27,5 +28,13 @@ inline QString RegisterInconsistencies(const QSqlDatabase& db) {
           QStringLiteral("SELECT COUNT(*) FROM files f WHERE f.skip_reason IS NULL AND NOT EXISTS"
                          " (SELECT 1 FROM measurements m WHERE m.serial_number = f.serial_number"
                          " AND m.start_time = f.start_time)"));
+    count(QStringLiteral("sums of a worker and year that are not those of the measurements"),
+          QStringLiteral("SELECT COUNT(*) FROM (SELECT user_id, year, COUNT(*) AS n, SUM(alpha_usv) AS a,"
+                         " SUM(beta_usv) AS b, SUM(alpha_bdl) AS ab, SUM(beta_bdl) AS bb FROM measurements"
+                         " GROUP BY user_id, year) g FULL OUTER JOIN worker_years w"
+                         " ON w.user_id = g.user_id AND w.year = g.year"
+                         " WHERE g.user_id IS NULL OR w.user_id IS NULL OR g.n <> w.measurements"
+                         " OR abs(g.a - w.alpha_usv) > 1e-6 OR abs(g.b - w.beta_usv) > 1e-6"
+                         " OR g.ab <> w.alpha_bdl OR g.bb <> w.beta_bdl"));
     return found;
 }
