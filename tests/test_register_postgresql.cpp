@@ -4,14 +4,16 @@
 // throwaway cluster of tests/with-postgresql.sh, which sets PGHOST, PGPORT, PGUSER,
 // PGPASSWORD and PGDATABASE; each test has a database of its own in it.
 //
-// To catch the scans in the middle of their work, the test holds a lock on the
-// measurements table that lets them read but not write, and lets go only when the
-// server shows them waiting for it.
+// To catch the scans in the middle of their work, the test locks every measurement
+// already registered (another PC registered them before), so that a scan settling one
+// of them waits inside its transaction after it wrote its file's row; the test lets go
+// only when the server shows the scans waiting.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -108,12 +110,23 @@ protected:
         }
     }
 
-    // Writes wait from here on; reads go on.
+    // The data root as another PC registered it.
+    void RegisterDataOnAnotherPC() {
+        TDoseRegister other;
+        other.SetHost(QStringLiteral("pc-0"));
+        TScanSummary summary;
+        QString error;
+        ASSERT_TRUE(other.Open(address, TDoseRegister::TOpenMode::Create, error) &&
+                    ScanFolders(other, {data}, TScanOptions{}, summary, error))
+            << error.toStdString();
+    }
+    // Changes to the registered measurements wait from here on; reads go on.
     void HoldWrites() {
         QSqlQuery q(locker);
         ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
-        ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE measurements IN EXCLUSIVE MODE")))
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT serial_number FROM measurements FOR UPDATE")))
             << q.lastError().text().toStdString();
+        ASSERT_GT(q.size(), 0);
     }
     void ReleaseWrites() { QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")); }
     // Until the server shows that many sessions waiting for a lock.
@@ -165,6 +178,7 @@ TEST_F(RegisterPostgresTest, TwoScansAtOnceGiveTheReportOfOneScan) {
     AddMeasurements(150);
     const QString reference = ReferenceReport({tree.Outside});
 
+    RegisterDataOnAnotherPC();
     HoldWrites();
     const QStringList scan{QStringLiteral("--register"), url, QStringLiteral("scan"), tree.Outside};
     std::vector<QProcess*> scans{StartRegister(scan, root), StartRegister(scan, root)};
@@ -177,13 +191,14 @@ TEST_F(RegisterPostgresTest, TwoScansAtOnceGiveTheReportOfOneScan) {
     EXPECT_EQ(Report(), reference);
     EXPECT_EQ(RegisterInconsistencies(locker), QString());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files")),
-              Count(QStringLiteral("SELECT COUNT(DISTINCT path) FROM files")));
+              Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT host, path FROM files) d")));
 }
 
 TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnce) {
     AddMeasurements(100);
     const QString reference = ReferenceReport({tree.Outside});
 
+    RegisterDataOnAnotherPC();
     HoldWrites();
     std::vector<std::thread> pcs;
     std::atomic<int> failures{0};
@@ -210,16 +225,66 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
               Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE host = 'pc-b'")));
 }
 
+// Two PCs add different measurements of one worker and year at the same moment: each
+// transaction sums that year while the other's measurement is not yet committed. Both
+// are held just before they write the sum; the second must sum again after the first.
+TEST_F(RegisterPostgresTest, SumsOfAWorkerAndYearTakeInMeasurementsAddedAtOnce) {
+    std::vector<std::thread> pcs;
+    std::atomic<int> failures{0}, opened{0};
+    std::atomic<bool> go{false};
+    for (int k = 0; k < 2; ++k)
+        pcs.emplace_back([&, k] {
+            TDoseRegister pc;
+            pc.SetHost(QStringLiteral("pc-%1").arg(k));
+            TFileFacts facts;
+            facts.Path = QStringLiteral("/DATA/USER_ID_7/SN%1.tvk").arg(100 + k);
+            facts.Hash = QStringLiteral("0");
+            facts.SerialNumber = 100 + k;
+            facts.UserId = 7;
+            facts.Start = facts.End = QStringLiteral("2024-05-0%1 08:00").arg(k + 1);
+            facts.Year = 2024;
+            facts.Intervals = 6;
+            facts.HasDose = true;
+            facts.AlphaDose = 100.0 + k;
+            facts.BetaDose = 1.0;
+            QString error;
+            const bool open = pc.Open(address, TDoseRegister::TOpenMode::Create, error);
+            ++opened;
+            while (!go) QThread::msleep(10);
+            if (!open || !pc.StoreFile(facts, error)) {
+                ADD_FAILURE() << error.toStdString();
+                ++failures;
+            }
+        });
+    // Opening prepares statements on the table, which the lock would hold up.
+    while (opened < 2) QThread::msleep(10);
+    QSqlQuery q(locker);
+    ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE worker_years IN EXCLUSIVE MODE")));
+    go = true;
+    AwaitWaiting(2);
+    ReleaseWrites();
+    for (std::thread& pc : pcs) pc.join();
+    ASSERT_EQ(failures, 0);
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
+    EXPECT_EQ(Count(QStringLiteral("SELECT measurements FROM worker_years WHERE user_id = 7 AND year = 2024")), 2);
+}
+
 TEST_F(RegisterPostgresTest, KilledScanLeavesNoHalfRegisteredMeasurement) {
     TRun run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QString before = Report();
     const int filesBefore = Count(QStringLiteral("SELECT COUNT(*) FROM files"));
 
-    // The scan of the folder outside DATA/ stops inside its first file's transaction,
-    // after that file's row was written and before its measurement was, and is killed there.
+    // Copies of registered measurements, brought in by hand: the scan of their folder
+    // stops inside its first file's transaction, after that file's row was written and
+    // before its measurement was settled, and is killed there.
+    const QString copies = root + QStringLiteral("/copies");
+    QDir().mkpath(copies);
+    QDirIterator files(data + QStringLiteral("/USER_ID_18"), {QStringLiteral("*.tvk")}, QDir::Files);
+    for (int k = 0; k < 5 && files.hasNext(); ++k) QFile::copy(files.next(), copies + QStringLiteral("/%1.tvk").arg(k));
     HoldWrites();
-    QProcess* scan = StartRegister({QStringLiteral("--register"), url, QStringLiteral("scan"), tree.Outside}, root);
+    QProcess* scan = StartRegister({QStringLiteral("--register"), url, QStringLiteral("scan"), copies}, root);
     AwaitWaiting(1, {scan});
     scan->kill();
     scan->waitForFinished();
@@ -230,9 +295,10 @@ TEST_F(RegisterPostgresTest, KilledScanLeavesNoHalfRegisteredMeasurement) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files")), filesBefore);
     EXPECT_EQ(RegisterInconsistencies(locker), QString());
 
-    run = Register({QStringLiteral("--register"), url, QStringLiteral("scan"), tree.Outside}, root);
+    run = Register({QStringLiteral("--register"), url, QStringLiteral("scan"), copies}, root);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(Report(), ReferenceReport({tree.Outside}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files")), filesBefore + 5);
+    EXPECT_EQ(Report(), before);
 }
 
 TEST_F(RegisterPostgresTest, UnreachableServerIsStatus74) {
