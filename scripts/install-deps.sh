@@ -9,10 +9,6 @@ packages=(
   libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3
   xvfb xauth xdotool x11-utils openbox
   "$@")
-=======
-          libqt6sql6-sqlite libqt6sql6-psql libssl-dev postgresql postgresql-common
-          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool python3 "$@")
->>>>>>> register
 
 missing=()
 for p in "${packages[@]}"; do
