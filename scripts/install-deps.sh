@@ -3,8 +3,8 @@
 # they are missing. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool python3 "$@")
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev qt6-svg-dev
+          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool openbox poppler-utils python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
