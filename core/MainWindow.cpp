@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 #include "SpectrumPlot.h"
 #include "TalvikMain.h"
@@ -200,6 +201,9 @@ void TMainWindow::SetupKeyboard() {
     SetButtonShortcut(ShowTimeDistributionButton, QKeySequence(Qt::CTRL | Qt::Key_T),
                       QStringLiteral("Show time distribution"));
     SetButtonShortcut(UnitsButton, QKeySequence(Qt::CTRL | Qt::Key_U), QStringLiteral("Select physical units"));
+    QList<QKeySequence> shortcuts;
+    for (const QShortcut* shortcut : findChildren<QShortcut*>()) shortcuts << shortcut->key();
+    LetShortcutsThrough(this, shortcuts);
 
     // Enter in a coefficient field recalculates with what was typed.
     for (QLineEdit* edit : {AlphaDoseCoefficientEdit, BetaDoseCoefficientEdit, BreathingRateEdit})
@@ -241,7 +245,7 @@ void TMainWindow::BuildControlPanel() {
     PortSelectionComboBox->setFont(FormFont());
     // Device names are longer than the box; the opened list shows them whole.
     PortSelectionComboBox->view()->setMinimumWidth(180);
-    Describe(PortSelectionComboBox, QStringLiteral("COM port"),
+    NameList(PortSelectionComboBox, QStringLiteral("COM port"),
              QStringLiteral("The serial port of the instrument or of the ZigBee adapter"));
     TALVIK_HANDLER(PortSelectionComboBox, &TPortComboBox::droppedDown, SelectComPort);
     connect(PortSelectionComboBox, &QComboBox::activated, this,

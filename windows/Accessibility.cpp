@@ -1,6 +1,10 @@
 #include "Accessibility.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QWidget>
@@ -25,6 +29,21 @@ protected:
     }
 };
 
+class TShortcutsFirst final : public QObject {
+public:
+    TShortcutsFirst(const QList<QKeySequence>& shortcuts, QObject* parent) : QObject(parent), shortcuts_(shortcuts) {}
+
+protected:
+    // Left unaccepted, the override lets the shortcut fire instead of the edit's key.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        return shortcuts_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()));
+    }
+
+private:
+    QList<QKeySequence> shortcuts_;
+};
+
 }  // namespace
 
 void Describe(QWidget* control, const QString& name, const QString& description) {
@@ -42,8 +61,12 @@ QString HintWithShortcut(const QString& hint, const QKeySequence& key) {
 }
 
 void SetButtonShortcut(QAbstractButton* button, const QKeySequence& key, const QString& hint) {
-    button->setShortcut(key);
+    auto* shortcut = new QShortcut(key, button);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) button->animateClick();
+    });
     if (!hint.isEmpty()) button->setToolTip(HintWithShortcut(hint, key));
+    button->setAccessibleDescription(HintWithShortcut(button->accessibleDescription(), key).trimmed());
 }
 
 void SetTabChain(std::initializer_list<QWidget*> chain) {
@@ -55,3 +78,15 @@ void SetTabChain(std::initializer_list<QWidget*> chain) {
 }
 
 void UseDesignPalette(QWidget* window) { window->setPalette(window->style()->standardPalette()); }
+
+void NameList(QComboBox* list, const QString& name, const QString& description) {
+    Describe(list, name, description);
+    auto* label = new QLabel(name, list->parentWidget());
+    label->setBuddy(list);
+    label->hide();
+}
+
+void LetShortcutsThrough(QWidget* window, const QList<QKeySequence>& shortcuts) {
+    auto* filter = new TShortcutsFirst(shortcuts, window);
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) edit->installEventFilter(filter);
+}

@@ -34,7 +34,7 @@ public:
         }
         if (mode == QIcon::Disabled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QStyleOption option;
-            option.palette = QApplication::palette();
+            option.palette = QApplication::style()->standardPalette();  // the windows' own face
             return QApplication::style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
         }
         return picture;

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QMenu>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSvgGenerator>
 #include <QWidget>
 
@@ -201,4 +203,10 @@ void InstallPlotMenu(QWidget* plot, TPlotPainter paint) {
         });
     AddSeparator(plot);
     AddAction(plot, QStringLiteral("Print..."), [plot, paint] { PrintPlotFrom(plot, paint); }, QKeySequence::Print);
+
+    // On Linux only the menu key opens a context menu; many keyboards lack it.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), plot, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, plot, [plot] {
+        QMenu::exec(plot->actions(), plot->mapToGlobal(plot->rect().center()), nullptr, plot);
+    });
 }

@@ -479,7 +479,7 @@ TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     GraphicPaintBox->setFocusPolicy(Qt::StrongFocus);
     Describe(GraphicPaintBox, QStringLiteral("Time distribution"), TimeDistributionDescription(nullptr, View));
-    Describe(ViewSelectionComboBox, QStringLiteral("View"), QStringLiteral("The quantity the plot shows"));
+    NameList(ViewSelectionComboBox, QStringLiteral("View"), QStringLiteral("The quantity the plot shows"));
     Describe(ErrorBarCheckBox, ErrorBarCheckBox->text());
     Describe(ValueLabel, QStringLiteral("Value"), QStringLiteral("The interval under the cursor"));
     Describe(LifeTimeLabel, QStringLiteral("Life Time"), QStringLiteral("The pump time share of that interval"));
