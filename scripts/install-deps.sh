@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev qt6-svg-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool openbox poppler-utils python3 "$@")
+          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool x11-utils openbox
+          poppler-utils python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
