@@ -527,6 +527,8 @@ TEST_F(DarkPaletteTest, TheWindowsLookAsUnderALightPaletteAndTheirTextsStayReada
         return std::vector<QImage>{main.grab().toImage(), graphic.grab().toImage(), setup.grab().toImage()};
     };
     const std::vector<QImage> dark = pictures();
+    const QString folder = ScratchDir(QStringLiteral("dark-palette"));
+    for (size_t i = 0; i < dark.size(); ++i) dark[i].save(folder + QStringLiteral("/window%1.png").arg(i));
     Lighten();
     const std::vector<QImage> light = pictures();
     for (size_t i = 0; i < dark.size(); ++i) EXPECT_TRUE(dark[i] == light[i]) << "window " << i;
