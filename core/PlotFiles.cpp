@@ -1,6 +1,7 @@
 #include "PlotFiles.h"
 
 #include <memory>
+#include <optional>
 
 #include <QRegularExpression>
 
@@ -49,10 +50,12 @@ bool ParsePlotSize(const QString& text, QSize& size) {
 TPlotOutcome RenderPlotFile(const TInstrumentData& data, const TMeasurementData& results, const QString& view,
                             QSize size, const QString& path) {
     if (!PlotFormatOf(path))
-        return Refused(TPlotFailure::Usage, QStringLiteral("The plot file's name must end in .png, .svg or .pdf: %1").arg(path));
+        return Refused(TPlotFailure::Usage,
+                       QStringLiteral("The plot file's name must end in .png, .svg or .pdf: %1").arg(path));
     if (size.isEmpty()) size = DesignedPlotSize(view);
     if (size.width() > LargestSide || size.height() > LargestSide)
-        return Refused(TPlotFailure::Usage, QStringLiteral("A plot can be at most %1 pixels wide and high.").arg(LargestSide));
+        return Refused(TPlotFailure::Usage,
+                       QStringLiteral("A plot can be at most %1 pixels wide and high.").arg(LargestSide));
 
     TPlotPainter paint;
     if (view == Spectrum) {

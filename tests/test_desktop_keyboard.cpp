@@ -105,12 +105,14 @@ TEST(DesktopKeyboard, TabToStopAsksWithNoFocusedAndCtrlSSaves) {
     ASSERT_TRUE(desktop.StartProgram(folder, {link, QStringLiteral("--trace"), trace})) << desktop.Error();
 
     // The port list has the keyboard first: drop it down, pick the instrument.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+Down")}) && PauseMs(300) && desktop.Type(QStringLiteral("ttyTALVIK")) &&
-                desktop.Keys({QStringLiteral("Return")}) && desktop.Acknowledge())
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+Down")}) && PauseMs(300) &&
+                desktop.Type(QStringLiteral("ttyTALVIK")) && desktop.Keys({QStringLiteral("Return")}) &&
+                desktop.Acknowledge())
         << desktop.Error();
 
     // Tab, Tab: START, STOP. Space asks; Space in the box presses the focused button.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}))
+        << desktop.Error();
     QString box = desktop.Await(QStringLiteral("^Stop sample$"));
     ASSERT_FALSE(box.isEmpty()) << "no confirmation after Space on STOP; " << desktop.Error();
     EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/stop-asks.png"))) << desktop.Error();
@@ -173,7 +175,9 @@ TEST_P(DesktopScales, WindowsFillTheirScaledSize) {
     ASSERT_TRUE(desktop.Keys({QStringLiteral("Escape")}) && desktop.Gone(graphic)) << desktop.Error();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scale, DesktopScales, ::testing::Values("1", "1.5", "2"),
-                         [](const auto& info) { return std::string(info.param[0] == '1' && info.param[1] == '.' ? "OneAndAHalf" : info.param[0] == '1' ? "One" : "Two"); });
+INSTANTIATE_TEST_SUITE_P(Scale, DesktopScales, ::testing::Values("1", "1.5", "2"), [](const auto& info) {
+    std::string name = std::string("Percent") + std::to_string(static_cast<int>(std::stod(info.param) * 100));
+    return name;
+});
 
 }  // namespace

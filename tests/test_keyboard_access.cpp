@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "core/SpectrumPlot.h"
 #include "link/ProgressDisplay.h"
 #include "support/MeasuredApp.h"
+#include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
 #include "wireless/ZigBeeAccess.h"
@@ -406,15 +408,25 @@ TEST_F(KeyboardTest, ThePlotsSayWhatTheyShowAndTheReadoutFollowsTheArrowKeys) {
     TakeMeasurement();
     const int32_t largest = LargestChannelCount(&Data().ChannelCount);
     const QString spectrum = AccessibleText(Main().SpectrumPaintBox, QAccessible::Description);
-    EXPECT_TRUE(spectrum.startsWith(QStringLiteral("Alpha spectrum in counts over 60 channels; largest count %1 in channel ")
-                                        .arg(largest)))
-        << spectrum.toStdString();
+    const QString expected =
+        QStringLiteral("Alpha spectrum in counts over 60 channels; largest count %1 in channel ").arg(largest);
+    EXPECT_TRUE(spectrum.startsWith(expected)) << spectrum.toStdString();
+
+    // With the keyboard on the spectrum, Ctrl+C copies the picture (without the focus frame).
+    Activate(&Main());
+    Main().SpectrumPaintBox->setFocus(Qt::TabFocusReason);
+    QApplication::clipboard()->clear();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    TSpectrumPaintBox* box = Main().SpectrumPaintBox;
+    const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(copied == RenderPlotImage([box](QPainter& p, int w, int h) { box->PaintPlot(p, w, h); }, box->size()));
 
     Main().ShowTimeDistributionButton->click();
     TGraphicWindow& g = *GraphicWindow;
     QApplication::processEvents();
     const QString dose = AccessibleText(g.GraphicPaintBox, QAccessible::Description);
-    EXPECT_TRUE(dose.startsWith(QStringLiteral("Dose - Alpha in µSv over 24 intervals; largest value "))) << dose.toStdString();
+    EXPECT_TRUE(dose.startsWith(QStringLiteral("Dose - Alpha in µSv over 24 intervals; largest value ")))
+        << dose.toStdString();
     Main().UnitsButton->click();
     EXPECT_TRUE(AccessibleText(g.GraphicPaintBox, QAccessible::Description)
                     .startsWith(QStringLiteral("Dose - Alpha in mrem over 24 intervals")));
@@ -497,14 +509,17 @@ TEST_F(DarkPaletteTest, TheWindowsLookAsUnderALightPaletteAndTheirTextsStayReada
     // Every text of the program's own colours reads at 4.5:1 or better; the red of the
     // alpha channel is the one colour that does not, on any light face.
     QStringList unreadable;
-    for (QWidget* window : std::initializer_list<QWidget*>{MainWindow, GraphicWindow, SetupWindow, ZigBeeControlPanel}) {
+    const std::initializer_list<QWidget*> windows = {MainWindow, GraphicWindow, SetupWindow, ZigBeeControlPanel};
+    for (QWidget* window : windows) {
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
                 !qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QGroupBox*>(widget))
                 continue;
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->text().isEmpty()) continue;
             const auto [text, background] = TextColours(widget);
-            if (Contrast(text, background) < 4.5 && text != QColor(255, 0, 0)) unreadable << widget->objectName() + widget->accessibleName();
+            if (Contrast(text, background) < 4.5 && text != QColor(255, 0, 0))
+                unreadable << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                                  AccessibleText(widget, QAccessible::Name);
         }
     }
     EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QStringLiteral(", ")).toStdString();

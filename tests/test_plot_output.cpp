@@ -199,7 +199,8 @@ TEST_F(PlotOutputTest, TheContextMenusCopySaveAndPrintWhatTheScreenShows) {
     // The system's reason reaches the user.
     MenuAction(spectrum, QStringLiteral("Save as PNG..."))->trigger();
     ASSERT_EQ(dialogs.Errors().size(), 1);
-    EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("no/such/folder/x.png"))) << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("no/such/folder/x.png")))
+        << dialogs.Errors()[0].toStdString();
     EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("No such file or directory")))
         << dialogs.Errors()[0].toStdString();
 

@@ -110,7 +110,8 @@ QString WritePlotFile(const TPlotPainter& paint, const QSize& size, const QStrin
     if (size.width() < 1 || size.height() < 1)
         return Failure(QStringLiteral("Cannot write plot"), path, QStringLiteral("The plot has no size."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Failure(QStringLiteral("Cannot create file"), path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure(QStringLiteral("Cannot create file"), path, file.errorString());
     // Should the painter throw, the unfinished file goes with QSaveFile.
     QString reason;
     switch (*format) {

@@ -484,7 +484,8 @@ TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     Describe(ValueLabel, QStringLiteral("Value"), QStringLiteral("The interval under the cursor"));
     Describe(LifeTimeLabel, QStringLiteral("Life Time"), QStringLiteral("The pump time share of that interval"));
     SetTabChain({ViewSelectionComboBox, ErrorBarCheckBox, GraphicPaintBox});
-    InstallPlotMenu(GraphicPaintBox, [this](QPainter& painter, int width, int height) { PaintPlot(painter, width, height); });
+    InstallPlotMenu(GraphicPaintBox,
+                    [this](QPainter& painter, int width, int height) { PaintPlot(painter, width, height); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
@@ -652,7 +653,8 @@ void TGraphicWindow::MoveCursorToInterval(int32_t k) {
     const int32_t n = IntervalsOf(*Results);
     if (k < 1 || k > n) return;
     const double w = IntervalWidth(PlotWidth, n);
-    int32_t x = IntervalRight(k - 1, w, LeftMargin) + (IntervalRight(k, w, LeftMargin) - IntervalRight(k - 1, w, LeftMargin)) / 2;
+    const int32_t left = IntervalRight(k - 1, w, LeftMargin);
+    int32_t x = left + (IntervalRight(k, w, LeftMargin) - left) / 2;
     // Narrower than a pixel, several intervals share a column: step one column at least.
     const int32_t now = CursorX.value_or(x);
     const int32_t from = CursorInterval();
