@@ -5,12 +5,16 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 #include "SpectrumPlot.h"
 #include "TalvikMain.h"
 #include "platform/ErrorReport.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
+#include "windows/Accessibility.h"
+#include "windows/DrawnIcon.h"
+#include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 #include "wireless/ZigBeeAccess.h"
 
@@ -45,11 +49,7 @@ const QColor Blue(0, 0, 255);
 // The pictures of the picture buttons, drawn rather than stored.
 enum class Picture { Setup, Save, Load, Export, Recalculate, TimeDistribution };
 
-QIcon ButtonPicture(Picture picture) {
-    QPixmap pixmap(28, 28);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
+void DrawPicture(QPainter& p, Picture picture) {
     p.setPen(QPen(Qt::black, 1.5));
     switch (picture) {
         case Picture::Setup:  // three sliders
@@ -104,9 +104,14 @@ QIcon ButtonPicture(Picture picture) {
                                       QPointF(15, 9), QPointF(20, 9), QPointF(20, 12), QPointF(25, 12)}));
             break;
     }
-    return QIcon(pixmap);
 }
 
+QIcon ButtonPicture(Picture picture) {
+    return DrawnIcon([picture](QPainter& p) { DrawPicture(p, picture); });
+}
+
+// A speed button with its caption as its accessible name (following the caption when
+// it changes) and its hint as the description.
 QToolButton* MakeSpeedButton(QWidget* panel, const QString& caption, int pixelSize, int left, int top, int width,
                              int height, const QString& hint) {
     auto* button = new QToolButton(panel);
@@ -114,15 +119,18 @@ QToolButton* MakeSpeedButton(QWidget* panel, const QString& caption, int pixelSi
     button->setFont(FormFont(pixelSize, true));
     button->setGeometry(left, top, width, height);
     button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
+    MakeKeyboardOperable(button);
+    Describe(button, QString(), hint);
     return button;
 }
 
+// A picture has no caption: the hint names the button.
 QToolButton* MakePictureButton(QWidget* panel, Picture picture, int left, int top, int width, int height,
                                const QString& hint) {
     auto* button = MakeSpeedButton(panel, QString(), 10, left, top, width, height, hint);
     button->setIcon(ButtonPicture(picture));
     button->setIconSize(QSize(28, 28));
+    Describe(button, hint, hint);
     return button;
 }
 
@@ -140,8 +148,10 @@ QLineEdit* MakeEdit(QWidget* panel, int left, int top, int width, int height, bo
     edit->setGeometry(left, top, width, height);
     edit->setReadOnly(readOnly);
     edit->setFont(FormFont(pixelSize));
+    // Both colours fixed: a text colour of the form on a background of the desktop's
+    // would be unreadable under a dark palette.
     QPalette palette = edit->palette();
-    if (readOnly) palette.setColor(QPalette::Base, Silver);
+    palette.setColor(QPalette::Base, readOnly ? Silver : QColor(Qt::white));
     palette.setColor(QPalette::Text, textColour);
     edit->setPalette(palette);
     edit->setTextMargins(1, 0, 1, 0);
@@ -158,6 +168,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Version"));
     setFont(FormFont());
     setFixedSize(741, 520);
+    UseDesignPalette(this);
 
     ControlPanel = MakePanel(7, 7, 73, 288);
     DataPanel = MakePanel(7, 300, 73, 215);
@@ -172,6 +183,39 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     SpectrumPaintBox = new TSpectrumPaintBox(SpectrumPanel);
     SpectrumPaintBox->SetRecord(Talvik().InstrumentData);
     PlaceSpectrumPaintBox(SpectrumPaintBox, SpectrumPanel);
+    SpectrumPaintBox->setFocusPolicy(Qt::StrongFocus);
+    Describe(SpectrumPaintBox, QStringLiteral("Spectrum"), SpectrumDescription(Talvik().InstrumentData));
+    InstallPlotMenu(SpectrumPaintBox, [box = SpectrumPaintBox](QPainter& painter, int width, int height) {
+        box->PaintPlot(painter, width, height);
+    });
+
+    SetupKeyboard();
+}
+
+void TMainWindow::SetupKeyboard() {
+    SetButtonShortcut(SaveButton, QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Save data to hard disc"));
+    SetButtonShortcut(LoadButton, QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Load data from hard disc"));
+    SetButtonShortcut(ExportButton, QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("Export to an ASCII file"));
+    SetButtonShortcut(SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_R), QString());
+    SetButtonShortcut(RecalculateButton, QKeySequence(Qt::Key_F5), QStringLiteral("Recalculate Dose"));
+    SetButtonShortcut(ShowTimeDistributionButton, QKeySequence(Qt::CTRL | Qt::Key_T),
+                      QStringLiteral("Show time distribution"));
+    SetButtonShortcut(UnitsButton, QKeySequence(Qt::CTRL | Qt::Key_U), QStringLiteral("Select physical units"));
+    QList<QKeySequence> shortcuts;
+    for (const QShortcut* shortcut : findChildren<QShortcut*>()) shortcuts << shortcut->key();
+    LetShortcutsThrough(this, shortcuts);
+
+    // Enter in a coefficient field recalculates with what was typed.
+    for (QLineEdit* edit : {AlphaDoseCoefficientEdit, BetaDoseCoefficientEdit, BreathingRateEdit})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { RunHandler([this] { CalculateResults(); }); });
+
+    // The controls in reading order, then the plot, then the read-outs.
+    SetTabChain({PortSelectionComboBox, RunButton, ReadButton, SpeedButton1, SetupButton, OffButton, SaveButton,
+                 LoadButton, ExportButton, UnitsButton, Button1, AlphaDoseCoefficientEdit, BetaDoseCoefficientEdit,
+                 BreathingRateEdit, RecalculateButton, ShowTimeDistributionButton, SpectrumPaintBox,
+                 SerialNumberEdit, OperationModeEdit, UserIDEdit, CountryCodeEdit, RegionCodeEdit, EntryCodeEdit,
+                 TimePeriodEdit, IntervalEdit, CommentEdit, AlphaExposureEdit, AlphaDoseEdit, BetaExposureEdit,
+                 BetaDoseEdit});
 }
 
 QFrame* TMainWindow::MakePanel(int left, int top, int width, int height) {
@@ -201,6 +245,8 @@ void TMainWindow::BuildControlPanel() {
     PortSelectionComboBox->setFont(FormFont());
     // Device names are longer than the box; the opened list shows them whole.
     PortSelectionComboBox->view()->setMinimumWidth(180);
+    NameList(PortSelectionComboBox, QStringLiteral("COM port"),
+             QStringLiteral("The serial port of the instrument or of the ZigBee adapter"));
     TALVIK_HANDLER(PortSelectionComboBox, &TPortComboBox::droppedDown, SelectComPort);
     connect(PortSelectionComboBox, &QComboBox::activated, this,
             [this] { RunHandler([this] { CheckSelectedComPort(); }); });
@@ -214,6 +260,8 @@ void TMainWindow::BuildControlPanel() {
                                     QStringLiteral("Change instrument settings"));
     OffButton = MakeSpeedButton(ControlPanel, QStringLiteral("OFF"), 12, 8, 240, 58, 39,
                                 QStringLiteral("Switch off the instrument"));
+    // READ has no hint; a screen reader still says what it does.
+    Describe(SpeedButton1, QString(), QStringLiteral("Read data while sampling goes on"));
     TALVIK_HANDLER(RunButton, &QToolButton::clicked, RunAcquisition);
     TALVIK_HANDLER(ReadButton, &QToolButton::clicked, ReadData);
     TALVIK_HANDLER(SpeedButton1, &QToolButton::clicked, ReadDataOnline);
@@ -261,6 +309,16 @@ void TMainWindow::BuildInfoPanel() {
     IntervalEdit = MakeEdit(InfoPanel, 288, 59, 46, 21, true);
     Label2 = MakeLabel(InfoPanel, QStringLiteral("min"), 338, 63);
     CommentEdit = MakeEdit(InfoPanel, 371, 59, 273, 21, true);
+
+    Describe(SerialNumberEdit, QStringLiteral("S/N"), QStringLiteral("Serial number and firmware version"));
+    Describe(OperationModeEdit, QStringLiteral("Operation mode"));
+    Describe(UserIDEdit, QStringLiteral("User-ID"));
+    Describe(CountryCodeEdit, QStringLiteral("Label 1"));
+    Describe(RegionCodeEdit, QStringLiteral("Label 2"));
+    Describe(EntryCodeEdit, QStringLiteral("Label 3"));
+    Describe(TimePeriodEdit, QStringLiteral("Measurement period"));
+    Describe(IntervalEdit, QStringLiteral("Interval"), QStringLiteral("Storage interval in min"));
+    Describe(CommentEdit, QStringLiteral("Comment"));
 }
 
 void TMainWindow::BuildResultsPanel() {
@@ -270,6 +328,8 @@ void TMainWindow::BuildResultsPanel() {
     Button1 = new QPushButton(QStringLiteral("Recent"), ResultsPanel);
     Button1->setGeometry(81, 7, 53, 16);
     Button1->setFont(FormFont());
+    MakeKeyboardOperable(Button1);
+    Describe(Button1, QString(), QStringLiteral("Show the instrument's running values"));
     TALVIK_HANDLER(Button1, &QPushButton::clicked, ReadRecentValues);
 
     const QFont bold = FormFont(12, true);
@@ -308,6 +368,15 @@ void TMainWindow::BuildResultsPanel() {
     ShowTimeDistributionButton = MakePictureButton(ResultsPanel, Picture::TimeDistribution, 605, 54, 39, 39,
                                                    QStringLiteral("Show time distribution"));
     TALVIK_HANDLER(ShowTimeDistributionButton, &QToolButton::clicked, ShowTimeDistributionGraphic);
+
+    const QString coefficientUnits = QStringLiteral("Sv/Bq in SI units, rem/nCi in US units; Enter recalculates");
+    Describe(AlphaExposureEdit, QStringLiteral("ALPHA Last Exposure Measurement"));
+    Describe(BetaExposureEdit, QStringLiteral("BETA Last Exposure Measurement"));
+    Describe(AlphaDoseCoefficientEdit, QStringLiteral("ALPHA Dose Coeff. e(50)"), coefficientUnits);
+    Describe(BetaDoseCoefficientEdit, QStringLiteral("BETA Dose Coeff. e(50)"), coefficientUnits);
+    Describe(BreathingRateEdit, QStringLiteral("Breathing Rate"), QStringLiteral("m³/a; Enter recalculates"));
+    Describe(AlphaDoseEdit, QStringLiteral("ALPHA Last Dose Measurement"));
+    Describe(BetaDoseEdit, QStringLiteral("BETA Last Dose Measurement"));
 }
 
 void TMainWindow::InitWinControls() {
@@ -337,7 +406,9 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWindow::PaintSpectrum() {
-    if (SpectrumPaintBox) SpectrumPaintBox->repaint();
+    if (!SpectrumPaintBox) return;
+    SpectrumPaintBox->setAccessibleDescription(SpectrumDescription(Talvik().InstrumentData));
+    SpectrumPaintBox->repaint();
 }
 
 void TMainWindow::RedrawTimeDistributionIfVisible() {

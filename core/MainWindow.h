@@ -169,6 +169,7 @@ private:
     void BuildDataPanel();
     void BuildInfoPanel();
     void BuildResultsPanel();
+    void SetupKeyboard();
 };
 
 // The window font of the main window's form: "MS Sans Serif", 10 pixels high.

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "platform/NumberForms.h"
 
@@ -216,6 +218,16 @@ void PaintSpectrumOn(QPainter& painter, int width, int height, const TInstrument
     DrawChannelAxis(painter, layout, data->SpectrumOffset);
 }
 
+QString SpectrumDescription(const TInstrumentData* data) {
+    if (!data || data->DataValid != 1) return QStringLiteral("No data");
+    const int32_t largest = LargestChannelCount(&data->ChannelCount);
+    if (largest == 0) return QStringLiteral("Alpha spectrum in counts over %1 channels; no counts").arg(Bars);
+    int bar = 1;
+    while (bar < Bars && data->Spectrum[bar - 1] != largest) ++bar;
+    return QStringLiteral("Alpha spectrum in counts over %1 channels; largest count %2 in channel %3")
+        .arg(FormatInteger(Bars), FormatInteger(largest), FormatInteger(data->SpectrumOffset + bar));
+}
+
 TSpectrumPaintBox::TSpectrumPaintBox(QWidget* parent) : QWidget(parent) {
     setFont(SpectrumFont());
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -226,7 +238,18 @@ void TSpectrumPaintBox::DrawSpectrum() {
     PaintSpectrumOn(painter, width(), height(), Record);
 }
 
-void TSpectrumPaintBox::paintEvent(QPaintEvent*) { DrawSpectrum(); }
+void TSpectrumPaintBox::paintEvent(QPaintEvent*) {
+    DrawSpectrum();
+    if (!hasFocus()) return;
+    // The focus frame lies over the plot only while it has the keyboard; the picture
+    // itself, as copied or saved, has none.
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(3, 3, -3, -3);
+    focus.backgroundColor = White;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
 
 void PlaceSpectrumPaintBox(TSpectrumPaintBox* box, QWidget* panel) {
     const int width = panel->width() - 20;

@@ -95,12 +95,18 @@ int ChannelLabelX(int index, int textWidth, const TSpectrumLayout& layout);
 // holds no data, only the white box with its black frame.
 void PaintSpectrumOn(QPainter& painter, int width, int height, const TInstrumentData* data);
 
+// What the plot shows, for a screen reader: the counts of the 60 channels and the
+// largest of them with its channel number.
+QString SpectrumDescription(const TInstrumentData* data);
+
 // SpectrumPaintBox: shows the process-wide instrument data record it is given.
 class TSpectrumPaintBox : public QWidget {
 public:
     explicit TSpectrumPaintBox(QWidget* parent = nullptr);
     void SetRecord(const TInstrumentData* record) { Record = record; }
     void DrawSpectrum();
+    // The plot as the paint box shows it, on any painter and size.
+    void PaintPlot(QPainter& painter, int width, int height) const { PaintSpectrumOn(painter, width, height, Record); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

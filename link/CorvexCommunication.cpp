@@ -221,6 +221,7 @@ uint8_t Exchange(const TComPort& connection, const TRequestFrame& request, uint8
 uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, uint16_t frameCount, uint8_t endCode,
                  TReplyStore& store) {
     ProgressSink* progress = ActiveProgress();
+    if (progress) progress->TransactionStarted();
     if (frameCount == 0 && progress) {
         progress->SetProgressText(QString());
         progress->ShowProgress();
@@ -229,5 +230,6 @@ uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, ui
     ActiveClock().Sleep(100);
     const uint8_t result = Exchange(connection, request, delayMs, frameCount, endCode, store);
     if (progress && progress->ProgressVisible()) progress->HideProgress();
+    if (progress) progress->TransactionEnded();
     return result;
 }

@@ -66,6 +66,10 @@ public:
     virtual void RepaintProgress() = 0;  // paint now: no events are processed during a transaction
     virtual bool ProgressVisible() const = 0;
     virtual void HideProgress() = 0;
+    // Every transaction, single-frame or not, blocks the caller from its pause before
+    // the request to the end of its reply; the window shows that it is busy meanwhile.
+    virtual void TransactionStarted() {}
+    virtual void TransactionEnded() {}
 };
 ProgressSink* ActiveProgress();
 void SetActiveProgress(ProgressSink* sink);

@@ -38,3 +38,9 @@ void TProgressDisplay::RepaintProgress() {
     ProgressLabel->repaint();
     repaint();
 }
+
+void TProgressDisplay::TransactionStarted() {
+    if (!busy_) busy_ = std::make_unique<TBusyCursor>();
+}
+
+void TProgressDisplay::TransactionEnded() { busy_.reset(); }

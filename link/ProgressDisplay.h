@@ -1,10 +1,13 @@
 // The small "Data Download" window that counts the frames of an open-ended reply.
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QLabel>
 
 #include "CorvexCommunication.h"
+#include "platform/BusyCursor.h"
 
 class TProgressDisplay final : public QDialog, public ProgressSink {
     Q_OBJECT
@@ -16,10 +19,15 @@ public:
     void RepaintProgress() override;
     bool ProgressVisible() const override { return isVisible(); }
     void HideProgress() override { hide(); }
+    void TransactionStarted() override;
+    void TransactionEnded() override;
 
     QLabel* MessageLabel;
     QLabel* ProgressLabel;
 
 protected:
     void showEvent(QShowEvent* event) override;  // InitProgressDisplay
+
+private:
+    std::unique_ptr<TBusyCursor> busy_;
 };

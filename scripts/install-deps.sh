@@ -4,10 +4,10 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
+  cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libssl-dev postgresql postgresql-common
   libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3
-  xvfb xauth xdotool x11-utils openbox
+  xvfb xauth xdotool x11-utils openbox poppler-utils
   "$@")
 
 missing=()

@@ -1,6 +1,8 @@
 // The "Data Download" window counting the frames of an open-ended reply.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -67,6 +69,52 @@ TEST_F(ProgressTest, WindowShowsTheFrameBeingAwaitedAndHidesAtTheEnd) {
     for (int y = 0; y < label.height() && !ink; ++y)
         for (int x = 0; x < label.width() && !ink; ++x) ink = qGray(label.pixel(x, y)) < 100;
     EXPECT_TRUE(ink);
+}
+
+// The pointer's shape whenever a byte of a request reaches the device: what the
+// user sees while the window waits for the instrument.
+class CursorWatchingDevice final : public MemoryDevice {
+public:
+    explicit CursorWatchingDevice(ScriptedDevice& device) : device_(device) {}
+    std::vector<Qt::CursorShape> shapes;
+
+    void OnByteFromHost(uint8_t byte, int64_t nowMs, MemoryLine& line) override {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        device_.OnByteFromHost(byte, nowMs, line);
+    }
+
+private:
+    ScriptedDevice& device_;
+};
+
+TEST_F(ProgressTest, EveryTransactionShowsTheBusyCursorUntilItsReplyOrTimeOut) {
+    ScriptedDevice device;
+    CursorWatchingDevice watched(device);
+    ports.AddPort(QStringLiteral("COM1"), &watched);
+    TComPort connection;
+    connection.Handle = Ports().Open(QStringLiteral("COM1"));
+    connection.ReadTimeout = 5000;
+    TProgressDisplay display;
+    SetActiveProgress(&display);
+    auto store = std::make_unique<TReplyStore>();
+
+    // A single-frame reply, an open-ended download, and a request nobody answers.
+    device.replies.push_back(EncodeFrame({0x00, 1, 2}));
+    device.replies.push_back(Concat({EncodeFrame({0x00}), EncodeFrame(Bytes(128, 7), false), EncodeFrame({0x04})}));
+    const struct {
+        uint16_t frames;
+        uint8_t result;
+    } transactions[] = {{1, 0}, {0, 0}, {1, 3}};
+    for (const auto& t : transactions) {
+        watched.shapes.clear();
+        EXPECT_EQ(Transact(connection, MakeRequest(0x60), PacingDelayMs, t.frames, EndOfReply, *store), t.result);
+        ASSERT_FALSE(watched.shapes.empty());
+        for (Qt::CursorShape shape : watched.shapes) EXPECT_EQ(shape, Qt::WaitCursor);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    SetActiveProgress(nullptr);
+    Ports().Close(connection.Handle);
 }
 
 }  // namespace

@@ -11,7 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
+#include "Accessibility.h"
+#include "PlotOutput.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "platform/ErrorReport.h"
 #include "platform/NumberForms.h"
@@ -382,6 +387,21 @@ TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k)
     return readout;
 }
 
+QString TimeDistributionDescription(const TMeasurementData* results, TView view) {
+    if (!results || results->ResultsValid != 1) return QStringLiteral("No results");
+    const TViewRow& row = RowOf(view);
+    const QString unit = row.Unit == TUnitKind::Counts ? QStringLiteral("counts") : AxisUnit(*results, row);
+    const int32_t n = IntervalsOf(*results);
+    QString text = QStringLiteral("%1 in %2 over %3 intervals").arg(ViewEntry(view), unit, FormatInteger(n));
+    const int32_t k = results->*row.ValueMaxIndex;
+    if (k < 1 || k > n) return text;
+    const TIntervalResults& largest = results->Intervals[k - 1];
+    const double value = largest.*row.Value;
+    if (!(value > 0) && row.Limit) return text + QStringLiteral("; every value below the detection limit");
+    return text + QStringLiteral("; largest value %1 %2 at %3")
+                      .arg(FormatFixed(value, 6, row.Decimals), unit, StampDateTimeText(largest.EndTime));
+}
+
 // ---------------------------------------------------------------------------
 // The window
 
@@ -394,6 +414,28 @@ TGraphicPaintBox::TGraphicPaintBox(TGraphicWindow* owner, QWidget* parent) : QWi
 void TGraphicPaintBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     owner_->PaintBox(painter, event->rect());
+    if (!hasFocus()) return;
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(3, 3, -3, -3);
+    focus.backgroundColor = White;
+    painter.setClipping(false);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void TGraphicPaintBox::keyPressEvent(QKeyEvent* event) {
+    const TMeasurementData* results = owner_->Results;
+    const int32_t n = results && results->ResultsValid == 1 ? IntervalsOf(*results) : 0;
+    const int32_t k = owner_->CursorInterval();
+    int32_t target = 0;
+    switch (event->key()) {
+        case Qt::Key_Left: target = k == 0 ? n : std::max(k - 1, 1); break;
+        case Qt::Key_Right: target = k == 0 ? 1 : std::min(k + 1, n); break;
+        case Qt::Key_Home: target = 1; break;
+        case Qt::Key_End: target = n; break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    if (n > 0) owner_->MoveCursorToInterval(target);
 }
 
 void TGraphicPaintBox::mouseMoveEvent(QMouseEvent* event) {
@@ -415,6 +457,7 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Sorbel Time Distribution"));
     setFont(WindowFont(13, false));
+    UseDesignPalette(this);
     GraphicPanel = new QWidget(this);
     GraphicPaintBox = new TGraphicPaintBox(this, GraphicPanel);
     GraphicPaintBox->setGeometry(10, 10, 821, 520);
@@ -433,6 +476,24 @@ TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     connect(ViewSelectionComboBox, &QComboBox::activated, this, [this] { SelectView(); });
     connect(ErrorBarCheckBox, &QCheckBox::toggled, this, [this] { ShowTimeDistribution(); });
+
+    GraphicPaintBox->setFocusPolicy(Qt::StrongFocus);
+    Describe(GraphicPaintBox, QStringLiteral("Time distribution"), TimeDistributionDescription(nullptr, View));
+    NameList(ViewSelectionComboBox, QStringLiteral("View"), QStringLiteral("The quantity the plot shows"));
+    Describe(ErrorBarCheckBox, ErrorBarCheckBox->text());
+    Describe(ValueLabel, QStringLiteral("Value"), QStringLiteral("The interval under the cursor"));
+    Describe(LifeTimeLabel, QStringLiteral("Life Time"), QStringLiteral("The pump time share of that interval"));
+    SetTabChain({ViewSelectionComboBox, ErrorBarCheckBox, GraphicPaintBox});
+    InstallPlotMenu(GraphicPaintBox,
+                    [this](QPainter& painter, int width, int height) { PaintPlot(painter, width, height); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void TGraphicWindow::PaintPlot(QPainter& painter, int width, int height) const {
+    TPlotGeometry geometry;
+    PaintTimeDistribution(painter, width, height, Results, View, ErrorBarCheckBox->isChecked(),
+                          ViewSelectionComboBox->currentText(), geometry);
 }
 
 void TGraphicWindow::OpenFor(TMeasurementData* results) {
@@ -519,15 +580,15 @@ void TGraphicWindow::DrawTimeDistribution() {
 void TGraphicWindow::RenderPlot() {
     plotStale_ = false;
     CursorX.reset();
-    const qreal ratio = GraphicPaintBox->devicePixelRatioF();
-    const QSize size = GraphicPaintBox->size();
-    plotImage_ = QImage(size * ratio, QImage::Format_RGB32);
-    plotImage_.setDevicePixelRatio(ratio);
-    plotImage_.fill(White);
-    QPainter painter(&plotImage_);
+    GraphicPaintBox->setAccessibleDescription(TimeDistributionDescription(Results, View));
     TPlotGeometry geometry{TopMargin, LeftMargin, PlotWidth, PlotHeight};
-    PaintTimeDistribution(painter, size.width(), size.height(), Results, View, ErrorBarCheckBox->isChecked(),
-                          ViewSelectionComboBox->currentText(), geometry);
+    RenderPlotInto(
+        plotImage_,
+        [&](QPainter& painter, int width, int height) {
+            PaintTimeDistribution(painter, width, height, Results, View, ErrorBarCheckBox->isChecked(),
+                                  ViewSelectionComboBox->currentText(), geometry);
+        },
+        GraphicPaintBox->size(), GraphicPaintBox->devicePixelRatioF());
     TopMargin = geometry.TopMargin;
     LeftMargin = geometry.LeftMargin;
     PlotWidth = geometry.PlotWidth;
@@ -580,6 +641,26 @@ void TGraphicWindow::MoveCursor(int x, int /*y*/) {
     ValueLabel->setText(readout.Value);
     SetTextColour(ValueLabel, readout.Colour);
     LifeTimeLabel->setText(readout.LifeTime);
+}
+
+int32_t TGraphicWindow::CursorInterval() const {
+    if (!CursorX || !Results || Results->ResultsValid != 1) return 0;
+    return IntervalAt(*CursorX, TPlotGeometry{TopMargin, LeftMargin, PlotWidth, PlotHeight}, IntervalsOf(*Results));
+}
+
+void TGraphicWindow::MoveCursorToInterval(int32_t k) {
+    if (!Results || Results->ResultsValid != 1) return;
+    const int32_t n = IntervalsOf(*Results);
+    if (k < 1 || k > n) return;
+    const double w = IntervalWidth(PlotWidth, n);
+    const int32_t left = IntervalRight(k - 1, w, LeftMargin);
+    int32_t x = left + (IntervalRight(k, w, LeftMargin) - left) / 2;
+    // Narrower than a pixel, several intervals share a column: step one column at least.
+    const int32_t now = CursorX.value_or(x);
+    const int32_t from = CursorInterval();
+    if (x == now && from != 0 && k != from) x += k > from ? 1 : -1;
+    x = std::clamp(x, LeftMargin + 1, LeftMargin + PlotWidth - 1);
+    MoveCursor(x, 0);
 }
 
 void TGraphicWindow::showEvent(QShowEvent* event) {

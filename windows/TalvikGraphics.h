@@ -90,6 +90,10 @@ struct TReadout {
 };
 TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k);
 
+// What the plot shows, for a screen reader: the quantity and its unit, the number of
+// intervals and the largest value with the end of its interval.
+QString TimeDistributionDescription(const TMeasurementData* results, TView view);
+
 class TGraphicWindow;
 
 // The plot surface: shows the window's cached plot and the red cursor line over it.
@@ -100,6 +104,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Left and Right move the read-out interval by interval, Home and End to the
+    // first and the last: the read-out without a mouse.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TGraphicWindow* owner_;
@@ -140,6 +147,12 @@ public:
     void SelectView();
     void ShowTimeDistribution();
     void MoveCursor(int x, int y);
+    // The cursor and read-out on interval k (1-based), as a mouse move there would.
+    void MoveCursorToInterval(int32_t k);
+    // The interval under the cursor line, 0 when there is none.
+    int32_t CursorInterval() const;
+    // The plot as the paint box shows it, for copying, saving and printing.
+    void PaintPlot(QPainter& painter, int width, int height) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,6 +18,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include "Accessibility.h"
+#include "DrawnIcon.h"
 #include "evaluation/TalvikCalculations.h"
 #include "link/NimbrelErrors.h"
 #include "platform/Dialogs.h"
@@ -237,24 +239,23 @@ void DrawClock(QPainter& p) {
 }
 
 QIcon ButtonPicture(Picture picture) {
-    QPixmap pixmap(28, 28);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    switch (picture) {
-        case Picture::Download: DrawTrayArrow(p, true); break;
-        case Picture::Upload: DrawTrayArrow(p, false); break;
-        case Picture::Clock: DrawClock(p); break;
-    }
-    return QIcon(pixmap);
+    return DrawnIcon([picture](QPainter& p) {
+        switch (picture) {
+            case Picture::Download: DrawTrayArrow(p, true); break;
+            case Picture::Upload: DrawTrayArrow(p, false); break;
+            case Picture::Clock: DrawClock(p); break;
+        }
+    });
 }
 
-QToolButton* MakePictureButton(QWidget* parent, Picture picture, int left, int top) {
+// The buttons show pictures only and no hint; a screen reader is told what they do.
+QToolButton* MakePictureButton(QWidget* parent, Picture picture, int left, int top, const QString& name) {
     auto* button = new QToolButton(parent);
     button->setIcon(ButtonPicture(picture));
     button->setIconSize(QSize(28, 28));
     button->setGeometry(left, top, 58, 39);
-    button->setFocusPolicy(Qt::NoFocus);
+    MakeKeyboardOperable(button);
+    Describe(button, name);
     return button;
 }
 
@@ -271,6 +272,7 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Talvik Setup"));
     setFont(SetupFont(13));
     setFixedSize(ClientWidth, ClientHeight);
+    UseDesignPalette(this);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -319,9 +321,11 @@ void TSetupWindow::BuildSettingRows() {
     const int editLeft = LabelLeft + labelWidth + 12;
     int top = FirstRowTop;
     for (const auto& row : rows) {
-        this->*row.label = MakeLabel(Panel1, row.text, LabelLeft, top + 3);
+        QLabel* label = this->*row.label = MakeLabel(Panel1, row.text, LabelLeft, top + 3);
         QLineEdit* edit = this->*row.edit = new QLineEdit(Panel1);
         edit->setGeometry(editLeft, top, EditWidth, EditHeight);
+        label->setBuddy(edit);
+        Describe(edit, row.text, row.unitText);
         if (row.unit) this->*row.unit = MakeLabel(Panel1, row.unitText, editLeft + EditWidth + 6, top + 3);
         top += RowStep;
     }
@@ -345,9 +349,12 @@ void TSetupWindow::BuildModeControls() {
 
 void TSetupWindow::BuildCommandButtons() {
     const int right = ClientWidth - LabelLeft;
-    LoadSetupSpeedButton = MakePictureButton(Panel1, Picture::Download, right - 3 * 58 - 2 * 14, BottomRowTop);
-    SetupSpeedButton = MakePictureButton(Panel1, Picture::Upload, right - 2 * 58 - 14, BottomRowTop);
-    SetTimeSpeedButton = MakePictureButton(Panel1, Picture::Clock, right - 58, BottomRowTop);
+    LoadSetupSpeedButton = MakePictureButton(Panel1, Picture::Download, right - 3 * 58 - 2 * 14, BottomRowTop,
+                                             QStringLiteral("Read settings from the instrument"));
+    SetupSpeedButton = MakePictureButton(Panel1, Picture::Upload, right - 2 * 58 - 14, BottomRowTop,
+                                         QStringLiteral("Write settings to the instrument"));
+    SetTimeSpeedButton = MakePictureButton(Panel1, Picture::Clock, right - 58, BottomRowTop,
+                                           QStringLiteral("Set the instrument's clock to the PC's time"));
     connect(LoadSetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { LoadSetup(); }); });
     connect(SetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { TransmittSetup(); }); });
     connect(SetTimeSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { SetRTC(); }); });
@@ -406,6 +413,9 @@ void TSetupWindow::ShowUnitLabels() {
     AlphaE50UnitLabel->setText(DoseCoefficientUnitText(SetupUnitSystem));
     BetaE50UnitLabel->setText(DoseCoefficientUnitText(SetupUnitSystem));
     for (QLabel* unit : {AlarmLevelUnitLabel, AlphaE50UnitLabel, BetaE50UnitLabel}) unit->adjustSize();
+    AlarmLevelEdit->setAccessibleDescription(AlarmLevelUnitLabel->text());
+    AlphaE50Edit->setAccessibleDescription(AlphaE50UnitLabel->text());
+    BetaE50Edit->setAccessibleDescription(BetaE50UnitLabel->text());
 }
 
 void TSetupWindow::LoadSetup() {

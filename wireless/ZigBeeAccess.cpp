@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "link/CorvexCommunication.h"
 #include "link/NimbrelErrors.h"
@@ -15,7 +16,9 @@ TZigBeeControlPanel::TZigBeeControlPanel(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("ZigBee-Network"));
     setFixedSize(263, 104);
-    QPalette colours = palette();
+    // The light face the yellow was chosen for, whatever the desktop's palette: its
+    // black texts stay readable on the yellow.
+    QPalette colours = style()->standardPalette();
     colours.setColor(QPalette::Window, QColor(255, 255, 102));
     setPalette(colours);
     setAutoFillBackground(true);
@@ -28,6 +31,7 @@ TZigBeeControlPanel::TZigBeeControlPanel(QWidget* parent)
     Label1->move(7, 8);
     ChannelSelectionComboBox = new QComboBox(this);  // not editable: a drop-down list
     ChannelSelectionComboBox->setGeometry(7, 26, 249, 21);
+    Label1->setBuddy(ChannelSelectionComboBox);  // names the list for a screen reader
     CancelButton = new QPushButton(QStringLiteral("CANCEL"), this);
     CancelButton->setGeometry(7, 70, 75, 25);
     OKButton = new QPushButton(QStringLiteral("OK"), this);

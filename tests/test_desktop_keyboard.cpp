@@ -1,0 +1,183 @@
+// The real program on a desktop with a window manager, worked with the keyboard only:
+// Tab to STOP, Space, the confirmation comes with No focused; Ctrl+S saves the data.
+// Then the program at 100 %, 150 % and 200 %: the windows fill their scaled size and
+// the screenshots are kept for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "core/DataFiles.h"
+#include "support/MeasuredApp.h"
+#include "support/VirtualDesktop.h"
+
+namespace {
+
+constexpr int StepMs = VirtualDesktop::StepMs;
+
+// The program and the simulator on a desktop, and keys for them.
+class KeyboardDesktop {
+public:
+    ~KeyboardDesktop() {
+        program_.Stop();
+        simulator_.Stop();
+    }
+    std::string Error() const { return screen_.error.toStdString(); }
+    VirtualDesktop& Screen() { return screen_; }
+    const QString& Main() const { return main_; }
+
+    bool Start(QSize size = {1024, 768}) {
+        VirtualDesktop::Options options;
+        options.screen = size;
+        return screen_.Start(options);
+    }
+
+    bool StartSimulator(const QString& link) {
+        simulator_.process.start(BinaryDir() + QStringLiteral("/talvik-sim"), {QStringLiteral("--link"), link});
+        const QDeadlineTimer deadline(StepMs);
+        while (!QFileInfo::exists(link) && !deadline.hasExpired()) PauseMs(50);
+        return QFileInfo::exists(link) || screen_.Fail(QStringLiteral("talvik-sim made no device"));
+    }
+
+    bool StartProgram(const QString& folder, const QStringList& arguments, const QString& scale = QString()) {
+        QProcessEnvironment env = screen_.Environment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (!scale.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        program_.process.setProcessEnvironment(env);
+        program_.process.setWorkingDirectory(folder);
+        program_.process.start(BinaryDir() + QStringLiteral("/talvik"), arguments);
+        main_ = screen_.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
+        return !main_.isEmpty() || screen_.Fail(QStringLiteral("the main window did not appear"));
+    }
+
+    void StopProgram() { program_.Stop(); }
+
+    // Keys to the window that has the keyboard, as a user types them.
+    bool Keys(const QStringList& keys) {
+        PauseMs(150);  // the window that just came up sets its focus widget first
+        return screen_.Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                       QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+    }
+    bool Type(const QString& text) {
+        return screen_.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    }
+
+    // Waits for a window titled so (other than the main window), which then has the
+    // keyboard under the window manager; empty when none came.
+    QString Await(const QString& title) { return screen_.WaitForWindow(title, StepMs, {main_}); }
+    bool Gone(const QString& window) { return screen_.WaitUntilGone(window, StepMs); }
+
+    // The program's message box (titled like the program), dismissed with Enter.
+    bool Acknowledge() {
+        const QString box = Await(QStringLiteral("^Talvik V1\\.2\\.0$"));
+        return (!box.isEmpty() || screen_.Fail(QStringLiteral("no message box"))) && Keys({QStringLiteral("Return")}) &&
+               (Gone(box) || screen_.Fail(QStringLiteral("the message box stayed")));
+    }
+
+private:
+    VirtualDesktop screen_;
+    ChildProcess simulator_, program_;
+    QString main_;
+};
+
+// The stop requests (code 0x33) the program sent, counted in its line trace.
+int StopRequests(const QString& trace) {
+    QFile file(trace);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    QByteArray sent;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 3 && fields[1] == "TX") sent.append(static_cast<char>(fields[2].toInt(nullptr, 16)));
+    }
+    return static_cast<int>(sent.count(QByteArray::fromHex("42807f33330045")));
+}
+
+TEST(DesktopKeyboard, TabToStopAsksWithNoFocusedAndCtrlSSaves) {
+    const QString folder = ScratchDir(QStringLiteral("desktop-keyboard"));
+    const QString link = folder + QStringLiteral("/ttyTALVIK");
+    const QString trace = folder + QStringLiteral("/line.trace");
+    KeyboardDesktop desktop;
+    ASSERT_TRUE(desktop.Start()) << desktop.Error();
+    ASSERT_TRUE(desktop.StartSimulator(link)) << desktop.Error();
+    ASSERT_TRUE(desktop.StartProgram(folder, {link, QStringLiteral("--trace"), trace})) << desktop.Error();
+
+    // The port list has the keyboard first: drop it down, pick the instrument.
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+Down")}) && PauseMs(300) &&
+                desktop.Type(QStringLiteral("ttyTALVIK")) && desktop.Keys({QStringLiteral("Return")}) &&
+                desktop.Acknowledge())
+        << desktop.Error();
+
+    // Tab, Tab: START, STOP. Space asks; Space in the box presses the focused button.
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}))
+        << desktop.Error();
+    QString box = desktop.Await(QStringLiteral("^Stop sample$"));
+    ASSERT_FALSE(box.isEmpty()) << "no confirmation after Space on STOP; " << desktop.Error();
+    EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/stop-asks.png"))) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("space")}) && desktop.Gone(box)) << desktop.Error();
+    // The keyboard is back on STOP: Space asks again, and Yes stops and downloads.
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("space")})) << desktop.Error();
+    box = desktop.Await(QStringLiteral("^Stop sample$"));
+    ASSERT_FALSE(box.isEmpty()) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+y")}) && desktop.Acknowledge()) << desktop.Error();
+
+    // Ctrl+S: the comment, then the file.
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+s")})) << desktop.Error();
+    const QString comment = desktop.Await(QStringLiteral("^Add comment to file$"));
+    ASSERT_FALSE(comment.isEmpty()) << "Ctrl+S asked for no comment; " << desktop.Error();
+    ASSERT_TRUE(desktop.Type(QStringLiteral("by keyboard")) && desktop.Keys({QStringLiteral("Return")}) &&
+                desktop.Gone(comment) && desktop.Acknowledge())
+        << desktop.Error();
+    EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/saved.png"), desktop.Main()));
+    desktop.StopProgram();
+
+    const QFileInfoList saved =
+        QDir(folder + QStringLiteral("/DATA/USER_ID_17")).entryInfoList({QStringLiteral("*.tvk")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    auto record = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(saved.first().absoluteFilePath(), *record), 0);
+    EXPECT_EQ(CommentText(*record), QStringLiteral("by keyboard"));
+    EXPECT_EQ(StopRequests(trace), 1) << "No must send nothing, Yes one stop";
+}
+
+// The program loads a measurement and opens the time distribution, keyboard only, at
+// each scale; the screenshots stay in the scratch folder.
+class DesktopScales : public MeasuredAppTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DesktopScales, WindowsFillTheirScaledSize) {
+    const QString scale = QString::fromLatin1(GetParam());
+    const double factor = scale.toDouble();
+    const QString folder = ScratchDir(QStringLiteral("desktop-scales"));
+    TakeMeasurement();
+    const QString data = folder + QStringLiteral("/measurement.tvk");
+    ASSERT_TRUE(QFile::rename(SaveDataFile(folder, Data()), data));
+
+    KeyboardDesktop desktop;
+    ASSERT_TRUE(desktop.Start({1920, 1440})) << desktop.Error();
+    ASSERT_TRUE(desktop.StartProgram(folder, {}, scale)) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+o")})) << desktop.Error();
+    const QString open = desktop.Await(QStringLiteral("^Open"));
+    ASSERT_FALSE(open.isEmpty()) << desktop.Error();
+    ASSERT_TRUE(desktop.Type(data) && PauseMs(300) && desktop.Keys({QStringLiteral("Return")}) && desktop.Gone(open))
+        << desktop.Error();
+    const QImage main = desktop.Screen().Grab(desktop.Main());
+    EXPECT_EQ(main.size(), (QSizeF(741, 520) * factor).toSize()) << desktop.Error();
+    main.save(folder + QStringLiteral("/main.png"));
+
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+t")})) << desktop.Error();
+    const QString graphic = desktop.Await(QStringLiteral("^Sorbel Time Distribution$"));
+    ASSERT_FALSE(graphic.isEmpty()) << desktop.Error();
+    PauseMs(500);
+    EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/time-distribution.png"), graphic));
+    // Escape closes it again.
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("Escape")}) && desktop.Gone(graphic)) << desktop.Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, DesktopScales, ::testing::Values("1", "1.5", "2"), [](const auto& info) {
+    std::string name = std::string("Percent") + std::to_string(static_cast<int>(std::stod(info.param) * 100));
+    return name;
+});
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "PlotOutput.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMenu>
+#include <QPainter>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QSvgGenerator>
+#include <QWidget>
+
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+
+namespace {
+
+constexpr int ScreenDpi = 96;
+
+// The plots are laid out for "MS Sans Serif", which the program substitutes when
+// drawing; a drawing program opening the SVG gets the same substitutes to choose from.
+QByteArray WithFontFallbacks(QByteArray svg) {
+    svg.replace("font-family=\"MS Sans Serif\"",
+                "font-family=\"MS Sans Serif, Liberation Sans, Arial, Helvetica, sans-serif\"");
+    return svg;
+}
+
+QString Failure(const QString& what, const QString& path, const QString& reason) {
+    return QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason);
+}
+
+QString PaintPng(const TPlotPainter& paint, const QSize& size, qreal ratio, QSaveFile& file) {
+    const QImage image = RenderPlotImage(paint, size, ratio);
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image)) return writer.errorString();
+    return QString();
+}
+
+QString PaintSvg(const TPlotPainter& paint, const QSize& size, QSaveFile& file) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(ScreenDpi);
+    generator.setTitle(QFileInfo(file.fileName()).completeBaseName());
+    {
+        QPainter painter(&generator);
+        paint(painter, size.width(), size.height());
+    }
+    const QByteArray svg = WithFontFallbacks(buffer.data());
+    if (file.write(svg) != svg.size()) return file.errorString();
+    return QString();
+}
+
+QString PaintPdf(const TPlotPainter& paint, const QSize& size, QSaveFile& file) {
+    QPdfWriter writer(&file);
+    writer.setResolution(ScreenDpi);
+    writer.setCreator(QStringLiteral("Talvik"));
+    writer.setTitle(QFileInfo(file.fileName()).completeBaseName());
+    const QSizeF points = QSizeF(size) * 72.0 / ScreenDpi;
+    writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) return file.errorString();
+    paint(painter, size.width(), size.height());
+    if (!painter.end()) return file.errorString();
+    return QString();
+}
+
+}  // namespace
+
+std::optional<TPlotFormat> PlotFormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) return TPlotFormat::Png;
+    if (suffix == QLatin1String("svg")) return TPlotFormat::Svg;
+    if (suffix == QLatin1String("pdf")) return TPlotFormat::Pdf;
+    return std::nullopt;
+}
+
+void RenderPlotInto(QImage& image, const TPlotPainter& paint, const QSize& size, qreal ratio) {
+    image = QImage(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter, size.width(), size.height());
+}
+
+QImage RenderPlotImage(const TPlotPainter& paint, const QSize& size, qreal ratio) {
+    QImage image;
+    RenderPlotInto(image, paint, size, ratio);
+    return image;
+}
+
+QString WritePlotFile(const TPlotPainter& paint, const QSize& size, const QString& path, qreal ratio) {
+    const std::optional<TPlotFormat> format = PlotFormatOf(path);
+    if (!format)
+        return Failure(QStringLiteral("Cannot write plot"), path,
+                       QStringLiteral("The name must end in .png, .svg or .pdf."));
+    if (size.width() < 1 || size.height() < 1)
+        return Failure(QStringLiteral("Cannot write plot"), path, QStringLiteral("The plot has no size."));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure(QStringLiteral("Cannot create file"), path, file.errorString());
+    // Should the painter throw, the unfinished file goes with QSaveFile.
+    QString reason;
+    switch (*format) {
+        case TPlotFormat::Png: reason = PaintPng(paint, size, ratio, file); break;
+        case TPlotFormat::Svg: reason = PaintSvg(paint, size, file); break;
+        case TPlotFormat::Pdf: reason = PaintPdf(paint, size, file); break;
+    }
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        return Failure(QStringLiteral("Cannot write file"), path, reason);
+    }
+    if (!file.commit()) return Failure(QStringLiteral("Cannot write file"), path, file.errorString());
+    return QString();
+}
+
+bool PrintPlot(QPrinter& printer, const TPlotPainter& paint, const QSize& size) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const qreal scale = std::min(page.width() / size.width(), page.height() / size.height());
+    painter.scale(scale, scale);
+    paint(painter, size.width(), size.height());
+    return painter.end();
+}
+
+namespace {
+
+void SavePlotAs(QWidget* plot, const TPlotPainter& paint, const QString& filter, const QString& extension) {
+    QString path;
+    if (!ActiveDialogs().SaveFileName(filter, extension, path)) return;
+    QString error;
+    {
+        TBusyCursor busy;
+        error = WritePlotFile(paint, plot->size(), path, plot->devicePixelRatioF());
+    }
+    if (!error.isEmpty()) ActiveDialogs().ShowError(error);
+}
+
+void PrintPlotFrom(QWidget* plot, const TPlotPainter& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, plot->window());
+    if (dialog.exec() != QDialog::Accepted) return;
+    bool printed = false;
+    {
+        TBusyCursor busy;
+        printed = PrintPlot(printer, paint, plot->size());
+    }
+    if (!printed) ActiveDialogs().ShowError(QStringLiteral("The printer could not be started."));
+}
+
+QAction* AddAction(QWidget* plot, const QString& text, const std::function<void()>& handler,
+                   const QKeySequence& key = QKeySequence()) {
+    auto* action = new QAction(text, plot);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, plot, [handler] { RunHandler(handler); });
+    plot->addAction(action);
+    return action;
+}
+
+void AddSeparator(QWidget* plot) {
+    auto* separator = new QAction(plot);
+    separator->setSeparator(true);
+    plot->addAction(separator);
+}
+
+}  // namespace
+
+void InstallPlotMenu(QWidget* plot, TPlotPainter paint) {
+    plot->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddAction(
+        plot, QStringLiteral("Copy"),
+        [plot, paint] {
+            QGuiApplication::clipboard()->setImage(RenderPlotImage(paint, plot->size(), plot->devicePixelRatioF()));
+        },
+        QKeySequence::Copy);
+    const struct {
+        const char* text;
+        const char* filter;
+        const char* extension;
+    } formats[] = {
+        {"Save as PNG...", "PNG image (*.png)|*.png", ".png"},
+        {"Save as SVG...", "SVG drawing (*.svg)|*.svg", ".svg"},
+        {"Save as PDF...", "PDF document (*.pdf)|*.pdf", ".pdf"},
+    };
+    AddSeparator(plot);
+    for (const auto& format : formats)
+        AddAction(plot, QString::fromLatin1(format.text), [plot, paint, format] {
+            SavePlotAs(plot, paint, QString::fromLatin1(format.filter), QString::fromLatin1(format.extension));
+        });
+    AddSeparator(plot);
+    AddAction(plot, QStringLiteral("Print..."), [plot, paint] { PrintPlotFrom(plot, paint); }, QKeySequence::Print);
+
+    // On Linux only the menu key opens a context menu; many keyboards lack it.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), plot, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, plot, [plot] {
+        QMenu::exec(plot->actions(), plot->mapToGlobal(plot->rect().center()), nullptr, plot);
+    });
+}
