@@ -12,6 +12,7 @@
 
 #include "core/DataFiles.h"
 #include "support/AppFixture.h"
+#include "support/FileSizeLimit.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
@@ -172,6 +173,24 @@ TEST_F(DataFiles, AFailedSaveLeavesTheEarlierFileIntact) {
     EXPECT_TRUE(dialogs.Messages().isEmpty());  // no success message
     EXPECT_EQ(Bytes(Expected()), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+// A disk that fills up during the save: the message gives the system's reason, not
+// what cleaning up after it said, and the earlier file stays as it was.
+TEST_F(DataFiles, ASaveThatRunsOutOfRoomNamesTheSystemsReason) {
+    Save(QStringLiteral("kept"));
+    const QByteArray before = Bytes(Expected());
+    {
+        FileSizeLimit full(4096);
+        Save(QStringLiteral("lost"));
+    }
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    const QString error = dialogs.Errors()[0];
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write file"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(FileSizeLimit::Reason())) << error.toStdString();
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(Bytes(Expected()), before);
+    EXPECT_EQ(QDir(QFileInfo(Expected()).absolutePath()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(DataFiles, ADamagedStartTimeStopsTheSaveBeforeAnyFolder) {
