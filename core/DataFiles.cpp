@@ -10,7 +10,7 @@
 #include "evaluation/NimbrelTimeConversions.h"
 #include "link/NimbrelErrors.h"
 #include "platform/ErrorReport.h"
-#include "platform/WholeFile.h"
+#include "platform/Files.h"
 #include "platform/Windows1252.h"
 
 QString DataFileName(const TInstrumentData& data) {
@@ -38,8 +38,8 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data) {
 uint8_t LoadDataFile(const QString& path, TInstrumentData& record) {
     // The extension is compared exactly: ".TVK" is not a data file.
     if (!QFileInfo(path).fileName().endsWith(QLatin1String(".tvk"))) return ResultWrongFileFormat;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return ResultWrongFileFormat;
+    QFile file;
+    if (!OpenRegularFile(path, file)) return ResultWrongFileFormat;
     auto scratch = std::make_unique<TInstrumentData>();
     const qint64 got = file.read(reinterpret_cast<char*>(scratch.get()), InstrumentDataSize);
     file.close();

@@ -2,6 +2,8 @@
 // pseudo-terminal, the built-in simulated ports and data files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 
@@ -189,6 +191,28 @@ TEST_F(CommandLine, ARefusedDataFileGives6) {
         const TRun run = Talvik(arguments);
         EXPECT_EQ(run.status, 6);
         EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
+}
+
+// A FIFO, a folder and a device are no data files: refused with 6 at once, where a
+// FIFO used to block the open for ever. Each run has its own deadline.
+TEST_F(CommandLine, ASourceThatIsNotARegularFileGives6) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    const QString fifo = folder + QStringLiteral("/fifo.tvk");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString directory = folder + QStringLiteral("/folder.tvk");
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString zero = folder + QStringLiteral("/zero.tvk");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& source : {fifo, directory, zero}) {
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("--summary"), source},
+              QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
+            const TRun run = Talvik(arguments, folder, 10000);
+            EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
 }

@@ -1,6 +1,11 @@
-#include "WholeFile.h"
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include "ErrorReport.h"
@@ -20,6 +25,19 @@ bool WriteAll(QSaveFile& file, const char* data, qint64 size) {
 }
 
 }  // namespace
+
+bool OpenRegularFile(const QString& path, QFile& file) {
+    // Opened without blocking first and looked at through the open descriptor, so that
+    // nothing put in the file's place after a look at the name can block the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
