@@ -7,10 +7,12 @@
 #include <cstring>
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include "core/DataFiles.h"
 #include "support/AppFixture.h"
@@ -50,8 +52,10 @@ public:
     Simulator(const QString& folder, QStringList options) : link_(folder + QStringLiteral("/instrument")) {
         options << QStringLiteral("--link") << link_;
         process_.start(BinaryDir() + QStringLiteral("/talvik-sim"), options);
-        process_.waitForStarted(5000);
-        for (int k = 0; k < 50 && !QFileInfo::exists(link_); ++k) process_.waitForReadyRead(100);
+        // A generous deadline: on a busy machine starting a program can take a while.
+        const QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(link_) && !deadline.hasExpired() && process_.state() != QProcess::NotRunning)
+            QThread::msleep(20);
     }
     ~Simulator() {
         process_.terminate();

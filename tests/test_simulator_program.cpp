@@ -86,6 +86,34 @@ TEST(SimulatorProgram, AnswersIdentifyOnItsPseudoTerminal) {
     EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
 }
 
+// On a busy machine either program may not run for a while in the middle of a
+// request. The simulator then reads the rest late; that is no pause on the line, and
+// the request is answered.
+TEST(SimulatorProgram, AnswersARequestWhoseBytesAreReadLate) {
+    const QString link = ScratchDir(QStringLiteral("simulator_program")) + QStringLiteral("/instrument");
+    QProcess process;
+    process.start(SimulatorProgram(), {QStringLiteral("--link"), link});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_FALSE(OutputLine(process, QStringLiteral("Device:")).isEmpty());
+    const int fd = open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    const Bytes request{0x42, 0x80, 0x7F, 0x40, 0x40, 0x00, 0x45};
+    ASSERT_EQ(write(fd, request.data(), 3), 3);
+    usleep(1000 * 1000);
+    ASSERT_EQ(write(fd, request.data() + 3, 4), 4);
+    const Bytes reply = ReadDevice(fd, 11, 4000);
+    close(fd);
+    ASSERT_EQ(reply.size(), 11u);
+    EXPECT_EQ(reply[0], 0x42);
+    EXPECT_EQ(reply[10], 0x45);
+    process.terminate();
+    process.waitForFinished(5000);
+}
+
 TEST(SimulatorProgram, RefusesWhatItCannotServe) {
     struct Case {
         QStringList arguments;
