@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "core/CommandLine.h"
 #include "core/DataFiles.h"
 #include "support/AppFixture.h"
 
@@ -103,6 +104,30 @@ TEST_F(CommandLine, IdentifiesWhatAnswersOnThePort) {
     const TRun adapter = Talvik({QStringLiteral("--simulator"), QStringLiteral("--identify"), QStringLiteral("SIM-ZigBee")});
     EXPECT_EQ(adapter.status, 0) << adapter.err.toStdString();
     EXPECT_TRUE(adapter.out.startsWith(QStringLiteral("SIM-ZigBee -> ZigBee -> Talvik, SN:"))) << adapter.out.toStdString();
+}
+
+// A device path relative to the current folder is taken from there (the serial port
+// library would look for it in /dev).
+TEST_F(CommandLine, ARelativeDevicePathIsTakenFromTheCurrentFolder) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    Simulator simulator(folder, {});
+    const QFileInfo link(simulator.Link());
+    const TRun run = Talvik({QStringLiteral("--identify"), link.dir().dirName() + QLatin1Char('/') + link.fileName()},
+                            link.dir().absolutePath() + QStringLiteral("/.."));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("instrument -> Talvik, SN:"))) << run.out.toStdString();
+}
+
+// The port of a command is found by its name alone; the machine's other ports are not
+// opened for it (an open raises the modem lines of whatever hangs on them).
+TEST_F(CommandLine, APortIsFoundWithoutOpeningTheOthers) {
+    MemoryLine& other = ports.AddPort(QStringLiteral("ttyA"), nullptr);
+    MemoryLine& chosen = ports.AddPort(QStringLiteral("ttyB"), nullptr);
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    EXPECT_EQ(RunBatchCommand(ParseCommandLine({QStringLiteral("--identify"), QStringLiteral("ttyB")}), out, err), 3);
+    EXPECT_TRUE(other.calls().empty());
+    EXPECT_FALSE(chosen.calls().empty());
 }
 
 TEST_F(CommandLine, FailuresGiveTheirResultCodeAndMessage) {
