@@ -153,6 +153,28 @@ TEST_F(CommandLine, FailuresGiveTheirResultCodeAndMessage) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("--export-ascii FILE OUTFILE")));
 }
 
+// A line trace was asked for to record a fault: one that cannot be written is said,
+// and a batch command does not run without it.
+TEST_F(CommandLine, ATraceThatCannotBeWrittenIsSaid) {
+    const QString trace = ScratchDir(QStringLiteral("command_line")) + QStringLiteral("/missing/trace.txt");
+    const QString said = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, QString::fromLocal8Bit(strerror(ENOENT)));
+    const TRun batch = Talvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports"), QStringLiteral("--trace"), trace});
+    EXPECT_EQ(batch.status, 74);
+    EXPECT_EQ(batch.err.trimmed(), said);
+    EXPECT_TRUE(batch.out.isEmpty());
+
+    // The window starts all the same (and quits at once here, after its first paint).
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TALVIK_STARTUP_PROBE"), QStringLiteral("1"));
+    window.setProcessEnvironment(environment);
+    window.start(BinaryDir() + QStringLiteral("/talvik"), {QStringLiteral("--trace"), trace});
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(window.readAllStandardError()).contains(said));
+}
+
 TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
     const QString folder = ScratchDir(QStringLiteral("command_line"));
     Simulator simulator(folder, {QStringLiteral("--intervals"), QStringLiteral("30"), QStringLiteral("--interval-minutes"),
