@@ -211,6 +211,20 @@ TEST_F(Export, ValuesBelowTheDetectionLimit) {
     EXPECT_EQ(Row(1).at(11).toStdString(), "0.20");
 }
 
+// Without a beta detection rate the beta channel was not evaluated: its results say
+// so, and no made-up limit of 0 stands beside them; the alpha channel is as before.
+TEST_F(Export, ABetaChannelWithoutDetectionRateIsNotEvaluated) {
+    data->BetaDetectionRate = 0;
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QList<QByteArray> row = Row(1);
+    ASSERT_EQ(row.size(), 24);
+    EXPECT_EQ(row.at(9).toStdString(), "8.87");
+    for (int field = 17; field <= 23; ++field) {
+        const bool value = field == 17 || field == 20 || field == 23;
+        EXPECT_EQ(row.at(field).toStdString(), value ? "not evaluated" : "") << field;
+    }
+}
+
 // An exposure above its threshold whose increase over the previous interval is not.
 TEST_F(Export, ExposureReportedWithConcentrationBelowItsLimit) {
     data->Intervals[1] = data->Intervals[0];

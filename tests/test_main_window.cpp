@@ -313,6 +313,24 @@ TEST_F(MainWindowTest, TheResultsPanelMarksMeasuredAndBelowLimitValues) {
     EXPECT_EQ(Main().BetaDoseEdit->text(), QStringLiteral("< 0.1 µSv"));
 }
 
+// Instruments that do not report their beta detection rate leave it 0 in the record:
+// the beta channel cannot be evaluated, and the panel says so instead of showing a
+// detection limit of 0. The stored results stay the marker, not above 0.
+TEST_F(MainWindowTest, ABetaChannelWithoutDetectionRateIsNotEvaluated) {
+    config.model = 2;
+    config.firmware = 11;
+    Connect();
+    dialogs.confirmAnswers = {true};
+    Click(Main().ReadButton);
+    ASSERT_EQ(Data().BetaDetectionRate, 0);
+    const TIntervalResults& last = Results().Intervals[Results().IntervalCount - 1];
+    EXPECT_LT(last.BetaDose, 0);
+    EXPECT_EQ(Main().BetaExposureEdit->text(), QStringLiteral("not evaluated"));
+    EXPECT_EQ(Main().BetaDoseEdit->text(), QStringLiteral("not evaluated"));
+    EXPECT_FALSE(Main().BetaDoseEdit->font().bold());
+    EXPECT_TRUE(Main().AlphaDoseEdit->text().endsWith(QStringLiteral(" µSv")));
+}
+
 TEST_F(MainWindowTest, TheInfoPanelShowsTheModeInItsColours) {
     ShowMain();
     Data().DataValid = 1;
