@@ -593,11 +593,18 @@ void TGraphicWindow::PaintBox(QPainter& painter, const QRect& area) {
     painter.setClipRect(area);
     painter.drawImage(0, 0, plotImage_);
     if (!CursorX) return;
-    painter.setPen(QPen(Red, 1));
+    // One screen pixel wide at every scale (a pen of one logical pixel covers one or
+    // two screen columns at 150 %, depending on where the line falls).
+    painter.setPen(QPen(Red, 0));
     painter.drawLine(*CursorX, TopMargin, *CursorX, TopMargin + PlotHeight - 1);
 }
 
-void TGraphicWindow::UpdateCursorColumn(int32_t x) { GraphicPaintBox->update(QRect(x, 0, 1, GraphicPaintBox->height())); }
+// At a fractional scale the strip and the line are each rounded to screen pixels on
+// their own, and a strip one logical pixel wide can miss the line it should repaint:
+// the strip takes a logical pixel on either side.
+void TGraphicWindow::UpdateCursorColumn(int32_t x) {
+    GraphicPaintBox->update(QRect(x - 1, 0, 3, GraphicPaintBox->height()));
+}
 
 void TGraphicWindow::MoveCursor(int x, int /*y*/) {
     if (!Results || Results->ResultsValid != 1) {
