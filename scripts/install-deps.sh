@@ -3,8 +3,12 @@
 # they are missing. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool python3 "$@")
+packages=(
+  cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
+  libqt6sql6-sqlite libqt6sql6-psql libssl-dev postgresql postgresql-common
+  libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3
+  xvfb xauth xdotool x11-utils openbox
+  "$@")
 
 missing=()
 for p in "${packages[@]}"; do

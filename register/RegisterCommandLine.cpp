@@ -1,0 +1,211 @@
+#include "RegisterCommandLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "DoseRegister.h"
+#include "RegisterScan.h"
+
+namespace {
+
+bool TakeNumber(const QStringList& args, int& i, int low, int high, std::optional<int>& value, QString& error) {
+    const QString option = args[i];
+    if (i + 1 >= args.size()) {
+        error = QStringLiteral("%1 needs a value").arg(option);
+        return false;
+    }
+    bool ok = false;
+    const int number = args[++i].toInt(&ok);
+    if (!ok || number < low || number > high) {
+        error = QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'").arg(option).arg(low).arg(high).arg(args[i]);
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+}  // namespace
+
+TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
+    TRegisterCommandLine options;
+    QStringList operands;
+    for (int i = 0; i < args.size() && options.error.isEmpty(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            options.help = true;
+        } else if (a == QLatin1String("--register")) {
+            if (i + 1 < args.size())
+                options.registerAddress = args[++i];
+            else
+                options.error = QStringLiteral("--register needs a value");
+        } else if (a == QLatin1String("--user")) {
+            TakeNumber(args, i, 0, 65535, options.user, options.error);
+        } else if (a == QLatin1String("--year")) {
+            TakeNumber(args, i, 1, 9999, options.year, options.error);
+        } else if (a == QLatin1String("--format")) {
+            const QString format = i + 1 < args.size() ? args[++i] : QString();
+            if (format == QLatin1String("tsv"))
+                options.format = TReportFormat::Tsv;
+            else if (format == QLatin1String("csv"))
+                options.format = TReportFormat::Csv;
+            else
+                options.error = QStringLiteral("--format takes tsv or csv");
+        } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            options.error = QStringLiteral("unknown option %1").arg(a);
+        } else if (options.command.isEmpty()) {
+            options.command = a;
+        } else {
+            operands << a;
+        }
+    }
+    if (!options.error.isEmpty() || options.help) return options;
+
+    const QString& c = options.command;
+    const bool filters = options.user || options.year;
+    if (c == QLatin1String("scan")) {
+        options.folders = operands;
+        if (filters) options.error = QStringLiteral("scan takes folders, not --user or --year");
+    } else if (c == QLatin1String("report")) {
+        if (!operands.isEmpty()) options.error = QStringLiteral("report takes no operand '%1'").arg(operands[0]);
+    } else if (c == QLatin1String("list")) {
+        if (!options.user)
+            options.error = QStringLiteral("list needs --user N");
+        else if (!operands.isEmpty())
+            options.error = QStringLiteral("list takes no operand '%1'").arg(operands[0]);
+    } else if (c == QLatin1String("set")) {
+        bool ok = false;
+        const double level = operands.size() == 2 ? QLocale::c().toDouble(operands[1], &ok) : 0.0;
+        if (operands.value(0) != QLatin1String("investigation-level") || operands.size() != 2)
+            options.error = QStringLiteral("set takes: investigation-level MSV");
+        else if (!ok || !std::isfinite(level) || level <= 0)
+            options.error = QStringLiteral("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
+        else if (filters)
+            options.error = QStringLiteral("set takes no --user or --year");
+        options.investigationLevelMSv = level;
+    } else if (c.isEmpty()) {
+        options.error = QStringLiteral("no command given");
+    } else {
+        options.error = QStringLiteral("unknown command '%1'").arg(c);
+    }
+    return options;
+}
+
+QString RegisterUsageText() {
+    return QStringLiteral(
+        "Usage: talvik-register [--register ADDRESS] scan [DIR...]\n"
+        "       talvik-register [--register ADDRESS] report [--user N] [--year Y] [--format tsv|csv]\n"
+        "       talvik-register [--register ADDRESS] list --user N [--year Y] [--format tsv|csv]\n"
+        "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
+        "\n"
+        "The dose register: every worker's committed dose per calendar year, from the data\n"
+        "files under DATA/ in the current folder. The files stay as they are; the register\n"
+        "is an index of them that can be deleted and rebuilt by a scan at any time.\n"
+        "\n"
+        "  scan [DIR...]     read the new and changed data files under DATA/ and the folders\n"
+        "                    given, and forget the files that are gone from them; damaged\n"
+        "                    files are listed on standard error with the reason and skipped\n"
+        "  report            one line per worker and year: user_id, year, measurements,\n"
+        "                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,\n"
+        "                    five_year_uSv, status (ok, investigate, over-annual,\n"
+        "                    over-five-year); tab-separated (tsv) or comma-separated (csv)\n"
+        "  list --user N     the measurements that make up a worker's doses\n"
+        "  set investigation-level MSV\n"
+        "                    the site's investigation level in mSv per year (default 6),\n"
+        "                    kept in the register so that every PC reports against it\n"
+        "\n"
+        "  --register ADDRESS  the register: an SQLite file (default DATA/register.sqlite),\n"
+        "                    or postgresql://USER@HOST/DATABASE for one shared by several\n"
+        "                    PCs; the environment variable TALVIK_REGISTER gives a default\n"
+        "\n"
+        "Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written.\n");
+}
+
+namespace {
+
+int Unavailable(const QString& reason, QTextStream& err) {
+    err << "talvik-register: " << reason << '\n';
+    return RegisterExitUnavailable;
+}
+
+int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+    QStringList folders{QDir::current().absoluteFilePath(QStringLiteral("DATA"))};
+    for (const QString& folder : options.folders) folders << QDir::current().absoluteFilePath(folder);
+    TScanSummary summary;
+    QString error;
+    if (!ScanFolders(reg, folders, TScanOptions{}, summary, error)) return Unavailable(error, err);
+    // Every skipped file under these folders, not only those read now: a damaged file
+    // that has not changed is not read again, but it is still not counted.
+    std::vector<TSkippedFile> skipped;
+    if (!reg.SkippedFiles(skipped, error)) return Unavailable(error, err);
+    int skippedHere = 0;
+    for (const TSkippedFile& file : skipped) {
+        if (file.Host != reg.Host()) continue;
+        const bool below = std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+            const QString root = QFileInfo(folder).canonicalFilePath();
+            return !root.isEmpty() && file.Path.startsWith(root + QLatin1Char('/'));
+        });
+        if (!below) continue;
+        ++skippedHere;
+        err << "skipped " << QDir::toNativeSeparators(file.Path) << ": " << file.Reason << '\n';
+    }
+    out << summary.Found << " data files: " << summary.Read << " read, " << summary.Unchanged << " unchanged, "
+        << summary.Forgotten << " forgotten, " << skippedHere << " skipped\n";
+    return 0;
+}
+
+int Report(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+    std::vector<TWorkerYear> rows;
+    QString error;
+    if (!ReadReport(reg, options.user, options.year, rows, error)) return Unavailable(error, err);
+    out << FormatReport(rows, options.format);
+    return 0;
+}
+
+int List(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+    std::vector<TWorkerMeasurement> rows;
+    QString error;
+    if (!reg.Measurements(*options.user, options.year, rows, error)) return Unavailable(error, err);
+    out << FormatMeasurements(rows, options.format);
+    return 0;
+}
+
+}  // namespace
+
+int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+    if (options.help) {
+        out << RegisterUsageText();
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        err << "talvik-register: " << options.error << "\n\n" << RegisterUsageText();
+        return RegisterExitUsage;
+    }
+    for (const QString& folder : options.folders)
+        if (!QFileInfo(folder).isDir()) {
+            err << "talvik-register: '" << folder << "' is not a folder\n";
+            return RegisterExitUsage;
+        }
+
+    QString addressText = options.registerAddress;
+    if (addressText.isEmpty()) addressText = qEnvironmentVariable(RegisterEnvironmentVariable);
+    TRegisterAddress address = DefaultRegisterAddress(QDir::currentPath());
+    QString error;
+    if (!addressText.isEmpty() && !ParseRegisterAddress(addressText, address, error)) {
+        err << "talvik-register: " << error << '\n';
+        return RegisterExitUsage;
+    }
+    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("set");
+    TDoseRegister reg;
+    if (!reg.Open(address, writes ? TDoseRegister::TOpenMode::Create : TDoseRegister::TOpenMode::Existing, error))
+        return Unavailable(error, err);
+
+    if (options.command == QLatin1String("scan")) return Scan(reg, options, out, err);
+    if (options.command == QLatin1String("report")) return Report(reg, options, out, err);
+    if (options.command == QLatin1String("list")) return List(reg, options, out, err);
+    if (!reg.SetInvestigationLevel(options.investigationLevelMSv, error)) return Unavailable(error, err);
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The command line of talvik-register: scan, report, list, set. It runs the register's
+// operations and shows no window.
+#pragma once
+
+#include <optional>
+
+#include <QStringList>
+#include <QTextStream>
+
+#include "RegisterReport.h"
+
+// Exit statuses, as the program's own command line has them.
+constexpr int RegisterExitUsage = 64;        // wrong usage
+constexpr int RegisterExitUnavailable = 74;  // the register cannot be read or written
+
+struct TRegisterCommandLine {
+    QString command;           // scan, report, list, set; empty: none given
+    QString error;             // wrong usage, when not empty
+    bool help = false;
+    QString registerAddress;   // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
+    QStringList folders;       // scan: folders besides the data root
+    std::optional<int> user, year;
+    TReportFormat format = TReportFormat::Tsv;
+    double investigationLevelMSv = 0;  // set investigation-level
+};
+
+TRegisterCommandLine ParseRegisterCommandLine(const QStringList& arguments);  // without the program name
+QString RegisterUsageText();
+
+// Runs the command with the current folder as the data root; returns the exit status.
+int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QTextStream& err);

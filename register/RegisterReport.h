@@ -1,0 +1,31 @@
+// The report of the register as data (one row per worker and calendar year, the
+// measurements of one worker) and its text forms for scripts and spreadsheets. The
+// window's tables and its export use the same rows and the same text.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "RegisterRecords.h"
+
+class TDoseRegister;
+
+enum class TReportFormat { Tsv, Csv };
+
+// Fills in the five-year totals and the statuses of rows sorted by user ID and year;
+// the years before the first row count as nothing.
+void CompleteYears(std::vector<TWorkerYear>& rows, double investigationLevelMSv);
+TDoseStatus StatusOf(double yearUSv, double fiveYearUSv, double investigationLevelUSv);
+
+// The report: every worker and year, or one worker's, or one year's; the five-year
+// totals take the years before into account also when one year is asked for.
+bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> year, std::vector<TWorkerYear>& rows,
+                QString& error);
+
+// Header line and one line per row, '\n' line ends; doses in µSv with three decimals
+// and '.' whatever the locale.
+QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format);
+QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportFormat format);
+QString DoseText(double uSv);  // "1234.567"

@@ -1,0 +1,40 @@
+// A look into the register's tables for the tests: the measurements that do not count
+// from their best registered copy, the registered copies without a measurement, and
+// the sums per worker and year that are not those of their measurements.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+inline QString RegisterInconsistencies(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    QString found;
+    const auto count = [&](const QString& what, const QString& sql) {
+        if (!q.exec(sql) || !q.next()) {
+            found += what + QStringLiteral(": ") + q.lastError().text() + QLatin1Char('\n');
+            return;
+        }
+        if (q.value(0).toLongLong() != 0) found += QStringLiteral("%1 %2\n").arg(q.value(0).toLongLong()).arg(what);
+    };
+    count(QStringLiteral("measurements that do not count from their best copy"),
+          QStringLiteral("SELECT COUNT(*) FROM measurements m LEFT JOIN files f ON f.id = m.file_id"
+                         " WHERE f.id IS NULL OR f.skip_reason IS NOT NULL OR f.serial_number <> m.serial_number"
+                         " OR f.start_time <> m.start_time OR f.user_id <> m.user_id OR f.intervals <"
+                         " (SELECT MAX(intervals) FROM files g WHERE g.serial_number = m.serial_number"
+                         " AND g.start_time = m.start_time AND g.skip_reason IS NULL)"));
+    count(QStringLiteral("registered files without their measurement"),
+          QStringLiteral("SELECT COUNT(*) FROM files f WHERE f.skip_reason IS NULL AND NOT EXISTS"
+                         " (SELECT 1 FROM measurements m WHERE m.serial_number = f.serial_number"
+                         " AND m.start_time = f.start_time)"));
+    count(QStringLiteral("sums of a worker and year that are not those of the measurements"),
+          QStringLiteral("SELECT COUNT(*) FROM (SELECT user_id, year, COUNT(*) AS n, SUM(alpha_usv) AS a,"
+                         " SUM(beta_usv) AS b, SUM(alpha_bdl) AS ab, SUM(beta_bdl) AS bb FROM measurements"
+                         " GROUP BY user_id, year) g FULL OUTER JOIN worker_years w"
+                         " ON w.user_id = g.user_id AND w.year = g.year"
+                         " WHERE g.user_id IS NULL OR w.user_id IS NULL OR g.n <> w.measurements"
+                         " OR abs(g.a - w.alpha_usv) > 1e-6 OR abs(g.b - w.beta_usv) > 1e-6"
+                         " OR g.ab <> w.alpha_bdl OR g.bb <> w.beta_bdl"));
+    return found;
+}

@@ -1,0 +1,42 @@
+// Data files for the dose register's tests and benchmark: measurements as an
+// instrument stores them (counts from the simulator's generator, so a READ during
+// sampling holds the first intervals of the STOP at its end), saved as the save
+// button saves them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QDateTime>
+#include <QString>
+
+#include "link/NimbrelGlobalDefinitions.h"
+
+struct TFixtureMeasurement {
+    uint16_t Serial = 1234;
+    uint16_t UserId = 17;
+    QDateTime Start = QDateTime(QDate(2023, 3, 15), QTime(8, 0));
+    int Intervals = 24;
+    uint64_t Seed = 1;
+    uint8_t StorageInterval = 10;  // minutes
+    uint8_t BetaDetectionRate = 50;
+    QString Comment;
+};
+
+std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m);
+// Saves under root/DATA/USER_ID_<id>/ as the save button does; returns the path.
+QString SaveFixture(const QString& root, const TFixtureMeasurement& m);
+// Writes the record to an exact path (a copy under another name or folder).
+void WriteFixture(const QString& path, const TFixtureMeasurement& m);
+
+// A data root with DATA/ of three workers over six years (one of them with a year
+// missing), READ copies beside their STOPs, duplicates saved with another comment
+// (one under another name in DATA/, others in a folder outside it), a measurement
+// without intervals, one whose beta channel cannot be evaluated, four damaged files
+// and a measurement that exists only outside DATA/. Returns the folder outside DATA/.
+struct TFixtureTree {
+    QString Root;      // holds DATA/
+    QString Outside;   // a folder outside DATA/ to be added by hand
+    int DamagedFiles = 4;
+};
+TFixtureTree BuildFixtureTree(const QString& root);

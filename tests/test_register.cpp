@@ -1,0 +1,419 @@
+// The dose register on SQLite: its report against the Load button's doses over a tree
+// of files, the rescan, cancelling, the report's arithmetic and text, and the
+// talvik-register program's command line and exit statuses.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "core/DataFiles.h"
+#include "core/Presentation.h"
+#include "evaluation/NimbrelTimeConversions.h"
+#include "evaluation/TalvikCalculations.h"
+#include "platform/ErrorReport.h"
+#include "register/DoseRegister.h"
+#include "register/RegisterCommandLine.h"
+#include "register/RegisterReport.h"
+#include "register/RegisterScan.h"
+#include "support/RegisterChecks.h"
+#include "support/RegisterFixtures.h"
+#include "support/Seams.h"
+
+namespace {
+
+// What the Load button shows for every data file below the folders, one measurement
+// counted once (the copy with the most intervals), summed per worker and year.
+struct TExpectedYear {
+    int measurements = 0, alphaBdl = 0, betaBdl = 0;
+    double alpha = 0, beta = 0;
+};
+std::map<std::pair<int, int>, TExpectedYear> LoadButtonSums(const QStringList& folders) {
+    struct TCopy {
+        int intervals, user, year;
+        bool hasDose;
+        double alpha, beta;
+    };
+    std::map<std::pair<int, QString>, TCopy> best;
+    auto data = std::make_unique<TInstrumentData>();
+    auto results = std::make_unique<TMeasurementData>();
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, {QStringLiteral("*.tvk")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            if (LoadDataFile(it.next(), *data) != 0) continue;
+            QString start;
+            try {
+                Evaluate(*data, UnitsSI, *results, CoefficientsAsShown(*data, UnitsSI));
+                start = StampToDateTime(data->StartTime).toString(Qt::ISODate);
+            } catch (const TalvikError&) {
+                continue;
+            }
+            const bool hasDose = results->IntervalCount > 0;
+            const TIntervalResults& last = results->Intervals[std::max(0, results->IntervalCount - 1)];
+            const TCopy copy{data->IntervalCount, data->UserId, data->StartTime.Year, hasDose,
+                             hasDose ? last.AlphaDose : 0, hasDose ? last.BetaDose : 0};
+            const auto key = std::make_pair(int{data->SerialNumber}, start);
+            if (!best.count(key) || best[key].intervals < copy.intervals) best[key] = copy;
+        }
+    }
+    std::map<std::pair<int, int>, TExpectedYear> sums;
+    for (const auto& [key, copy] : best) {
+        TExpectedYear& year = sums[{copy.user, copy.year}];
+        ++year.measurements;
+        if (!copy.hasDose) continue;
+        if (copy.alpha > 0) year.alpha += copy.alpha; else ++year.alphaBdl;
+        if (copy.beta > 0) year.beta += copy.beta; else ++year.betaBdl;
+    }
+    return sums;
+}
+
+class RegisterTest : public SeamTest {
+protected:
+    void SetUp() override {
+        root = ScratchDir(QStringLiteral("register"));
+        tree = BuildFixtureTree(root);
+        data = root + QStringLiteral("/DATA");
+        address = DefaultRegisterAddress(root);
+        QString error;
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+    }
+
+    TScanSummary Scan(const QStringList& folders, const TScanOptions& options = {}) {
+        TScanSummary summary;
+        QString error;
+        EXPECT_TRUE(ScanFolders(reg, folders, options, summary, error)) << error.toStdString();
+        return summary;
+    }
+    std::vector<TWorkerYear> Report(std::optional<int> user = {}, std::optional<int> year = {}) {
+        std::vector<TWorkerYear> rows;
+        QString error;
+        EXPECT_TRUE(ReadReport(reg, user, year, rows, error)) << error.toStdString();
+        return rows;
+    }
+    void ExpectReportEquals(const std::map<std::pair<int, int>, TExpectedYear>& expected) {
+        const std::vector<TWorkerYear> rows = Report();
+        ASSERT_EQ(rows.size(), expected.size());
+        auto it = expected.begin();
+        for (const TWorkerYear& row : rows) {
+            const auto& [key, sum] = *it++;
+            SCOPED_TRACE(testing::Message() << "user " << row.UserId << " year " << row.Year);
+            EXPECT_EQ(std::make_pair(row.UserId, row.Year), key);
+            EXPECT_EQ(row.Measurements, sum.measurements);
+            EXPECT_NEAR(row.AlphaUSv, sum.alpha, 1e-9 * (1 + sum.alpha));
+            EXPECT_NEAR(row.BetaUSv, sum.beta, 1e-9 * (1 + sum.beta));
+            EXPECT_EQ(row.AlphaBelowLimit, sum.alphaBdl);
+            EXPECT_EQ(row.BetaBelowLimit, sum.betaBdl);
+        }
+    }
+    void ExpectConsistent() {
+        EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
+    }
+
+    QString root, data;
+    TFixtureTree tree;
+    TRegisterAddress address;
+    TDoseRegister reg;
+};
+
+TEST_F(RegisterTest, ReportTotalsAreTheLoadButtonsDosesCountedOnce) {
+    const TScanSummary summary = Scan({data, tree.Outside});
+    EXPECT_EQ(summary.Read, summary.Found);
+    ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
+    ExpectConsistent();
+
+    // The damaged files are listed with the reason the program gives, and counted nowhere.
+    ASSERT_EQ(summary.Skipped.size(), static_cast<size_t>(tree.DamagedFiles));
+    std::map<QString, QString> reasons;
+    for (const TSkippedFile& file : summary.Skipped) reasons[QFileInfo(file.Path).fileName()] = file.Reason;
+    EXPECT_EQ(reasons[QStringLiteral("cut short.tvk")], QStringLiteral("Unable to open file! Wrong file format!"));
+    EXPECT_EQ(reasons[QStringLiteral("not valid.tvk")], QStringLiteral("Unable to open file! Wrong file format!"));
+    EXPECT_EQ(reasons[QStringLiteral("CAPITALS.TVK")], QStringLiteral("Unable to open file! Wrong file format!"));
+    EXPECT_TRUE(reasons[QStringLiteral("month 13.tvk")].contains(QStringLiteral("not a valid date")))
+        << reasons[QStringLiteral("month 13.tvk")].toStdString();
+
+    // The measurement without intervals counts and adds nothing; the one whose beta
+    // channel cannot be evaluated is below the limit in beta.
+    std::vector<TWorkerMeasurement> list;
+    QString error;
+    ASSERT_TRUE(reg.Measurements(18, 2024, list, error));
+    ASSERT_EQ(list.size(), 4u);
+    const auto empty = std::find_if(list.begin(), list.end(), [](const auto& m) { return m.SerialNumber == 2001; });
+    ASSERT_NE(empty, list.end());
+    EXPECT_EQ(empty->Intervals, 0);
+    EXPECT_FALSE(empty->AlphaBelowLimit || empty->BetaBelowLimit);
+    EXPECT_EQ(empty->AlphaUSv + empty->BetaUSv, 0.0);
+    ASSERT_TRUE(reg.Measurements(40, 2023, list, error));
+    const auto noBeta = std::find_if(list.begin(), list.end(), [](const auto& m) { return m.SerialNumber == 2002; });
+    ASSERT_NE(noBeta, list.end());
+    EXPECT_TRUE(noBeta->BetaBelowLimit);
+    EXPECT_EQ(noBeta->BetaUSv, 0.0);
+}
+
+TEST_F(RegisterTest, ReadCopyAndStopCountOnceFromTheStop) {
+    Scan({data});
+    QString error;
+    std::vector<TWorkerMeasurement> list;
+    ASSERT_TRUE(reg.Measurements(17, 2020, list, error));
+    ASSERT_EQ(list.size(), 3u);
+    // The first of each year has a READ copy with half the intervals beside its STOP.
+    EXPECT_EQ(list[0].Intervals, 24);
+    EXPECT_TRUE(list[0].Path.startsWith(data + QStringLiteral("/USER_ID_17/SN1017_")));
+    EXPECT_EQ(list[0].Start, QStringLiteral("2020-02-06 07:00"));
+    EXPECT_EQ(list[0].End, QStringLiteral("2020-02-06 11:00"));
+}
+
+TEST_F(RegisterTest, RescanReadsOnlyWhatChangedAndForgetsWhatIsGone) {
+    const TScanSummary first = Scan({data, tree.Outside});
+    const TScanSummary again = Scan({data, tree.Outside});
+    EXPECT_EQ(again.Read, 0);
+    EXPECT_EQ(again.Unchanged, first.Found);
+    EXPECT_TRUE(again.Skipped.empty());
+
+    // The STOP of a measurement is deleted: its READ copy counts again. A damaged file is
+    // mended. A folder left out of the scan is not forgotten.
+    std::vector<TWorkerMeasurement> list;
+    QString error;
+    ASSERT_TRUE(reg.Measurements(40, 2022, list, error));
+    ASSERT_FALSE(list.empty());
+    ASSERT_TRUE(QFile::remove(list[0].Path));
+    WriteFixture(data + QStringLiteral("/USER_ID_17/cut short.tvk"), TFixtureMeasurement{});
+    const TScanSummary third = Scan({data});
+    EXPECT_EQ(third.Forgotten, 1);
+    EXPECT_EQ(third.Read, 1);
+    EXPECT_TRUE(third.Skipped.empty());
+    ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
+    ExpectConsistent();
+    ASSERT_TRUE(reg.Measurements(40, 2022, list, error));
+    EXPECT_EQ(list[0].Intervals, (24 + 2022 % 5 * 6) / 2);
+}
+
+TEST_F(RegisterTest, CancelledScanLeavesEveryFileWholeAndTheNextScanCompletes) {
+    std::atomic<bool> cancel{false};
+    TScanOptions options;
+    options.Cancel = &cancel;
+    options.FilesPerTransaction = 1;
+    options.Progress = [&](int done, int total) {
+        EXPECT_LE(done, total);
+        if (done == 10) cancel = true;
+    };
+    const TScanSummary cancelled = Scan({data, tree.Outside}, options);
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_EQ(cancelled.Read, 10);
+    ExpectConsistent();
+
+    int last = -1, total = -1;
+    options.Cancel = nullptr;
+    options.Progress = [&](int done, int all) {
+        EXPECT_EQ(done, last + 1);
+        last = done;
+        total = all;
+    };
+    const TScanSummary rest = Scan({data, tree.Outside}, options);
+    EXPECT_EQ(rest.Read, rest.Found - 10);
+    EXPECT_EQ(last, total);
+    ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
+}
+
+// The report's arithmetic on rows made by hand.
+TEST(RegisterReport, FiveYearTotalsAndStatus) {
+    const auto year = [](int user, int y, double total) {
+        TWorkerYear row;
+        row.UserId = user;
+        row.Year = y;
+        row.AlphaUSv = total;
+        row.TotalUSv = total;
+        return row;
+    };
+    std::vector<TWorkerYear> rows = {
+        year(1, 2015, 30000),     year(1, 2016, 20000),  year(1, 2018, 40000),
+        year(1, 2020, 10000.001),  // 2016, 2018 and 2020 are in its five years; 2015 is not
+        year(1, 2021, 6000),      year(2, 2016, 50000), year(2, 2017, 50000.001), year(3, 2020, 6000.001),
+    };
+    CompleteYears(rows, 6.0);
+    const std::vector<std::pair<double, TDoseStatus>> expected = {
+        {30000, TDoseStatus::Investigate},      {50000, TDoseStatus::Investigate},
+        {90000, TDoseStatus::Investigate},      {70000.001, TDoseStatus::Investigate},
+        {56000.001, TDoseStatus::Ok},           {50000, TDoseStatus::Investigate},
+        {100000.001, TDoseStatus::OverAnnual},  {6000.001, TDoseStatus::Investigate},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(rows[i].FiveYearUSv, expected[i].first, 1e-6);
+        EXPECT_EQ(rows[i].Status, expected[i].second);
+    }
+    EXPECT_EQ(StatusOf(49000, 100000.5, 6000), TDoseStatus::OverFiveYear);
+    EXPECT_EQ(StatusOf(50000, 100000, 60000), TDoseStatus::Ok);  // limits are exceeded only above them
+    EXPECT_EQ(StatusOf(7000, 7000, 8000), TDoseStatus::Ok);
+}
+
+TEST(RegisterReport, TextForms) {
+    TWorkerYear row;
+    row.UserId = 17;
+    row.Year = 2024;
+    row.Measurements = 3;
+    row.AlphaUSv = 1234.56789;
+    row.BetaUSv = 0.0004;
+    row.TotalUSv = 1234.56829;
+    row.BetaBelowLimit = 2;
+    row.FiveYearUSv = 60000;
+    row.Status = TDoseStatus::OverFiveYear;
+    EXPECT_EQ(FormatReport({row}, TReportFormat::Tsv),
+              QStringLiteral("user_id\tyear\tmeasurements\talpha_uSv\tbeta_uSv\ttotal_uSv\talpha_bdl\tbeta_bdl\t"
+                             "five_year_uSv\tstatus\n17\t2024\t3\t1234.568\t0.000\t1234.568\t0\t2\t60000.000\t"
+                             "over-five-year\n"));
+    EXPECT_EQ(FormatReport({}, TReportFormat::Csv),
+              QStringLiteral("user_id,year,measurements,alpha_uSv,beta_uSv,total_uSv,alpha_bdl,beta_bdl,"
+                             "five_year_uSv,status\n"));
+    TWorkerMeasurement m;
+    m.Path = QStringLiteral("/data/a, \"b\".tvk");
+    EXPECT_TRUE(FormatMeasurements({m}, TReportFormat::Csv).endsWith(QStringLiteral(",\"/data/a, \"\"b\"\".tvk\"\n")));
+}
+
+TEST(RegisterAddressText, Forms) {
+    TRegisterAddress address;
+    QString error;
+    ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgresql://rpo:s%40cret@db.site:5433/doses?sslmode=require"),
+                                     address, error));
+    EXPECT_EQ(address.Kind, TRegisterAddress::TKind::PostgreSQL);
+    EXPECT_EQ(address.User, QStringLiteral("rpo"));
+    EXPECT_EQ(address.Password, QStringLiteral("s@cret"));
+    EXPECT_EQ(address.Host, QStringLiteral("db.site"));
+    EXPECT_EQ(address.Port, 5433);
+    EXPECT_EQ(address.Database, QStringLiteral("doses"));
+    EXPECT_EQ(address.Options, QStringLiteral("sslmode=require"));
+    EXPECT_EQ(address.Text(), QStringLiteral("postgresql://rpo@db.site:5433/doses"));  // no password in messages
+    ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgres://"), address, error));  // all from PGHOST, PGUSER, ...
+    EXPECT_TRUE(address.Host.isEmpty() && address.Database.isEmpty() && address.Port == -1);
+    ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("sqlite:/var/lib/doses.sqlite"), address, error));
+    EXPECT_EQ(address.File, QStringLiteral("/var/lib/doses.sqlite"));
+    EXPECT_FALSE(ParseRegisterAddress(QStringLiteral("mysql://host/db"), address, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// The program itself.
+struct TRun {
+    int status = -1;
+    QString out, err;
+};
+
+TRun Register(const QStringList& arguments, const QString& folder, const QStringList& environment = {}) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TALVIK_REGISTER"));
+    for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.start(BinaryDir() + QStringLiteral("/talvik-register"), arguments);
+    TRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "talvik-register " << arguments.join(QLatin1Char(' ')).toStdString() << " did not finish";
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST(RegisterProgram, ScanReportListAndSet) {
+    const QString root = ScratchDir(QStringLiteral("register-program"));
+    const TFixtureTree tree = BuildFixtureTree(root);
+
+    TRun run = Register({QStringLiteral("report")}, root);
+    EXPECT_EQ(run.status, 74) << "no register yet";
+    EXPECT_TRUE(run.err.contains(QStringLiteral("a scan makes one"))) << run.err.toStdString();
+
+    run = Register({QStringLiteral("scan"), tree.Outside}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(" skipped"))) << run.out.toStdString();
+    EXPECT_EQ(run.err.count(QStringLiteral("skipped ")), tree.DamagedFiles) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/DATA/register.sqlite")));
+
+    // The same numbers whatever the locale; the CSV is the TSV with commas.
+    run = Register({QStringLiteral("report")}, root, {QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3 * 6 - 1 + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("user_id\tyear\tmeasurements\talpha_uSv\tbeta_uSv\ttotal_uSv\talpha_bdl\t"
+                                       "beta_bdl\tfive_year_uSv\tstatus"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("17\t2019\t3\t"))) << lines[1].toStdString();
+    EXPECT_FALSE(run.out.contains(QLatin1Char(',')));
+    const TRun csv = Register({QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("csv")}, root);
+    EXPECT_EQ(csv.out, QString(run.out).replace(QLatin1Char('\t'), QLatin1Char(',')));
+
+    // The investigation level lives in the register: set low, every year is to investigate.
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("17\t2020\t"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tok"))) << lines[2].toStdString();
+    run = Register({QStringLiteral("set"), QStringLiteral("investigation-level"), QStringLiteral("0.001")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    run = Register({QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("17"), QStringLiteral("--year"),
+                    QStringLiteral("2020")},
+                   root);
+    EXPECT_EQ(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    EXPECT_EQ(run.out.section(QLatin1Char('\n'), 1, 1), QString(lines[2]).replace(QStringLiteral("\tok"), QStringLiteral("\tinvestigate")));
+
+    run = Register({QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("40"), QStringLiteral("--year"),
+                    QStringLiteral("2024")},
+                   root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1 + 3 + 1) << run.out.toStdString();  // with the one from the stick
+    EXPECT_TRUE(run.out.contains(tree.Outside + QStringLiteral("/2024/SN2003.tvk")));
+
+    // A second scan reads nothing.
+    run = Register({QStringLiteral("scan"), tree.Outside}, root);
+    EXPECT_TRUE(run.out.contains(QStringLiteral(": 0 read,"))) << run.out.toStdString();
+}
+
+TEST(RegisterProgram, ExitStatuses) {
+    const QString root = ScratchDir(QStringLiteral("register-program"));
+    const std::vector<std::pair<QStringList, int>> cases = {
+        {{}, 64},
+        {{QStringLiteral("frobnicate")}, 64},
+        {{QStringLiteral("list")}, 64},
+        {{QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("xml")}, 64},
+        {{QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("seventeen")}, 64},
+        {{QStringLiteral("set"), QStringLiteral("investigation-level"), QStringLiteral("-1")}, 64},
+        {{QStringLiteral("scan"), QStringLiteral("no such folder")}, 64},
+        {{QStringLiteral("--register"), QStringLiteral("mysql://x/y"), QStringLiteral("report")}, 64},
+        {{QStringLiteral("--help")}, 0},
+        {{QStringLiteral("--register"), root + QStringLiteral("/elsewhere/r.sqlite"), QStringLiteral("scan")}, 0},
+    };
+    for (const auto& [arguments, status] : cases) {
+        const TRun run = Register(arguments, root);
+        EXPECT_EQ(run.status, status) << arguments.join(QLatin1Char(' ')).toStdString() << "\n" << run.err.toStdString();
+        if (status == 64) EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:")) || run.err.contains(QStringLiteral("talvik-register:")));
+    }
+
+    // A register that is no database, or that a newer program wrote, cannot be read.
+    QDir().mkpath(root + QStringLiteral("/DATA"));
+    QFile junk(root + QStringLiteral("/DATA/register.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    TRun run = Register({QStringLiteral("report")}, root);
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("register.sqlite"))) << run.err.toStdString();
+
+    const QString newer = root + QStringLiteral("/newer.sqlite");
+    {
+        TDoseRegister reg;
+        TRegisterAddress address;
+        QString error;
+        ASSERT_TRUE(ParseRegisterAddress(newer, address, error));
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+        QSqlQuery q(QSqlDatabase::database(reg.ConnectionName()));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE register_info SET value = '99' WHERE name = 'schema_version'")));
+    }
+    run = Register({QStringLiteral("report")}, root, {QStringLiteral("TALVIK_REGISTER=") + newer});
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("schema version 99 is newer"))) << run.err.toStdString();
+}
+
+}  // namespace
