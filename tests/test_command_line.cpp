@@ -64,6 +64,11 @@ public:
         process_.waitForFinished();
     }
     const QString& Link() const { return link_; }
+    // The instrument goes away at once, as a pulled cable or a dead adapter does.
+    void Vanish() {
+        process_.kill();
+        process_.waitForFinished();
+    }
 
 private:
     QString link_;
@@ -228,6 +233,31 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
         EXPECT_GT(batchBytes.size(), 1000);
         EXPECT_EQ(batchBytes, b.readAll()) << (us ? "US" : "SI");
     }
+}
+
+// The device goes away in the middle of a download: the command ends with a failure
+// within the protocol's own time-outs, and saves nothing.
+TEST_F(CommandLine, ADeviceThatVanishesMidWayEndsTheCommand) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    Simulator simulator(folder, {QStringLiteral("--intervals"), QStringLiteral("2048"), QStringLiteral("--pace")});
+    QProcess read;
+    read.setWorkingDirectory(folder);
+    read.start(BinaryDir() + QStringLiteral("/talvik"),
+               {QStringLiteral("--read"), simulator.Link(), QStringLiteral("--trace"), folder + QStringLiteral("/line.txt")});
+    // Gone once the time distribution, the longest reply, has begun to come in.
+    const QDeadlineTimer started(30000);
+    QFile trace(folder + QStringLiteral("/line.txt"));
+    while (!started.hasExpired() && read.state() != QProcess::NotRunning) {
+        if (trace.open(QIODevice::ReadOnly) && trace.readAll().contains(" -- request 61")) break;
+        trace.close();
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(started.hasExpired()) << "the download did not reach the time distribution";
+    simulator.Vanish();
+    ASSERT_TRUE(read.waitForFinished(30000)) << "talvik --read went on after its device vanished";
+    EXPECT_EQ(read.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(read.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DATA")));
 }
 
 TEST_F(CommandLine, ARefusedDataFileGives6) {
