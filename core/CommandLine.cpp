@@ -141,10 +141,12 @@ int Fail(uint8_t code, QTextStream& err) {
     return code;
 }
 
-// A listed port name, or a device path.
+// A listed port name, or a device path. Found by name alone: opening the machine's
+// other ports to find it would raise their modem lines on whatever hangs there.
 QString DeviceOf(const QString& port) {
-    for (const auto& [name, device] : OpenablePorts(ActivePortProvider()))
-        if (name == port || device == port) return device;
+    PortProvider& provider = ActivePortProvider();
+    for (const QString& device : provider.Candidates())
+        if (device == port || provider.DisplayName(device) == port) return device;
     return port;
 }
 

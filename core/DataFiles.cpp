@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "evaluation/NimbrelTimeConversions.h"
 #include "link/NimbrelErrors.h"
 #include "platform/ErrorReport.h"
+#include "platform/Files.h"
 #include "platform/Windows1252.h"
 
 QString DataFileName(const TInstrumentData& data) {
@@ -31,23 +31,15 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data) {
     if (!QDir().mkpath(folder))
         throw FileSystemError(QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    const auto fail = [&](const QString& what) {
-        file.cancelWriting();
-        throw FileSystemError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("Cannot create file"));
-    if (file.write(reinterpret_cast<const char*>(&data), InstrumentDataSize) != static_cast<qint64>(InstrumentDataSize))
-        fail(QStringLiteral("Cannot write file"));
-    if (!file.commit()) fail(QStringLiteral("Cannot write file"));
+    WriteWholeFile(path, QByteArray::fromRawData(reinterpret_cast<const char*>(&data), InstrumentDataSize));
     return path;
 }
 
 uint8_t LoadDataFile(const QString& path, TInstrumentData& record) {
     // The extension is compared exactly: ".TVK" is not a data file.
     if (!QFileInfo(path).fileName().endsWith(QLatin1String(".tvk"))) return ResultWrongFileFormat;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return ResultWrongFileFormat;
+    QFile file;
+    if (!OpenRegularFile(path, file)) return ResultWrongFileFormat;
     auto scratch = std::make_unique<TInstrumentData>();
     const qint64 got = file.read(reinterpret_cast<char*>(scratch.get()), InstrumentDataSize);
     file.close();

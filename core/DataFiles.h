@@ -24,7 +24,8 @@ QString UserFolderPath(const QString& root, const TInstrumentData& data);
 QString SaveDataFile(const QString& root, const TInstrumentData& data);
 
 // Reads a data file into record. Returns 0, or 6 (wrong file format) when the name
-// does not end in ".tvk", the file cannot be read, is shorter than a record, its
+// does not end in ".tvk", it is not a regular file (a FIFO, a device, a folder: refused
+// at once, never waited for), the file cannot be read, is shorter than a record, its
 // first byte is not 1, or its counts exceed what the record holds; the record is
 // then untouched. Only the first 66096 bytes of a longer file are used.
 uint8_t LoadDataFile(const QString& path, TInstrumentData& record);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QWheelEvent>
 
 #include "SpectrumPlot.h"
 #include "TalvikMain.h"
@@ -38,6 +40,31 @@ void TBevel::paintEvent(QPaintEvent*) {
 void TPortComboBox::showPopup() {
     emit droppedDown();
     QComboBox::showPopup();
+}
+
+// Choosing a port connects to it, and one with nothing behind it holds the window for
+// the five seconds the identify waits: that must never follow from a stray wheel
+// notch or key press.
+void TPortComboBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void TPortComboBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        showPopup();
+        return;
+    default:
+        // A letter would pick the first port of that name.
+        if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+            showPopup();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
 }
 
 namespace {

@@ -27,6 +27,8 @@ protected:
 
 // The port list: dropping it down first releases the connection and lists the
 // ports afresh (SelectComPort), choosing an entry connects (CheckSelectedComPort).
+// A port is chosen only from the opened list: a wheel notch over the closed box does
+// nothing, and the keys that would step through it open the list instead.
 class TPortComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ public:
     void showPopup() override;
 signals:
     void droppedDown();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TMainWindow : public QWidget {

@@ -79,6 +79,7 @@ QString OperationModeText(const TInstrumentData& data) {
 }
 
 TResultText ExposureText(double value, double error, double limit, const QString& unit) {
+    if (NotEvaluated(value, limit)) return {NotEvaluatedText(), false};
     if (value > 0)
         return {FormatFixed(value, 6, 2) + QLatin1Char(' ') + unit + QStringLiteral(" ±") + FormatFixed(error, 2, 0) +
                     QLatin1Char('%'),
@@ -87,6 +88,7 @@ TResultText ExposureText(double value, double error, double limit, const QString
 }
 
 TResultText DoseText(double value, double limit, const QString& unit) {
+    if (NotEvaluated(value, limit)) return {NotEvaluatedText(), false};
     if (value > 0) return {FormatFixed(value, 5, 1) + QLatin1Char(' ') + unit, true};
     return {QStringLiteral("< ") + FormatFixed(limit, 5, 1) + QLatin1Char(' ') + unit, false};
 }

@@ -28,7 +28,8 @@ QString SerialNumberText(const TInstrumentData& data);  // "1234 FW:12"
 QString TimePeriodText(const TInstrumentData& data);    // start " ... " end; throws for a damaged start time
 QString OperationModeText(const TInstrumentData& data); // "Filter Analysis" / "Sampling with Pump"
 
-// RESULTS panel texts; bold when the value is measured (strictly above 0).
+// RESULTS panel texts; bold when the value is measured (strictly above 0), "not
+// evaluated" when there is neither a value nor a limit.
 struct TResultText {
     QString text;
     bool bold;

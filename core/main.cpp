@@ -38,13 +38,22 @@ int main(int argc, char** argv) {
     app.setApplicationDisplayName(QString::fromLatin1(ProgramCaption));
     InstallFontSubstitutions();
     for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
-    if (!options.traceFile.isEmpty()) SetLineTraceFile(options.traceFile);
+    // A trace is asked for to record a fault; one that cannot be written must not pass
+    // unnoticed, and a batch command does not run without it.
+    const QString trace =
+        options.traceFile.isEmpty() ? qEnvironmentVariable("TALVIK_LINE_TRACE") : options.traceFile;
+    QString traceFailure;
+    if (!trace.isEmpty() && !SetLineTraceFile(trace, &traceFailure)) {
+        traceFailure = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, traceFailure);
+        QTextStream(stderr) << traceFailure << '\n';
+    }
     if (options.simulator) InstallSimulatedPorts();
 
     if (options.batch) {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        const int status = RunBatchCommand(options, out, err);
+        const bool runs = options.error.isEmpty() && !options.help;  // help and usage need no trace
+        const int status = runs && !traceFailure.isEmpty() ? ExitIoError : RunBatchCommand(options, out, err);
         FreeTalvikRecords();
         return status;
     }

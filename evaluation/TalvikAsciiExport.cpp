@@ -50,12 +50,19 @@ QString ErrorIfReported(double value, double error) { return value > 0.0 ? Forma
 
 QString Coefficient(double v) { return FormatExponent(v, 4, 1); }
 
+// A value that was not evaluated has no error and no limit to write.
+QString ValueOrBdl(double v, double limit) { return NotEvaluated(v, limit) ? NotEvaluatedText() : ValueOrBdl(v); }
+QString Limit(double v, double limit) { return NotEvaluated(v, limit) ? QString() : Value(limit); }
+
 QStringList ChannelFields(double exposure, double exposureError, double exposureDL, double concentration,
-                          double concentrationError, double concentrationDL, double dose) {
-    return {ValueOrBdl(exposure),      ErrorIfReported(exposure, exposureError),
-            Value(exposureDL),         ValueOrBdl(concentration),
-            ErrorIfReported(concentration, concentrationError), Value(concentrationDL),
-            ValueOrBdl(dose)};
+                          double concentrationError, double concentrationDL, double dose, double doseDL) {
+    return {ValueOrBdl(exposure, exposureDL),
+            ErrorIfReported(exposure, exposureError),
+            Limit(exposure, exposureDL),
+            ValueOrBdl(concentration, concentrationDL),
+            ErrorIfReported(concentration, concentrationError),
+            Limit(concentration, concentrationDL),
+            ValueOrBdl(dose, doseDL)};
 }
 
 QString IntervalRow(const TIntervalRecord& counts, const TIntervalResults& r) {
@@ -63,10 +70,10 @@ QString IntervalRow(const TIntervalRecord& counts, const TIntervalResults& r) {
     for (int32_t roi : counts.RoiCounts) fields << FormatInteger(roi);
     fields << FormatInteger(counts.BetaCounts) << QString();
     fields << ChannelFields(r.AlphaExposure, r.AlphaExposureError, r.AlphaExposureDL, r.AlphaConcentration,
-                            r.AlphaConcentrationError, r.AlphaConcentrationDL, r.AlphaDose);
+                            r.AlphaConcentrationError, r.AlphaConcentrationDL, r.AlphaDose, r.AlphaDoseDL);
     fields << QString();
     fields << ChannelFields(r.BetaExposure, r.BetaExposureError, r.BetaExposureDL, r.BetaConcentration,
-                            r.BetaConcentrationError, r.BetaConcentrationDL, r.BetaDose);
+                            r.BetaConcentrationError, r.BetaConcentrationDL, r.BetaDose, r.BetaDoseDL);
     return fields.join(Tab);
 }
 

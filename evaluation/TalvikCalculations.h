@@ -21,6 +21,14 @@ constexpr double RemNCiToSvBq = 0.00027;
 // units); every reader treats a value not above 0 as below the detection limit.
 constexpr double BelowDetectionLimit = -1.0;
 
+// A detection limit not above 0 was never computed: the evaluation had nothing to
+// divide by (no beta detection rate, which instruments other than model 3 from
+// firmware 10 do not report; no sampled time; a calibration that subtracts all). A
+// value not above 0 beside such a limit was not evaluated at all and is shown as
+// that, never as lying below a limit of 0. Its stored value stays the marker.
+inline bool NotEvaluated(double value, double limit) { return !(value > 0) && !(limit > 0); }
+inline QString NotEvaluatedText() { return QStringLiteral("not evaluated"); }
+
 struct TUnitStrings {
     QString ExposureUnit;       // "Bqh/m³" or "pCih/L"
     QString DoseUnit;           // "µSv" or "mrem"

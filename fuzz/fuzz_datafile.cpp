@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <QApplication>
 #include <QByteArray>
@@ -40,7 +41,8 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-QTemporaryDir* folder = nullptr;
+// Removed when the process ends normally, as a replay of the corpus does.
+std::unique_ptr<QTemporaryDir> folder;
 TInstrumentData* record = nullptr;
 TMeasurementData* results = nullptr;
 
@@ -130,7 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     InstallFontSubstitutions();
     SetRegional(RegionalForms::Fixed(QLatin1Char('.')));
     SetActiveClock(new VirtualClock);
-    folder = new QTemporaryDir;
+    folder = std::make_unique<QTemporaryDir>();
     Check(folder->isValid());
     record = new TInstrumentData;
     results = new TMeasurementData;

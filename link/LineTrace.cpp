@@ -1,6 +1,8 @@
 #include "LineTrace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QDateTime>
@@ -50,11 +52,14 @@ TraceState& State() {
     return state;
 }
 
-bool OpenTrace(const QString& path) {
+bool OpenTrace(const QString& path, QString* reason) {
     State().trace.reset();
     if (path.isEmpty()) return true;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "a");
-    if (!file) return false;
+    if (!file) {
+        if (reason) *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     State().trace = std::make_unique<FileLineTrace>(file);
     return true;
 }
@@ -66,13 +71,13 @@ LineTrace* ActiveLineTrace() {
     if (!state.environmentRead) {
         state.environmentRead = true;
         const QString path = qEnvironmentVariable("TALVIK_LINE_TRACE");
-        if (!path.isEmpty()) OpenTrace(path);
+        if (!path.isEmpty()) OpenTrace(path, nullptr);
     }
     return state.trace.get();
 }
 
-bool SetLineTraceFile(const QString& path) {
+bool SetLineTraceFile(const QString& path, QString* reason) {
     // An explicit choice overrides the environment from now on.
     State().environmentRead = true;
-    return OpenTrace(path);
+    return OpenTrace(path, reason);
 }

@@ -26,8 +26,9 @@ class LineTrace;
 LineTrace* ActiveLineTrace();
 
 // Starts tracing to path (appending), or stops it when path is empty. False when the
-// file cannot be opened; tracing is then off.
-bool SetLineTraceFile(const QString& path);
+// file cannot be opened; tracing is then off and reason (when given) holds the
+// system's text.
+bool SetLineTraceFile(const QString& path, QString* reason = nullptr);
 
 class LineTrace {
 public:

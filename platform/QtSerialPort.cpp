@@ -4,9 +4,24 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
+QString SerialDevicePath(const QString& name) {
+#ifdef Q_OS_WIN
+    return name;
+#else
+    // A bare name is a device in /dev, as QSerialPort reads it; any other path is taken
+    // from the current folder (QSerialPort would put /dev/ in front of "runs/x/tty").
+    // QSerialPort locks a device under the name it is given, so a symlink and its
+    // target are resolved to the one device: otherwise both would open, and root,
+    // whom the terminal's own exclusive mode does not stop, would hold it twice.
+    const QFileInfo info(name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name);
+    const QString device = info.canonicalFilePath();
+    return device.isEmpty() ? info.absoluteFilePath() : device;
+#endif
+}
+
 std::unique_ptr<QtSerialPort> QtSerialPort::OpenExclusive(const QString& path) {
     auto port = std::unique_ptr<QtSerialPort>(new QtSerialPort);
-    port->port_.setPortName(path);
+    port->port_.setPortName(SerialDevicePath(path));
     if (!port->port_.open(QIODevice::ReadWrite)) return nullptr;
     return port;
 }

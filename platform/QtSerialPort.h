@@ -5,9 +5,14 @@
 
 #include "SerialPort.h"
 
+// The device a port name or path stands for: a bare name ("ttyUSB0") is in /dev, a
+// relative path is taken from the current folder, and symlinks are resolved.
+QString SerialDevicePath(const QString& name);
+
 class QtSerialPort final : public SerialPort {
 public:
-    // Opens the device exclusively (QSerialPort locks it against every other opener).
+    // Opens the device exclusively (QSerialPort locks it against every other opener),
+    // whatever name or symlink it is reached by.
     static std::unique_ptr<QtSerialPort> OpenExclusive(const QString& path);
 
     bool ApplyLineSettings() override;

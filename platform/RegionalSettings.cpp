@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "Windows1252.h"
+
 namespace {
 
 // Any run of y becomes yyyy, so a two-digit year never reaches a date text.
@@ -11,11 +13,21 @@ QString FourDigitYear(QString pattern) {
     return pattern;
 }
 
-// Drops time-zone fields (t, tt, ttt, tttt) with the blanks around them.
+// Drops time-zone fields (t, tt, ttt, tttt) with the blanks and brackets around them
+// (fa_IR writes "H:mm:ss (t)").
 QString WithoutTimeZone(QString pattern) {
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?\\s*"));
     pattern.replace(zone, QStringLiteral(" "));
     return pattern.trimmed();
+}
+
+// Every text the program writes must fit Windows-1252 (the export, the data file's
+// comment). The marks that keep a right-to-left date in order are dropped; a pattern
+// that still holds what the code page lacks (Thai or Japanese words around the
+// numbers) gives way to the default form.
+QString FitToCodePage(QString pattern, const QString& fallback) {
+    for (const char16_t mark : {u'\u200E', u'\u200F', u'\u061C'}) pattern.remove(QChar(mark));
+    return FitsWindows1252(pattern) ? pattern : fallback;
 }
 
 }  // namespace
@@ -37,13 +49,16 @@ QString RegionalForms::HoursMinutes() const {
 
 RegionalForms RegionalForms::FromLocale(const QLocale& locale) {
     if (locale.language() == QLocale::C) return Fixed(QLatin1Char('.'));
+    const RegionalForms defaults;
     RegionalForms forms;
+    // The Arabic decimal separator (ar_EG, fa_IR) has no byte in the code page; those
+    // regions write the point with Latin digits, and the digits are Latin here anyway.
     const QString separator = locale.decimalPoint();
-    forms.decimalSeparator = separator.isEmpty() ? QLatin1Char('.') : separator.at(0);
-    forms.shortDate = FourDigitYear(locale.dateFormat(QLocale::ShortFormat));
-    forms.longTime = WithoutTimeZone(locale.timeFormat(QLocale::LongFormat));
-    if (forms.shortDate.isEmpty()) forms.shortDate = QStringLiteral("dd.MM.yyyy");
-    if (forms.longTime.isEmpty()) forms.longTime = QStringLiteral("HH:mm:ss");
+    forms.decimalSeparator = separator.size() == 1 && FitsWindows1252(separator) ? separator.at(0) : QLatin1Char('.');
+    forms.shortDate = FitToCodePage(FourDigitYear(locale.dateFormat(QLocale::ShortFormat)), defaults.shortDate);
+    forms.longTime = FitToCodePage(WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)), defaults.longTime);
+    if (forms.shortDate.isEmpty()) forms.shortDate = defaults.shortDate;
+    if (forms.longTime.isEmpty()) forms.longTime = defaults.longTime;
     return forms;
 }
 

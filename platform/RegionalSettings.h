@@ -15,8 +15,10 @@ struct RegionalForms {
     // period texts ("HH:mm" from "HH:mm:ss", "h:mm AP" from "h:mm:ss AP").
     QString HoursMinutes() const;
 
-    // From a Qt locale, normalised: four-digit year, no time zone. The C locale has no
-    // regional forms and gives dd.MM.yyyy, HH:mm:ss and the decimal point.
+    // From a Qt locale, normalised: four-digit year, no time zone, and nothing that
+    // Windows-1252 cannot hold (the Arabic decimal separator becomes the point, a
+    // pattern with other scripts the default pattern). The C locale has no regional
+    // forms and gives dd.MM.yyyy, HH:mm:ss and the decimal point.
     static RegionalForms FromLocale(const QLocale& locale);
     // dd.MM.yyyy, HH:mm:ss and the given separator.
     static RegionalForms Fixed(QChar separator = QLatin1Char('.'));

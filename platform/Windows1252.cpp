@@ -36,6 +36,12 @@ QByteArray ToWindows1252(const QString& text) {
     return bytes;
 }
 
+bool FitsWindows1252(const QString& text) {
+    for (const QChar c : text)
+        if (c != QLatin1Char('?') && Encode(c.unicode()) == '?') return false;  // surrogates included
+    return true;
+}
+
 QString FromWindows1252(const char* bytes, int length) {
     QString text;
     text.reserve(length);

@@ -7,5 +7,7 @@
 #include <QString>
 
 QByteArray ToWindows1252(const QString& text);
+// True when every character of text has a byte in the code page.
+bool FitsWindows1252(const QString& text);
 QString FromWindows1252(const QByteArray& bytes);
 QString FromWindows1252(const char* bytes, int length);

@@ -33,7 +33,12 @@ std::vector<Frame> DataFrames(const std::vector<uint8_t>& data);
 // the PC gave up on it, so parsing starts over.
 class RequestParser {
 public:
-    static constexpr int64_t GapResetMs = 200;
+    // As long as the PC itself waits between two bytes before it gives up (5 s).
+    // After a request cut short the PC waits that long for an answer that does not
+    // come, so its next request still starts afresh. A shorter pause is the PC (or,
+    // on a pseudo-terminal, either program) not being scheduled for a moment on a
+    // busy machine: the bytes are only read late, and the request stands.
+    static constexpr int64_t GapResetMs = 5000;
 
     // True when byte completed a valid frame; its payload is then in request.
     bool Feed(uint8_t byte, int64_t nowMs, std::vector<uint8_t>& request);

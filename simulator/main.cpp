@@ -50,7 +50,9 @@ public:
     }
 
     // Writes every byte that is due. Nobody reading for long means the bytes went
-    // into the void, as they would on a real line; they are dropped.
+    // into the void, as they would on a real line; they are dropped. "Long" is as long
+    // as the program itself waits for a byte (5 s): a busy machine may keep it from
+    // reading for a moment, and a serial port's buffers hold more than that.
     void Flush(int fd, int64_t nowMs) {
         uint8_t chunk[4096];
         while (Due(nowMs)) {
@@ -58,8 +60,8 @@ public:
             for (; n < sizeof chunk && n < queue_.size() && queue_[n].at <= nowMs; ++n) chunk[n] = queue_[n].byte;
             const ssize_t written = write(fd, chunk, n);
             if (written <= 0) {
-                if (nowMs - queue_.front().at > 2000)
-                    while (Due(nowMs - 2000)) queue_.pop_front();
+                if (nowMs - queue_.front().at > ReaderGoneMs)
+                    while (Due(nowMs - ReaderGoneMs)) queue_.pop_front();
                 return;
             }
             queue_.erase(queue_.begin(), queue_.begin() + written);
@@ -67,6 +69,7 @@ public:
     }
 
 private:
+    static constexpr int64_t ReaderGoneMs = 5000;
     struct Timed {
         double at;
         uint8_t byte;

@@ -2,14 +2,19 @@
 // pseudo-terminal, the built-in simulated ports and data files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
+#include "core/CommandLine.h"
 #include "core/DataFiles.h"
 #include "support/AppFixture.h"
 
@@ -48,8 +53,10 @@ public:
     Simulator(const QString& folder, QStringList options) : link_(folder + QStringLiteral("/instrument")) {
         options << QStringLiteral("--link") << link_;
         process_.start(BinaryDir() + QStringLiteral("/talvik-sim"), options);
-        process_.waitForStarted(5000);
-        for (int k = 0; k < 50 && !QFileInfo::exists(link_); ++k) process_.waitForReadyRead(100);
+        // A generous deadline: on a busy machine starting a program can take a while.
+        const QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(link_) && !deadline.hasExpired() && process_.state() != QProcess::NotRunning)
+            QThread::msleep(20);
     }
     ~Simulator() {
         process_.terminate();
@@ -57,6 +64,11 @@ public:
         process_.waitForFinished();
     }
     const QString& Link() const { return link_; }
+    // The instrument goes away at once, as a pulled cable or a dead adapter does.
+    void Vanish() {
+        process_.kill();
+        process_.waitForFinished();
+    }
 
 private:
     QString link_;
@@ -99,6 +111,30 @@ TEST_F(CommandLine, IdentifiesWhatAnswersOnThePort) {
     EXPECT_TRUE(adapter.out.startsWith(QStringLiteral("SIM-ZigBee -> ZigBee -> Talvik, SN:"))) << adapter.out.toStdString();
 }
 
+// A device path relative to the current folder is taken from there (the serial port
+// library would look for it in /dev).
+TEST_F(CommandLine, ARelativeDevicePathIsTakenFromTheCurrentFolder) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    Simulator simulator(folder, {});
+    const QFileInfo link(simulator.Link());
+    const TRun run = Talvik({QStringLiteral("--identify"), link.dir().dirName() + QLatin1Char('/') + link.fileName()},
+                            link.dir().absolutePath() + QStringLiteral("/.."));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("instrument -> Talvik, SN:"))) << run.out.toStdString();
+}
+
+// The port of a command is found by its name alone; the machine's other ports are not
+// opened for it (an open raises the modem lines of whatever hangs on them).
+TEST_F(CommandLine, APortIsFoundWithoutOpeningTheOthers) {
+    MemoryLine& other = ports.AddPort(QStringLiteral("ttyA"), nullptr);
+    MemoryLine& chosen = ports.AddPort(QStringLiteral("ttyB"), nullptr);
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    EXPECT_EQ(RunBatchCommand(ParseCommandLine({QStringLiteral("--identify"), QStringLiteral("ttyB")}), out, err), 3);
+    EXPECT_TRUE(other.calls().empty());
+    EXPECT_FALSE(chosen.calls().empty());
+}
+
 TEST_F(CommandLine, FailuresGiveTheirResultCodeAndMessage) {
     const QString folder = ScratchDir(QStringLiteral("command_line"));
     const TRun missing = Talvik({QStringLiteral("--identify"), folder + QStringLiteral("/no-such-port")});
@@ -120,6 +156,28 @@ TEST_F(CommandLine, FailuresGiveTheirResultCodeAndMessage) {
     const TRun help = Talvik({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--export-ascii FILE OUTFILE")));
+}
+
+// A line trace was asked for to record a fault: one that cannot be written is said,
+// and a batch command does not run without it.
+TEST_F(CommandLine, ATraceThatCannotBeWrittenIsSaid) {
+    const QString trace = ScratchDir(QStringLiteral("command_line")) + QStringLiteral("/missing/trace.txt");
+    const QString said = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, QString::fromLocal8Bit(strerror(ENOENT)));
+    const TRun batch = Talvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports"), QStringLiteral("--trace"), trace});
+    EXPECT_EQ(batch.status, 74);
+    EXPECT_EQ(batch.err.trimmed(), said);
+    EXPECT_TRUE(batch.out.isEmpty());
+
+    // The window starts all the same (and quits at once here, after its first paint).
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TALVIK_STARTUP_PROBE"), QStringLiteral("1"));
+    window.setProcessEnvironment(environment);
+    window.start(BinaryDir() + QStringLiteral("/talvik"), {QStringLiteral("--trace"), trace});
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(window.readAllStandardError()).contains(said));
 }
 
 TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
@@ -177,6 +235,31 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
     }
 }
 
+// The device goes away in the middle of a download: the command ends with a failure
+// within the protocol's own time-outs, and saves nothing.
+TEST_F(CommandLine, ADeviceThatVanishesMidWayEndsTheCommand) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    Simulator simulator(folder, {QStringLiteral("--intervals"), QStringLiteral("2048"), QStringLiteral("--pace")});
+    QProcess read;
+    read.setWorkingDirectory(folder);
+    read.start(BinaryDir() + QStringLiteral("/talvik"),
+               {QStringLiteral("--read"), simulator.Link(), QStringLiteral("--trace"), folder + QStringLiteral("/line.txt")});
+    // Gone once the time distribution, the longest reply, has begun to come in.
+    const QDeadlineTimer started(30000);
+    QFile trace(folder + QStringLiteral("/line.txt"));
+    while (!started.hasExpired() && read.state() != QProcess::NotRunning) {
+        if (trace.open(QIODevice::ReadOnly) && trace.readAll().contains(" -- request 61")) break;
+        trace.close();
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(started.hasExpired()) << "the download did not reach the time distribution";
+    simulator.Vanish();
+    ASSERT_TRUE(read.waitForFinished(30000)) << "talvik --read went on after its device vanished";
+    EXPECT_EQ(read.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(read.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DATA")));
+}
+
 TEST_F(CommandLine, ARefusedDataFileGives6) {
     const QString folder = ScratchDir(QStringLiteral("command_line"));
     QFile file(folder + QStringLiteral("/short.tvk"));
@@ -189,6 +272,28 @@ TEST_F(CommandLine, ARefusedDataFileGives6) {
         const TRun run = Talvik(arguments);
         EXPECT_EQ(run.status, 6);
         EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
+}
+
+// A FIFO, a folder and a device are no data files: refused with 6 at once, where a
+// FIFO used to block the open for ever. Each run has its own deadline.
+TEST_F(CommandLine, ASourceThatIsNotARegularFileGives6) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    const QString fifo = folder + QStringLiteral("/fifo.tvk");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString directory = folder + QStringLiteral("/folder.tvk");
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString zero = folder + QStringLiteral("/zero.tvk");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& source : {fifo, directory, zero}) {
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("--summary"), source},
+              QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
+            const TRun run = Talvik(arguments, folder, 10000);
+            EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
 }

@@ -2,8 +2,15 @@
 // and every refusal of a load.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +19,7 @@
 
 #include "core/DataFiles.h"
 #include "support/AppFixture.h"
+#include "support/FileSizeLimit.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
@@ -174,6 +182,24 @@ TEST_F(DataFiles, AFailedSaveLeavesTheEarlierFileIntact) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
+// A disk that fills up during the save: the message gives the system's reason, not
+// what cleaning up after it said, and the earlier file stays as it was.
+TEST_F(DataFiles, ASaveThatRunsOutOfRoomNamesTheSystemsReason) {
+    Save(QStringLiteral("kept"));
+    const QByteArray before = Bytes(Expected());
+    {
+        FileSizeLimit full(4096);
+        Save(QStringLiteral("lost"));
+    }
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    const QString error = dialogs.Errors()[0];
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write file"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(FileSizeLimit::Reason())) << error.toStdString();
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(Bytes(Expected()), before);
+    EXPECT_EQ(QDir(QFileInfo(Expected()).absolutePath()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(DataFiles, ADamagedStartTimeStopsTheSaveBeforeAnyFolder) {
     Data().StartTime.Month = 0;
     Save(QStringLiteral("x"));
@@ -237,6 +263,57 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
     Main().LoadButton->click();
     EXPECT_TRUE(dialogs.Messages().isEmpty());
     EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("on screen"));
+}
+
+// Ends the test process when the guarded steps have not ended by the deadline: a
+// load that blocks would otherwise hold the whole run until CTest gives up.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : thread_([this, seconds] {
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+              while (!done_ && std::chrono::steady_clock::now() < end)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              if (done_) return;
+              std::fprintf(stderr, "a load was still blocked after %d s\n", seconds);
+              std::abort();
+          }) {}
+    ~Watchdog() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A FIFO would block the open until a writer came, /dev/zero would be read as a file
+// of zeros; only a regular file is a data file, and the others are refused at once.
+TEST_F(DataFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    const QString fifo = root + QStringLiteral("/fifo.tvk");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = root + QStringLiteral("/folder.tvk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString zero = root + QStringLiteral("/zero.tvk");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    Save(QStringLiteral("on screen"));
+    Load(Expected());
+    const auto before = std::make_unique<TInstrumentData>(Data());
+
+    const Watchdog watchdog(30);
+    for (const QString& path : {fifo, folder, zero}) {
+        auto record = std::make_unique<TInstrumentData>();
+        EXPECT_EQ(LoadDataFile(path, *record), 6) << path.toStdString();
+        Load(path);
+        EXPECT_EQ(dialogs.Messages(), QStringList({WrongFormat})) << path.toStdString();
+        EXPECT_EQ(std::memcmp(before.get(), &Data(), sizeof(TInstrumentData)), 0) << path.toStdString();
+    }
+    // A symlink to a data file is a data file.
+    const QString link = root + QStringLiteral("/link.tvk");
+    ASSERT_TRUE(QFile::link(Expected(), link));
+    auto record = std::make_unique<TInstrumentData>();
+    EXPECT_EQ(LoadDataFile(link, *record), 0);
 }
 
 TEST_F(DataFiles, ALongerFileIsReadUpToOneRecord) {

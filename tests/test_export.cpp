@@ -142,6 +142,29 @@ TEST_F(Export, DecimalSeparatorFollowsTheRegionalSettings) {
     EXPECT_TRUE(lines.at(27).startsWith("15.03.2011 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8,87\t3,3\t0,20\t"));
 }
 
+// Regions whose separator or date and time patterns the code page cannot hold: the
+// export writes what it can hold (the point; the pattern without its direction marks,
+// or the default one) instead of "?" in the middle of a number or a date.
+TEST_F(Export, RegionsBeyondTheCodePageWriteWhatItCanHold) {
+    const struct {
+        const char* locale;
+        const char* row;
+    } cases[] = {
+        {"ar_EG", "15/3/2011 3:05 PM\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t"},
+        {"fa_IR", "2011/3/15 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t"},
+        {"th_TH", "15/3/2011 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t"},
+        {"ja_JP", "2011/03/15 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t"},
+    };
+    for (const auto& c : cases) {
+        SetRegional(RegionalForms::FromLocale(QLocale(QString::fromLatin1(c.locale))));
+        const QByteArray bytes = ReadAll(Write());
+        EXPECT_FALSE(bytes.contains('?')) << c.locale;
+        const QList<QByteArray> lines = Lines(bytes);
+        EXPECT_EQ(lines.at(9).toStdString(), "\tSampling with Pump\t8100\t4.700E-5\t1.500E-7\t5.000E+1") << c.locale;
+        EXPECT_TRUE(lines.at(27).startsWith(c.row)) << c.locale << ": " << lines.at(27).toStdString();
+    }
+}
+
 TEST_F(Export, NoIntervalsGive27Lines) {
     data->IntervalCount = 0;
     Evaluate(*data, UnitsSI, *results, Coefficients());
@@ -186,6 +209,20 @@ TEST_F(Export, ValuesBelowTheDetectionLimit) {
     Evaluate(*data, UnitsSI, *results, Coefficients());
     results->Intervals[0].AlphaExposure = -1;
     EXPECT_EQ(Row(1).at(11).toStdString(), "0.20");
+}
+
+// Without a beta detection rate the beta channel was not evaluated: its results say
+// so, and no made-up limit of 0 stands beside them; the alpha channel is as before.
+TEST_F(Export, ABetaChannelWithoutDetectionRateIsNotEvaluated) {
+    data->BetaDetectionRate = 0;
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QList<QByteArray> row = Row(1);
+    ASSERT_EQ(row.size(), 24);
+    EXPECT_EQ(row.at(9).toStdString(), "8.87");
+    for (int field = 17; field <= 23; ++field) {
+        const bool value = field == 17 || field == 20 || field == 23;
+        EXPECT_EQ(row.at(field).toStdString(), value ? "not evaluated" : "") << field;
+    }
 }
 
 // An exposure above its threshold whose increase over the previous interval is not.

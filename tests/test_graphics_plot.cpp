@@ -155,7 +155,7 @@ TEST_F(PlotTest, AllValuesBelowTheLimitGiveOneGridLineAndPointsOnTheBaseline) {
     for (int k = 1; k <= 4; ++k) {
         results->Intervals[k - 1].AlphaExposure = -1;
         results->Intervals[k - 1].AlphaExposureError = 30;
-        results->Intervals[k - 1].AlphaExposureDL = 0;
+        results->Intervals[k - 1].AlphaExposureDL = 0.001;  // too low for a bar of one pixel
     }
     results->AlphaExposureMaxIndex = results->AlphaExposureDLMaxIndex = 1;
     const QImage image = Render(TView::ExposureAlpha);
@@ -172,6 +172,36 @@ TEST_F(PlotTest, AllValuesBelowTheLimitGiveOneGridLineAndPointsOnTheBaseline) {
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(image.pixelColor(X(k), Baseline() - 3), Black) << k;
         EXPECT_EQ(image.pixelColor(X(k), Baseline() - 6), White) << k;
+    }
+}
+
+// Without a detection limit nothing was evaluated: no point on the baseline as if
+// below a limit of 0, and a plot in which nothing at all was evaluated says so.
+TEST_F(PlotTest, IntervalsThatWereNotEvaluatedHaveNoPoint) {
+    Resize(4);
+    for (int k = 1; k <= 4; ++k) {
+        TIntervalResults& r = results->Intervals[k - 1];
+        r.AlphaExposure = r.BetaExposure = -1;
+        r.AlphaExposureDL = k <= 2 ? 0.001 : 0;  // intervals 3 and 4 without sampled time
+    }
+    results->Coefficients.BetaDetectionRate = 0;
+    const QString said = QStringLiteral("Not evaluated: the measurement holds no beta detection rate");
+    const struct {
+        TView view;
+        bool points[4];
+        bool says;
+    } cases[] = {
+        {TView::ExposureAlpha, {true, true, false, false}, false},
+        {TView::ExposureBeta, {false, false, false, false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ViewEntry(c.view).toStdString());
+        const QImage image = Render(c.view);
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(image.pixelColor(X(k), Baseline() - 3) == Black, c.points[k - 1]) << k;
+        const int left = geometry.LeftMargin + (geometry.PlotWidth - TextWidth(said)) / 2;
+        const QRect text(left, geometry.TopMargin + (geometry.PlotHeight - TextHeight()) / 2, TextWidth(said),
+                         TextHeight());
+        EXPECT_EQ(AnyDark(image, text), c.says);
     }
 }
 

@@ -58,6 +58,7 @@ TEST_F(ReadoutTest, ValueErrorLimitAndColour) {
         {TView::AvgConcentrationAlpha, 0.1234, 100, 0.01, "15.03.2011 15:05  0.123 Bq/m³ ±100%", Red},
         {TView::ConcentrationBeta, std::nan(""), -1, 2, "15.03.2011 15:05  < 2.0 Bq/m³ ", Gray},
         {TView::ExposureBeta, 0, 0, 0.7, "15.03.2011 15:05  0.0 Bqh/m³ ±  0%", Red},
+        {TView::DoseBeta, -1, 0, 0, "15.03.2011 15:05  not evaluated", Gray},  // no limit: no beta detection rate
     };
     auto results = MakeResults(1);
     TIntervalResults& interval = results->Intervals[0];

@@ -11,11 +11,15 @@
 #include <atomic>
 #include <thread>
 
+#include <QDir>
+#include <QFile>
+
 #include "link/CorvexCommunication.h"
 #include "platform/Clock.h"
 #include "platform/QtSerialPort.h"
 #include "platform/SerialPort.h"
 #include "test_link_device.h"
+#include "support/Seams.h"
 
 namespace {
 
@@ -83,7 +87,7 @@ TEST(PseudoTerminalLink, TransactionsThroughTheQtSerialPort) {
     EXPECT_EQ(identify, 0);
     EXPECT_EQ(store->Slots[0].Payload[3], 0xD2);
     EXPECT_GE(took, 140);
-    EXPECT_LT(took, 2000);
+    EXPECT_LT(took, 5000);  // the answer ended the wait, not the read time-out
 
     const uint8_t spectrum = Transact(connection, MakeRequest(0x60), PacingDelayMs, 0, EndOfReply, *store);
     EXPECT_EQ(spectrum, 0);
@@ -119,11 +123,35 @@ TEST(PseudoTerminalLink, TransactionsThroughTheQtSerialPort) {
     EXPECT_EQ(Transact(connection, MakeRequest(0x40), PacingDelayMs, 1, EndOfReply, *store), 3);
     const int64_t silent = ActiveClock().NowMs() - silentStart;
     EXPECT_GE(silent, 140 + 300);
-    EXPECT_LT(silent, 140 + 300 + 1500);
+    EXPECT_LT(silent, 140 + 5000);  // not the default time-out of 5 s
 
     Ports().Close(connection.Handle);
     auto again = SystemPortProvider().Open(pty.path());
     EXPECT_NE(again, nullptr) << "closing releases the device";
+}
+
+// The same device by whatever name it is given: a symlink, its target and a path
+// relative to the current folder all open it, and while one of them holds it none of
+// the others gets it (also as root, whom the terminal's exclusive mode lets through).
+TEST(PseudoTerminalLink, ADeviceIsOnePortWhateverItIsCalled) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.path().isEmpty());
+    const QString folder = ScratchDir(QStringLiteral("link_pty"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/runs/x")));
+    ASSERT_TRUE(QFile::link(pty.path(), folder + QStringLiteral("/runs/x/tty")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QString relative = QStringLiteral("runs/x/tty");
+    const QString names[] = {relative, folder + QStringLiteral("/runs/x/tty"), pty.path()};
+    for (const QString& holder : names) {
+        auto held = SystemPortProvider().Open(holder);
+        EXPECT_NE(held, nullptr) << holder.toStdString();
+        for (const QString& other : names)
+            EXPECT_EQ(SystemPortProvider().Open(other), nullptr)
+                << other.toStdString() << " while " << holder.toStdString() << " is open";
+    }
+    QDir::setCurrent(before);
+    EXPECT_EQ(SerialDevicePath(QStringLiteral("ttyS0")), QStringLiteral("/dev/ttyS0"));
 }
 
 }  // namespace

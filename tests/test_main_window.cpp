@@ -5,7 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
 
 #include "support/AppFixture.h"
 #include "core/SpectrumPlot.h"
@@ -310,6 +313,24 @@ TEST_F(MainWindowTest, TheResultsPanelMarksMeasuredAndBelowLimitValues) {
     EXPECT_EQ(Main().BetaDoseEdit->text(), QStringLiteral("< 0.1 µSv"));
 }
 
+// Instruments that do not report their beta detection rate leave it 0 in the record:
+// the beta channel cannot be evaluated, and the panel says so instead of showing a
+// detection limit of 0. The stored results stay the marker, not above 0.
+TEST_F(MainWindowTest, ABetaChannelWithoutDetectionRateIsNotEvaluated) {
+    config.model = 2;
+    config.firmware = 11;
+    Connect();
+    dialogs.confirmAnswers = {true};
+    Click(Main().ReadButton);
+    ASSERT_EQ(Data().BetaDetectionRate, 0);
+    const TIntervalResults& last = Results().Intervals[Results().IntervalCount - 1];
+    EXPECT_LT(last.BetaDose, 0);
+    EXPECT_EQ(Main().BetaExposureEdit->text(), QStringLiteral("not evaluated"));
+    EXPECT_EQ(Main().BetaDoseEdit->text(), QStringLiteral("not evaluated"));
+    EXPECT_FALSE(Main().BetaDoseEdit->font().bold());
+    EXPECT_TRUE(Main().AlphaDoseEdit->text().endsWith(QStringLiteral(" µSv")));
+}
+
 TEST_F(MainWindowTest, TheInfoPanelShowsTheModeInItsColours) {
     ShowMain();
     Data().DataValid = 1;
@@ -387,6 +408,44 @@ TEST_F(MainWindowTest, ChoosingAgainWithoutTheDropDownReleasesTheEarlierPort) {
     EXPECT_EQ(dialogs.Messages(), QStringList({"Instrument connected"}));
     EXPECT_EQ(Ports().OpenCount(), 1);
     EXPECT_EQ(Main().Connection.Flags, FlagDirect);
+}
+
+// Choosing a port connects to it, and a port with nothing behind it holds the window
+// for five seconds: only a deliberate choice from the opened list connects. A wheel
+// notch over the closed box changes nothing; an arrow key or a letter opens the list.
+TEST_F(MainWindowTest, APortIsChosenOnlyFromTheOpenedList) {
+    ports.AddPort(QStringLiteral("ttyS0"), nullptr);  // nothing behind it
+    ports.AddPort(QStringLiteral("ttyS1"), nullptr);
+    ShowMain();
+    TPortComboBox* box = Main().PortSelectionComboBox;
+    ASSERT_EQ(box->currentText(), QStringLiteral("ttyS0"));
+    const auto nothingChosen = [&](const char* what) {
+        EXPECT_EQ(Main().Connection.Handle, NoPort) << what;
+        EXPECT_EQ(Ports().OpenCount(), 0) << what;
+        EXPECT_TRUE(dialogs.shown.empty()) << what;
+    };
+
+    for (const int delta : {-120, 120}) {
+        QWheelEvent wheel(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        nothingChosen("wheel");
+        EXPECT_EQ(box->currentText(), QStringLiteral("ttyS0"));
+    }
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_T}) {
+        QTest::keyClick(box, key);
+        nothingChosen("key");
+        EXPECT_TRUE(box->view()->isVisible()) << "the list opens on key " << key;
+        box->hidePopup();
+    }
+
+    // Enter on the second port of the opened list chooses it, and it is silent.
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("ttyS1"));
+    EXPECT_NE(Main().Connection.Handle, NoPort);
+    EXPECT_EQ(dialogs.Messages(), QStringList({QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?")}));
 }
 
 }  // namespace

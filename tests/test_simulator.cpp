@@ -232,10 +232,16 @@ TEST_F(Simulator, BrokenOrInterruptedRequestsGetNoAnswer) {
     for (const Bytes& bad : {badSum, badCheck, badEnd}) EXPECT_TRUE(Send(bad).empty());
     // Noise before a request is passed over.
     EXPECT_EQ(SplitFrames(Send(Join({0x00, 0x17, 0xFF}, good))).size(), 1u);
-    // A request that stops half way is forgotten after a pause; the next one counts.
+    // A request that stops half way is forgotten once the PC has waited in vain for
+    // its answer; the next one counts.
     Send(Bytes(good.begin(), good.begin() + 4));
-    clock.Sleep(300);
+    clock.Sleep(5100);
     EXPECT_EQ(SplitFrames(Send(good)).size(), 1u);
+    EXPECT_EQ(bench->line->DroppedFrames(), 4);
+    // A shorter pause inside a request (the PC not scheduled for a moment) breaks nothing.
+    Send(Bytes(good.begin(), good.begin() + 4));
+    clock.Sleep(1500);
+    EXPECT_EQ(SplitFrames(Send(Bytes(good.begin() + 4, good.end()))).size(), 1u);
     EXPECT_EQ(bench->line->DroppedFrames(), 4);
 }
 

@@ -41,6 +41,17 @@ Bytes ReadDevice(int fd, size_t n, int timeoutMs) {
     return got;
 }
 
+// Opens the device as the program does: raw, no echo, no line editing.
+int OpenRaw(const QString& path) {
+    const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return fd;
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    return fd;
+}
+
 // Waits for the line of the program's output that starts with prefix.
 QString OutputLine(QProcess& process, const QString& prefix) {
     QString seen;
@@ -67,12 +78,8 @@ TEST(SimulatorProgram, AnswersIdentifyOnItsPseudoTerminal) {
     EXPECT_EQ(OutputLine(process, QStringLiteral("build/talvik")), link);
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
 
-    const int fd = open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    const int fd = OpenRaw(link);
     ASSERT_GE(fd, 0);
-    termios tio{};
-    tcgetattr(fd, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(fd, TCSANOW, &tio);
     const Bytes request{0x42, 0x80, 0x7F, 0x40, 0x40, 0x00, 0x45};
     for (uint8_t b : request) ASSERT_EQ(write(fd, &b, 1), 1);
     // Model 3, firmware 12, serial 4321: the payload sums to 0x100.
@@ -84,6 +91,30 @@ TEST(SimulatorProgram, AnswersIdentifyOnItsPseudoTerminal) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink());
+}
+
+// On a busy machine either program may not run for a while in the middle of a
+// request. The simulator then reads the rest late; that is no pause on the line, and
+// the request is answered.
+TEST(SimulatorProgram, AnswersARequestWhoseBytesAreReadLate) {
+    const QString link = ScratchDir(QStringLiteral("simulator_program")) + QStringLiteral("/instrument");
+    QProcess process;
+    process.start(SimulatorProgram(), {QStringLiteral("--link"), link});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_FALSE(OutputLine(process, QStringLiteral("Device:")).isEmpty());
+    const int fd = OpenRaw(link);
+    ASSERT_GE(fd, 0);
+    const Bytes request{0x42, 0x80, 0x7F, 0x40, 0x40, 0x00, 0x45};
+    ASSERT_EQ(write(fd, request.data(), 3), 3);
+    usleep(1000 * 1000);
+    ASSERT_EQ(write(fd, request.data() + 3, 4), 4);
+    const Bytes reply = ReadDevice(fd, 11, 4000);
+    close(fd);
+    ASSERT_EQ(reply.size(), 11u);
+    EXPECT_EQ(reply[0], 0x42);
+    EXPECT_EQ(reply[10], 0x45);
+    process.terminate();
+    process.waitForFinished(5000);
 }
 
 TEST(SimulatorProgram, RefusesWhatItCannotServe) {

@@ -196,9 +196,20 @@ void DrawErrorBar(QPainter& painter, int x, int y, int half) {
     Line(painter, x - 3, y - half, x + 3, y - half);
 }
 
+bool Evaluated(const TPlot& plot, int32_t k) {
+    return !plot.View.Limit ||
+           !NotEvaluated(Field(plot.Results, k, plot.View.Value), Field(plot.Results, k, plot.View.Limit));
+}
+
+// An interval that was not evaluated has no point, and the curve breaks there.
 void DrawValues(QPainter& painter, const TPlot& plot, bool errorBars) {
     int32_t previousY = 0;
+    bool joined = false;  // the previous interval has a point to join
     for (int32_t k = 1; k <= plot.N; ++k) {
+        if (!Evaluated(plot, k)) {
+            joined = false;
+            continue;
+        }
         double v = Field(plot.Results, k, plot.View.Value);
         const double e = Field(plot.Results, k, plot.View.Error);
         if (!(v >= 0)) v = 0;  // below the detection limit: on the baseline
@@ -207,16 +218,37 @@ void DrawValues(QPainter& painter, const TPlot& plot, bool errorBars) {
         if (!errorBars) {
             SetPen(painter, Black, 2);
             if (!plot.View.Steps) {
-                if (k > 1) Line(painter, plot.X(k - 1), previousY, x, y);
+                if (joined) Line(painter, plot.X(k - 1), previousY, x, y);
             } else {
-                if (k > 1) Line(painter, plot.X(k - 1), previousY, plot.X(k - 1), y);
+                if (joined) Line(painter, plot.X(k - 1), previousY, plot.X(k - 1), y);
                 Line(painter, plot.X(k - 1), y, x, y);
             }
         }
         DrawMarker(painter, x, y, errorBars);
         if (errorBars) DrawErrorBar(painter, x, y, Pixels(v * plot.S * e / 100));
         previousY = y;
+        joined = true;
     }
+}
+
+bool BetaView(const TViewRow& row) {
+    for (const TView view : {TView::DoseBeta, TView::ExposureBeta, TView::ConcentrationBeta, TView::AvgConcentrationBeta})
+        if (&row == &RowOf(view)) return true;
+    return false;
+}
+
+// A view none of whose intervals could be evaluated says so across the plot, with the
+// reason when it is the missing beta detection rate.
+void DrawNotEvaluated(QPainter& painter, const TPlot& plot) {
+    if (plot.N == 0) return;
+    for (int32_t k = 1; k <= plot.N; ++k)
+        if (Evaluated(plot, k)) return;
+    const bool noRate = BetaView(plot.View) && !(plot.Results.Coefficients.BetaDetectionRate > 0);
+    const QString text = noRate ? QStringLiteral("Not evaluated: the measurement holds no beta detection rate")
+                                : QStringLiteral("Not evaluated");
+    const int x = plot.Area.LeftMargin + (plot.Area.PlotWidth - TextWidth(painter, text)) / 2;
+    const int y = plot.Area.TopMargin + (plot.Area.PlotHeight - TextHeight(painter)) / 2;
+    WriteText(painter, std::max(x, 1), y, text);
 }
 
 void DrawTimeLabels(QPainter& painter, int x, int y0, const QString& date, const QString& time) {
@@ -362,6 +394,8 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
     SetPen(painter, Black, 1);
     Line(painter, area.LeftMargin, plot.Baseline() - Pixels(y * plot.S), area.LeftMargin, plot.Baseline());
     DrawTitles(painter, plot, name, unit, title);
+    painter.setFont(PlotFont());
+    DrawNotEvaluated(painter, plot);
 }
 
 TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k) {
@@ -371,7 +405,10 @@ TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k)
     const QString unit = ReadoutUnit(results, row);
     TReadout readout;
     QString value;
-    if (v >= 0) {
+    if (row.Limit && NotEvaluated(v, interval.*row.Limit)) {
+        value = NotEvaluatedText();
+        readout.Colour = Gray;
+    } else if (v >= 0) {
         value = FormatFixed(v, 6, row.Decimals) + QLatin1Char(' ') + unit;
         readout.Colour = row.Error ? Red : Black;
         if (row.Error)
@@ -617,11 +654,18 @@ void TGraphicWindow::PaintBox(QPainter& painter, const QRect& area) {
     painter.setClipRect(area);
     painter.drawImage(0, 0, plotImage_);
     if (!CursorX) return;
-    painter.setPen(QPen(Red, 1));
+    // One screen pixel wide at every scale (a pen of one logical pixel covers one or
+    // two screen columns at 150 %, depending on where the line falls).
+    painter.setPen(QPen(Red, 0));
     painter.drawLine(*CursorX, TopMargin, *CursorX, TopMargin + PlotHeight - 1);
 }
 
-void TGraphicWindow::UpdateCursorColumn(int32_t x) { GraphicPaintBox->update(QRect(x, 0, 1, GraphicPaintBox->height())); }
+// At a fractional scale the strip and the line are each rounded to screen pixels on
+// their own, and a strip one logical pixel wide can miss the line it should repaint:
+// the strip takes a logical pixel on either side.
+void TGraphicWindow::UpdateCursorColumn(int32_t x) {
+    GraphicPaintBox->update(QRect(x - 1, 0, 3, GraphicPaintBox->height()));
+}
 
 void TGraphicWindow::MoveCursor(int x, int /*y*/) {
     if (!Results || Results->ResultsValid != 1) {

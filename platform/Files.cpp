@@ -1,0 +1,54 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "ErrorReport.h"
+
+namespace {
+
+// Qt reports a write that stops part-way as a short count with no reason; writing the
+// rest again makes the system say why.
+bool WriteAll(QSaveFile& file, const char* data, qint64 size) {
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OpenRegularFile(const QString& path, QFile& file) {
+    // Opened without blocking first and looked at through the open descriptor, so that
+    // nothing put in the file's place after a look at the name can block the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    const auto fail = [&](const QString& what) {
+        // cancelWriting() puts its own text in place of the system's reason; take it first.
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileSystemError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason));
+    };
+    // Unbuffered, so that every failing write reaches this code with its reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(QStringLiteral("Cannot create file"));
+    if (!WriteAll(file, bytes.constData(), bytes.size())) fail(QStringLiteral("Cannot write file"));
+    if (!file.commit()) fail(QStringLiteral("Cannot write file"));
+}

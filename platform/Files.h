@@ -1,0 +1,23 @@
+// Files the program reads and writes.
+//
+// What it reads must be a regular file: a FIFO would block the open until some writer
+// came, and a device or a folder is no file of the program's.
+//
+// What it writes is written whole or not at all: the bytes go to a file beside the
+// target, which replaces the target only once every byte is on disk. An older file of
+// that name survives any failure, and the failure names the system's reason (a full
+// disk, a read-only folder, a file too large).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+// Opens path for reading when it is a regular file (a symlink to one counts); anything
+// else is refused without waiting. False with nothing open on refusal or failure.
+bool OpenRegularFile(const QString& path, QFile& file);
+
+// Throws FileSystemError "Cannot create file "<path>". <reason>" when the file cannot
+// be started, or "Cannot write file "<path>". <reason>" when it cannot be finished.
+void WriteWholeFile(const QString& path, const QByteArray& bytes);
