@@ -13,8 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 
+#include "evaluation/ExportTimeStamps.h"
+#include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
 #include "platform/ErrorReport.h"
 #include "platform/Windows1252.h"
@@ -295,6 +298,68 @@ TEST_F(Export, ASpreadsheetFindsTheColumnsTheHeadingsName) {
         EXPECT_EQ(cell.at(0).toString().toStdString(), value) << heading;
         EXPECT_EQ(cell.at(1).toString(), QString::fromUtf8(unit)) << heading;
     }
+}
+
+// The export writes its time stamps itself; they must be the time conversions' texts
+// byte for byte, under the forms of every locale and under hand-made patterns.
+class ExportTimeStamps : public SeamTest {
+protected:
+    static void ExpectSameTexts(const RegionalForms& forms, const std::string& name) {
+        SetRegional(forms);
+        const TStampTextWriter writer(forms);
+        const TInstrumentTime stamps[] = {
+            {0, 5, 14, 15, 3, 2011}, {0, 0, 0, 1, 1, 2000},    {0, 59, 23, 31, 12, 1999}, {0, 7, 12, 9, 9, 2009},
+            {0, 30, 11, 29, 2, 2024}, {0, 1, 1, 28, 2, 65535}, {0, 0, 13, 5, 10, 1},
+        };
+        for (const TInstrumentTime& stamp : stamps) {
+            QByteArray written;
+            writer.Append(written, stamp);
+            ASSERT_EQ(written.toStdString(), ToWindows1252(StampDateTimeText(stamp)).toStdString())
+                << name << ": \"" << forms.shortDate.toStdString() << "\" \"" << forms.longTime.toStdString() << "\"";
+        }
+    }
+};
+
+TEST_F(ExportTimeStamps, SameBytesAsTheTimeConversionsInEveryLocale) {
+    int compiled = 0, locales = 0;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const RegionalForms forms = RegionalForms::FromLocale(locale);
+        ExpectSameTexts(forms, locale.name().toStdString());
+        compiled += TStampTextWriter(forms).Compiled();
+        ++locales;
+    }
+    // Most locales' patterns are written without Qt; the rest still come out right.
+    EXPECT_GT(compiled, locales * 3 / 4) << compiled << " of " << locales;
+    EXPECT_TRUE(TStampTextWriter(RegionalForms::FromLocale(QLocale(QStringLiteral("de_DE")))).Compiled());
+    EXPECT_TRUE(TStampTextWriter(RegionalForms::FromLocale(QLocale(QStringLiteral("en_US")))).Compiled());
+}
+
+TEST_F(ExportTimeStamps, SameBytesUnderHandMadePatterns) {
+    const std::pair<const char*, const char*> patterns[] = {
+        {"d/M/yy", "h:mm:ss ap"},          {"yyyy-MM-dd", "HH:mm:ss"},      {"dd.MM.yyyy", "hh:mm:ss AP"},
+        {"d. M. yyyy", "H.mm.ss"},         {"dd MMM yyyy", "HH:mm:ss"},     {"dddd d MMMM yyyy", "h:mm:ss a"},
+        {"yyyy'年'M'月'd'日'", "H'時'mm'分'ss'秒'"}, {"'Day' d''M", "hh 'h' mm 'min' ss 's'"}, {"d.M.y", "H:mm:ss Ap"},
+        {"dd.MM.yyyy", "HH:mm:ss.zzz"},    {"dd.MM.yyyy", "hhh:mm"},        {"ddMMyyyy", "HHmmss"},
+    };
+    for (const auto& [date, time] : patterns) {
+        RegionalForms forms = RegionalForms::Fixed();
+        forms.shortDate = QString::fromUtf8(date);
+        forms.longTime = QString::fromUtf8(time);
+        ExpectSameTexts(forms, date);
+    }
+}
+
+TEST_F(ExportTimeStamps, ADamagedStampThrowsTheConversionsError) {
+    const TStampTextWriter writer(Regional());
+    const TInstrumentTime april31{0, 5, 14, 31, 4, 2011};
+    QByteArray written;
+    try {
+        writer.Append(written, april31);
+        FAIL() << "no error";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("'31.4.2011 14:05' is not a valid date and time"));
+    }
+    EXPECT_TRUE(written.isEmpty());
 }
 
 }  // namespace
