@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <QDate>
-
 #include "NimbrelTimeConversions.h"
 #include "platform/Windows1252.h"
 
@@ -137,10 +135,8 @@ TStampTextWriter::TStampTextWriter(const RegionalForms& forms) {
 }
 
 void TStampTextWriter::Append(QByteArray& out, const TInstrumentTime& stamp) const {
-    // The same test as the time conversions; those throw the error for a damaged stamp.
-    const bool valid = stamp.Year != 0 && QDate::isValid(stamp.Year, stamp.Month, stamp.Day) && stamp.Hour <= 23 &&
-                       stamp.Minute <= 59;
-    if (!compiled_ || !valid) {
+    // The time conversions throw the error for a damaged stamp.
+    if (!compiled_ || !StampIsValid(stamp)) {
         out += ToWindows1252(StampDateTimeText(stamp));
         return;
     }
