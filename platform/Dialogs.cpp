@@ -9,6 +9,12 @@
 namespace {
 QWidget* Parent() { return QApplication::activeWindow(); }
 
+QString& MessageTitle() {
+    static QString title;
+    return title;
+}
+QString BoxTitle() { return MessageTitle().isEmpty() ? QApplication::applicationName() : MessageTitle(); }
+
 // "Text files (*.txt)|*.txt|CSV files (*.csv)|*.csv": descriptions and patterns in turn
 QStringList Descriptions(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -29,7 +35,7 @@ QString SuffixOf(const QString& filter, const QString& description) {
 }  // namespace
 
 void QtDialogs::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, Parent());
+    QMessageBox box(QMessageBox::NoIcon, BoxTitle(), text, QMessageBox::Ok, Parent());
     box.exec();
 }
 
@@ -76,7 +82,7 @@ bool QtDialogs::SaveFileName(const QString& filter, const QString& defaultExtens
 }
 
 void QtDialogs::ShowError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, Parent());
+    QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, Parent());
     box.exec();
 }
 
@@ -147,3 +153,5 @@ Dialogs& ActiveDialogs() {
 }
 
 void SetActiveDialogs(Dialogs* dialogs) { activeDialogs = dialogs; }
+
+void SetMessageBoxTitle(const QString& title) { MessageTitle() = title; }

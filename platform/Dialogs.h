@@ -73,3 +73,6 @@ private:
 
 Dialogs& ActiveDialogs();
 void SetActiveDialogs(Dialogs* dialogs);  // nullptr restores the Qt dialogs
+// The title of the plain message and error boxes, which have none of their own: the
+// program's caption. Window titles carry nothing else.
+void SetMessageBoxTitle(const QString& title);
