@@ -3,8 +3,9 @@
 # they are missing. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool x11-utils openbox python3 "$@")
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev librsvg2-bin
+          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool x11-utils openbox python3
+          desktop-file-utils appstream shared-mime-info man-db dpkg-dev file "$@")
 
 missing=()
 for p in "${packages[@]}"; do
