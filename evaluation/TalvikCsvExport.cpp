@@ -230,9 +230,11 @@ void WriteCsvExport(const QString& targetFileName, const QString& dataFileName, 
                     uint8_t unitCode, const TMeasurementData& results) {
     if (data.DataValid != 1 || results.ResultsValid != 1) return;
     QByteArray out = Header(unitCode).join(QLatin1Char(',')).toLatin1() + '\n';
-    const QByteArray identity = Identity(dataFileName, data, unitCode, results.Coefficients);
     // Both records hold at most MaxIntervals; a damaged count never reads past them.
     const int rows = std::min({static_cast<int>(data.IntervalCount), results.IntervalCount, MaxIntervals});
+    // Without intervals there is no row to name: a start time the evaluation never
+    // had to read is not read here either.
+    const QByteArray identity = rows > 0 ? Identity(dataFileName, data, unitCode, results.Coefficients) : QByteArray();
     out.reserve(out.size() + qsizetype{rows} * (identity.size() + 640));
     for (int i = 1; i <= rows; ++i) IntervalRow(out, identity, i, data.Intervals[i - 1], results.Intervals[i - 1]);
     SaveWholeFile(targetFileName, out);

@@ -503,6 +503,16 @@ TEST_F(CsvExport, BelowTheDetectionLimitTheCellIsEmptyAndTheFlagSet) {
     EXPECT_EQ(std::stod(at("alpha_dose_uSv")), results->Intervals[0].AlphaDose);  // every digit of the double
 }
 
+// Evaluated without intervals, a record's start time was never read; nor is it here.
+TEST_F(CsvExport, NoIntervalsGiveTheHeaderAlone) {
+    data->IntervalCount = 0;
+    data->StartTime = TInstrumentTime{};
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QList<QByteArray> lines = Lines(ReadAll(WriteCsv()));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("data_file,serial_number,"));
+}
+
 TEST_F(CsvExport, TheSameBytesUnderEveryRegionalForm) {
     const QByteArray plain = ReadAll(WriteCsv());
     ASSERT_FALSE(plain.isEmpty());
