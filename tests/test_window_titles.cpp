@@ -131,12 +131,13 @@ TEST_F(TitledWindows, EveryWindowShowsItsOwnCaptionAndTheProgramsIcon) {
     ExpectTitleAndIcon(setup, QStringLiteral("Talvik Setup"));
     ASSERT_TRUE(Dismiss(setup, QStringLiteral("Escape")));
 
-    // The adapter's instrument selection, cancelled.
+    // The adapter's instrument selection, cancelled: the port stays connected to the
+    // adapter, which the program reports.
     ASSERT_TRUE(ChoosePort(QStringLiteral("SIM-ZigBee")));
     const QString network = Awaited(QStringLiteral("ZigBee-Network"));
     ExpectTitleAndIcon(network, QStringLiteral("ZigBee-Network"));
     ASSERT_TRUE(Dismiss(network, QStringLiteral("Escape")));
-    if (!screen.WaitForWindow(Exactly(QStringLiteral("Talvik V1.2.0")), 3000, {main}).isEmpty()) Acknowledge();
+    Acknowledge();
 
     // STOP on the simulated instrument: the data come down.
     ASSERT_TRUE(ChoosePort(QStringLiteral("SIM-Talvik")));
