@@ -21,6 +21,7 @@
 #include "core/MainWindow.h"
 #include "core/SpectrumPlot.h"
 #include "core/TalvikMain.h"
+#include "evaluation/TalvikCsvExport.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/Fonts.h"
@@ -228,6 +229,13 @@ void BM_WriteAsciiExport(benchmark::State& state) {
     state.SetLabel(FrameGoal);
 }
 BENCHMARK(BM_WriteAsciiExport)->Unit(benchmark::kMillisecond);
+
+void BM_WriteCsvExport(benchmark::State& state) {
+    const QString path = BenchScratchDir() + QStringLiteral("/export.csv");
+    for (auto _ : state) WriteCsvExport(path, QStringLiteral("measurement.tvk"), Data(), UnitsSI, Results());
+    state.SetLabel(FrameGoal);
+}
+BENCHMARK(BM_WriteCsvExport)->Unit(benchmark::kMillisecond);
 
 // The console report, then one summary row per benchmark family with its slowest
 // case, for scripts/bench.sh to collect. Each case counts with its fastest repetition:

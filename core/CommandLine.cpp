@@ -11,6 +11,7 @@
 #include "DataFiles.h"
 #include "Presentation.h"
 #include "evaluation/TalvikCalculations.h"
+#include "evaluation/TalvikCsvExport.h"
 #include "link/CorvexAccess.h"
 #include "link/NimbrelErrors.h"
 #include "platform/ErrorReport.h"
@@ -34,7 +35,7 @@ bool TakeValue(const QStringList& args, int& i, QString& value, QString& error) 
 
 void SetCommand(TCommandLine& options, const QString& command) {
     if (!options.command.isEmpty() && options.command != command)
-        options.error = QStringLiteral("give one of --list-ports, --identify, --read, --summary, --export-ascii");
+        options.error = QStringLiteral("give one of --list-ports, --identify, --read, --summary, --export-ascii, --export-csv");
     options.command = command;
     options.batch = true;
 }
@@ -68,6 +69,9 @@ TCommandLine ParseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--export-ascii")) {
             SetCommand(options, QStringLiteral("export-ascii"));
             if (TakeValue(args, i, options.file, options.error)) TakeValue(args, i, options.outFile, options.error);
+        } else if (a == QLatin1String("--export-csv")) {
+            SetCommand(options, QStringLiteral("export-csv"));
+            if (TakeValue(args, i, options.file, options.error)) TakeValue(args, i, options.outFile, options.error);
         } else if (a == QLatin1String("--units")) {
             QString units;
             if (TakeValue(args, i, units, options.error)) {
@@ -100,7 +104,8 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: talvik [DEVICE...] [--simulator] [--trace FILE]\n"
         "       talvik --list-ports | --identify PORT | --read PORT [--stop] [--comment TEXT]\n"
-        "              | --summary FILE | --export-ascii FILE OUTFILE [--units si|us]\n"
+        "              | --summary FILE | --export-ascii FILE OUTFILE | --export-csv FILE OUTFILE\n"
+        "              [--units si|us]\n"
         "              [--locale NAME] [--simulator] [--trace FILE]\n"
         "\n"
         "Without a command the program opens its main window. DEVICE paths (a simulator's\n"
@@ -118,7 +123,10 @@ QString UsageText() {
         "                          show, one \"label: text\" line each\n"
         "  --export-ascii FILE OUTFILE\n"
         "                          load a data file and write its tab-separated export to OUTFILE\n"
-        "  --units si|us           unit system of --summary and --export-ascii (default si)\n"
+        "  --export-csv FILE OUTFILE\n"
+        "                          the same as CSV for scripts: UTF-8, one header row, '.' as\n"
+        "                          the decimal separator, one row per interval\n"
+        "  --units si|us           unit system of --summary and the exports (default si)\n"
         "  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C\n"
         "                          (default: the system's)\n"
         "  --simulator             add the built-in simulated instruments to the ports\n"
@@ -267,6 +275,14 @@ int Summary(const TCommandLine& options, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+int ExportCsv(const TCommandLine& options, QTextStream& err) {
+    Records records;
+    if (const int status = Load(options, records, err)) return status;
+    WriteCsvExport(options.outFile, QFileInfo(options.file).fileName(), *records.data,
+                   options.usUnits ? UnitsUS : UnitsSI, *records.results);
+    return 0;
+}
+
 int Export(const TCommandLine& options, QTextStream& err) {
     Records records;
     if (const int status = Load(options, records, err)) return status;
@@ -301,6 +317,7 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
         if (options.command == QLatin1String("read")) return Read(options, out, err);
         if (options.command == QLatin1String("summary")) return Summary(options, out, err);
         if (options.command == QLatin1String("export-ascii")) return Export(options, err);
+        if (options.command == QLatin1String("export-csv")) return ExportCsv(options, err);
     } catch (const ConversionError& error) {
         err << error.text() << '\n';
         return ExitDataError;

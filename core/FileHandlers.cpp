@@ -1,9 +1,10 @@
-// The DATA panel's file buttons: save, load and the ASCII export.
+// The DATA panel's file buttons: save, load and the export (tab-separated text or CSV).
 #include <QFileInfo>
 
 #include "DataFiles.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
+#include "evaluation/TalvikCsvExport.h"
 #include "link/NimbrelErrors.h"
 #include "platform/Dialogs.h"
 
@@ -59,10 +60,17 @@ void TMainWindow::LoadFile() {
     ExportButton->setEnabled(true);
 }
 
+// The tab-separated text by default; a name chosen with .csv gets the CSV for scripts.
 void TMainWindow::ExportToAsciiFile() {
     QString path;
-    if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt"), QStringLiteral(".txt"), path))
-        WriteAsciiExport(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
-                         *Talvik().MeasurementData);
+    if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv"),
+                                     QStringLiteral(".txt"), path)) {
+        if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            WriteCsvExport(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
+                           *Talvik().MeasurementData);
+        else
+            WriteAsciiExport(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
+                             *Talvik().MeasurementData);
+    }
     repaint();
 }

@@ -2,12 +2,15 @@
 // Given a batch command, the program runs it without opening a window.
 #include <cstdio>
 
+#include <QDir>
+#include <QIcon>
 #include <QTextStream>
 
 #include "CommandLine.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "link/LineTrace.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/Fonts.h"
 #include "platform/QtSerialPort.h"
@@ -18,6 +21,15 @@ namespace {
 // notes about the environment.
 void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// The program's icon in every size it was rendered in.
+QIcon ProgramIcon() {
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons"));
+    for (const QString& size : sizes.entryList(QDir::Dirs))
+        icon.addFile(sizes.filePath(size + QStringLiteral("/org.talvik.Talvik.png")));
+    return icon;
 }
 
 QStringList Arguments(int argc, char** argv) {
@@ -35,7 +47,6 @@ int main(int argc, char** argv) {
 
     InitialiseTalvikState();
     TalvikApplication app(argc, argv);
-    app.setApplicationDisplayName(QString::fromLatin1(ProgramCaption));
     InstallFontSubstitutions();
     for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
     // A trace is asked for to record a fault; one that cannot be written must not pass
@@ -58,6 +69,11 @@ int main(int argc, char** argv) {
         return status;
     }
 
+    // Every title is its window's own caption: no display name for the toolkit to
+    // append to it. The boxes without a caption of their own carry the program's.
+    SetMessageBoxTitle(QString::fromLatin1(ProgramCaption));
+    app.setWindowIcon(ProgramIcon());
+    app.setDesktopFileName(QStringLiteral("org.talvik.Talvik"));
     CreateTalvikWindows();
     MainWindow->show();
     const int status = app.exec();

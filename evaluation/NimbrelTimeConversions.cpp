@@ -27,15 +27,19 @@ QString StampAsWritten(const TInstrumentTime& stamp) {
 }
 
 QDate StampDate(const TInstrumentTime& stamp) {
-    const QDate date(stamp.Year, stamp.Month, stamp.Day);
-    if (stamp.Year == 0 || !date.isValid() || stamp.Hour > 23 || stamp.Minute > 59) RefuseStamp(stamp);
-    return date;
+    if (!StampIsValid(stamp)) RefuseStamp(stamp);
+    return QDate(stamp.Year, stamp.Month, stamp.Day);
 }
 
 // The stamp's time of day, the second field dropped.
 QTime StampTime(const TInstrumentTime& stamp) { return QTime(stamp.Hour, stamp.Minute, 0); }
 
 }  // namespace
+
+bool StampIsValid(const TInstrumentTime& stamp) {
+    return stamp.Year != 0 && QDate::isValid(stamp.Year, stamp.Month, stamp.Day) && stamp.Hour <= 23 &&
+           stamp.Minute <= 59;
+}
 
 // The stamp is a calendar value without a time zone: UTC keeps daylight-saving gaps
 // from moving or invalidating it.

@@ -1,80 +1,121 @@
 // The ASCII export: a tab-separated Windows-1252 text with CR LF line ends that a
 // spreadsheet opens, holding the record's settings, the spectrum and one row per
 // storage interval with the counts and the results.
+//
+// The file is put together in memory and written at once. An export of 2048
+// intervals holds some thirty thousand numbers, so the interval rows are written as
+// bytes in place, without a text per field.
 #include <algorithm>
+#include <charconv>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include "NimbrelTimeConversions.h"
+#include "ExportTimeStamps.h"
 #include "TalvikCalculations.h"
 #include "platform/ErrorReport.h"
 #include "platform/NumberForms.h"
+#include "platform/RegionalSettings.h"
 #include "platform/Windows1252.h"
 
 namespace {
 
 const QLatin1Char Tab('\t');
 
-class ExportFile {
+class ExportText {
 public:
-    explicit ExportFile(QFile& file) : file_(file) {}
+    explicit ExportText(const RegionalForms& forms)
+        : separatorByte(ToWindows1252(QString(forms.decimalSeparator)).at(0)), stamps(forms) {}
 
     void Line(const QString& text = QString()) {
-        const QByteArray bytes = ToWindows1252(text) + "\r\n";
-        if (file_.write(bytes) != bytes.size()) Fail();
+        bytes += ToWindows1252(text);
+        bytes += "\r\n";
     }
 
-    void Finish() {
-        if (!file_.flush()) Fail();
-        file_.close();
-    }
-
-private:
-    [[noreturn]] void Fail() {
-        const QString reason = file_.errorString();
-        file_.close();
-        throw FileSystemError(QStringLiteral("Cannot write the export file %1: %2").arg(file_.fileName(), reason));
-    }
-
-    QFile& file_;
+    QByteArray bytes;
+    const char separatorByte;
+    const TStampTextWriter stamps;
 };
 
-QString Value(double v) { return FormatFixed(v, 6, 2); }
+// One interval row after its time stamp, written into a buffer of the row's size.
+class RowText {
+public:
+    explicit RowText(const ExportText& file) : separator_(file.separatorByte) {}
 
-// A value not above 0 is below its detection limit (the marker is scaled in US units).
-QString ValueOrBdl(double v) { return v > 0.0 ? Value(v) : QStringLiteral("B.D.L."); }
+    void Put(char c) { *p_++ = c; }
+    void Put(const char* text) {
+        while (*text) *p_++ = *text++;
+    }
+    void Integer(int64_t value) { p_ = std::to_chars(p_, End(), value).ptr; }
+    void Fixed(double value, int precision, int decimals) { p_ = WriteFixed(p_, value, precision, decimals, separator_); }
+    void AppendTo(QByteArray& bytes) const { bytes.append(buffer_, p_ - buffer_); }
 
-QString ErrorIfReported(double value, double error) { return value > 0.0 ? FormatFixed(error, 3, 1) : QString(); }
+private:
+    char* End() { return buffer_ + sizeof buffer_; }
+
+    // 24 fields of at most 16 bytes (fixed(6, 2) needs 6 + 2 + 8), their tabs, CR LF
+    char buffer_[512];
+    char* p_ = buffer_;
+    char separator_;
+};
 
 QString Coefficient(double v) { return FormatExponent(v, 4, 1); }
 
-// A value that was not evaluated has no error and no limit to write.
-QString ValueOrBdl(double v, double limit) { return NotEvaluated(v, limit) ? NotEvaluatedText() : ValueOrBdl(v); }
-QString Limit(double v, double limit) { return NotEvaluated(v, limit) ? QString() : Value(limit); }
+const QByteArray NotEvaluatedBytes = ToWindows1252(NotEvaluatedText());
 
-QStringList ChannelFields(double exposure, double exposureError, double exposureDL, double concentration,
-                          double concentrationError, double concentrationDL, double dose, double doseDL) {
-    return {ValueOrBdl(exposure, exposureDL),
-            ErrorIfReported(exposure, exposureError),
-            Limit(exposure, exposureDL),
-            ValueOrBdl(concentration, concentrationDL),
-            ErrorIfReported(concentration, concentrationError),
-            Limit(concentration, concentrationDL),
-            ValueOrBdl(dose, doseDL)};
+// The seven fields of a channel. A value not above 0 is below its detection limit
+// (the marker is scaled in US units) and has no error beside it; a value that was not
+// evaluated at all has no limit either.
+void ChannelFields(RowText& row, double exposure, double exposureError, double exposureDL, double concentration,
+                   double concentrationError, double concentrationDL, double dose, double doseDL) {
+    const auto valueOrBdl = [&](double v, double limit) {
+        if (NotEvaluated(v, limit))
+            row.Put(NotEvaluatedBytes.constData());
+        else if (v > 0.0)
+            row.Fixed(v, 6, 2);
+        else
+            row.Put("B.D.L.");
+    };
+    const auto errorIfReported = [&](double value, double error) {
+        row.Put('	');
+        if (value > 0.0) row.Fixed(error, 3, 1);
+        row.Put('	');
+    };
+    const auto limitIfEvaluated = [&](double v, double limit) {
+        if (!NotEvaluated(v, limit)) row.Fixed(limit, 6, 2);
+    };
+    valueOrBdl(exposure, exposureDL);
+    errorIfReported(exposure, exposureError);
+    limitIfEvaluated(exposure, exposureDL);
+    row.Put('	');
+    valueOrBdl(concentration, concentrationDL);
+    errorIfReported(concentration, concentrationError);
+    limitIfEvaluated(concentration, concentrationDL);
+    row.Put('	');
+    valueOrBdl(dose, doseDL);
 }
 
-QString IntervalRow(const TIntervalRecord& counts, const TIntervalResults& r) {
-    QStringList fields{StampDateTimeText(r.EndTime), FormatInteger(counts.Minutes)};
-    for (int32_t roi : counts.RoiCounts) fields << FormatInteger(roi);
-    fields << FormatInteger(counts.BetaCounts) << QString();
-    fields << ChannelFields(r.AlphaExposure, r.AlphaExposureError, r.AlphaExposureDL, r.AlphaConcentration,
-                            r.AlphaConcentrationError, r.AlphaConcentrationDL, r.AlphaDose, r.AlphaDoseDL);
-    fields << QString();
-    fields << ChannelFields(r.BetaExposure, r.BetaExposureError, r.BetaExposureDL, r.BetaConcentration,
-                            r.BetaConcentrationError, r.BetaConcentrationDL, r.BetaDose, r.BetaDoseDL);
-    return fields.join(Tab);
+void IntervalRow(ExportText& out, const TIntervalRecord& counts, const TIntervalResults& r) {
+    out.stamps.Append(out.bytes, r.EndTime);
+    RowText row(out);
+    row.Put('	');
+    row.Integer(counts.Minutes);
+    for (int32_t roi : counts.RoiCounts) {
+        row.Put('	');
+        row.Integer(roi);
+    }
+    row.Put('	');
+    row.Integer(counts.BetaCounts);
+    row.Put("		");
+    ChannelFields(row, r.AlphaExposure, r.AlphaExposureError, r.AlphaExposureDL, r.AlphaConcentration,
+                  r.AlphaConcentrationError, r.AlphaConcentrationDL, r.AlphaDose, r.AlphaDoseDL);
+    row.Put("		");
+    ChannelFields(row, r.BetaExposure, r.BetaExposureError, r.BetaExposureDL, r.BetaConcentration,
+                  r.BetaConcentrationError, r.BetaConcentrationDL, r.BetaDose, r.BetaDoseDL);
+    row.Put("
+");
+    row.AppendTo(out.bytes);
 }
 
 QString UnitHeadings(const TUnitStrings& u) {
@@ -85,7 +126,7 @@ QString UnitHeadings(const TUnitStrings& u) {
     return QStringList{e, percent, e, k, percent, k, d}.join(Tab);
 }
 
-void WriteAssignments(ExportFile& out, const TInstrumentData& data) {
+void WriteAssignments(ExportText& out, const TInstrumentData& data) {
     out.Line(QStringLiteral("ASSIGNMENTS >>\tSerial Number\tUser-ID\tLabel 1\tLabel 2\tLabel 3"));
     out.Line(QStringList{QString(), FormatInteger(data.SerialNumber), FormatInteger(data.UserId),
                          FormatInteger(data.CountryCode), FormatInteger(data.RegionCode), FormatInteger(data.EntryCode)}
@@ -93,7 +134,7 @@ void WriteAssignments(ExportFile& out, const TInstrumentData& data) {
 }
 
 // e(50) is kept in Sv/Bq; US units show it in rem/nCi.
-void WriteCoefficients(ExportFile& out, const TInstrumentData& data, uint8_t unitCode, const TDoseCoefficients& c) {
+void WriteCoefficients(ExportText& out, const TInstrumentData& data, uint8_t unitCode, const TDoseCoefficients& c) {
     const bool us = unitCode == UnitsUS;
     const double factor = us ? SvBqToRemNCi : 1.0;
     out.Line(QStringLiteral("COEFFICIENTS >>\tMode\tBreathing Rate\te(50)-ALPHA\te(50)-BETA\tBETA Detection Rate"));
@@ -108,7 +149,7 @@ void WriteCoefficients(ExportFile& out, const TInstrumentData& data, uint8_t uni
                  .join(Tab));
 }
 
-void WriteInitialisation(ExportFile& out, const TInstrumentData& data) {
+void WriteInitialisation(ExportText& out, const TInstrumentData& data) {
     out.Line(QStringLiteral("INITIALISATION >>\tSpectrum Offset\tROI1-L\tROI1-H\tROI2-L\tROI2-H\tROI3-L\tROI3-H"
                             "\tROI4-L\tROI4-H\tROI5-L\tROI5-H"));
     QStringList fields{QString(), FormatInteger(data.SpectrumOffset)};
@@ -123,7 +164,7 @@ void WriteInitialisation(ExportFile& out, const TInstrumentData& data) {
 }
 
 // A damaged file may claim more channels than the record holds.
-void WriteSpectrum(ExportFile& out, const TInstrumentData& data) {
+void WriteSpectrum(ExportText& out, const TInstrumentData& data) {
     const int channels = std::clamp(data.ChannelCount, 0, MaxChannels);
     QString numbers = QStringLiteral("ALPHA SPECTRUM >>\t[CHANNEL]");
     QString counts = QStringLiteral("\t[COUNTS]");
@@ -135,7 +176,7 @@ void WriteSpectrum(ExportFile& out, const TInstrumentData& data) {
     out.Line(counts);
 }
 
-void WriteTimeDistribution(ExportFile& out, const TInstrumentData& data, const TMeasurementData& results) {
+void WriteTimeDistribution(ExportText& out, const TInstrumentData& data, const TMeasurementData& results) {
     out.Line(QStringLiteral("TIME DISTRIBUTION >>\t\tBASIC DATA\t\t\t\t\t\t\tALPHA RESULTS\t\t\t\t\t\t\t\tBETA RESULTS"));
     const QString channelHeadings =
         QStringLiteral("EXPOSURE\tEXP.-ERROR\tEXP.-DL\tCONCENTRATION\tCONC.-ERROR\tCONC.-DL\tDOSE");
@@ -146,7 +187,20 @@ void WriteTimeDistribution(ExportFile& out, const TInstrumentData& data, const T
              units);
     // Both records hold at most MaxIntervals; a damaged count never reads past them.
     const int rows = std::min({static_cast<int>(data.IntervalCount), results.IntervalCount, MaxIntervals});
-    for (int i = 1; i <= rows; ++i) out.Line(IntervalRow(data.Intervals[i - 1], results.Intervals[i - 1]));
+    out.bytes.reserve(out.bytes.size() + qsizetype{rows} * 192);
+    for (int i = 1; i <= rows; ++i) IntervalRow(out, data.Intervals[i - 1], results.Intervals[i - 1]);
+}
+
+// Nothing when the file cannot be created; a write that fails afterwards throws.
+void WriteExportFile(const QString& targetFileName, const QByteArray& bytes) {
+    QFile file(targetFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        throw FileSystemError(QStringLiteral("Cannot write the export file %1: %2").arg(targetFileName, reason));
+    }
+    file.close();
 }
 
 }  // namespace
@@ -154,9 +208,7 @@ void WriteTimeDistribution(ExportFile& out, const TInstrumentData& data, const T
 void WriteAsciiExport(const QString& targetFileName, const QString& dataFileName, const TInstrumentData& data,
                       uint8_t unitCode, const TMeasurementData& results) {
     if (data.DataValid != 1 || results.ResultsValid != 1) return;
-    QFile file(targetFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    ExportFile out(file);
+    ExportText out(Regional());
     out.Line(QStringLiteral("Talvik data exported from: ") + QFileInfo(dataFileName).fileName());
     out.Line();
     out.Line();
@@ -173,5 +225,5 @@ void WriteAsciiExport(const QString& targetFileName, const QString& dataFileName
     out.Line();
     out.Line();
     WriteTimeDistribution(out, data, results);
-    out.Finish();
+    WriteExportFile(targetFileName, out.bytes);
 }

@@ -1,6 +1,7 @@
 // A data file of arbitrary bytes on the road a loaded file takes: loaded, evaluated
 // with the coefficients as the main window shows them, shown in the INFO texts,
-// exported and drawn (the spectrum and every view of the time distribution).
+// exported (as text and as CSV) and drawn (the spectrum and every view of the time
+// distribution).
 //
 // Input: one option byte, then the file's bytes.
 //   bit 0  the bytes are padded with zeros or cut to exactly one record (66096 bytes);
@@ -28,6 +29,7 @@
 #include "core/Presentation.h"
 #include "core/SpectrumPlot.h"
 #include "evaluation/TalvikCalculations.h"
+#include "evaluation/TalvikCsvExport.h"
 #include "link/NimbrelErrors.h"
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
@@ -98,6 +100,8 @@ void Export(uint8_t units) {
     try {
         WriteAsciiExport(folder->filePath(QStringLiteral("export.txt")), QStringLiteral("input.tvk"), *record, units,
                          *results);
+        WriteCsvExport(folder->filePath(QStringLiteral("export.csv")), QStringLiteral("input.tvk"), *record, units,
+                       *results);
     } catch (const FileSystemError&) {
     }
 }

@@ -9,12 +9,33 @@
 namespace {
 QWidget* Parent() { return QApplication::activeWindow(); }
 
-// "Text files (*.txt)|*.txt" -> "Text files (*.txt)"
-QString QtFilter(const QString& filter) { return filter.section(QLatin1Char('|'), 0, 0); }
+QString& MessageTitle() {
+    static QString title;
+    return title;
+}
+QString BoxTitle() { return MessageTitle().isEmpty() ? QApplication::applicationName() : MessageTitle(); }
+
+// "Text files (*.txt)|*.txt|CSV files (*.csv)|*.csv": descriptions and patterns in turn
+QStringList Descriptions(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList descriptions;
+    for (qsizetype i = 0; i < parts.size(); i += 2) descriptions << parts[i];
+    return descriptions;
+}
+
+QString QtFilter(const QString& filter) { return Descriptions(filter).join(QStringLiteral(";;")); }
+
+// The extension of the pattern that belongs to a description: "*.csv" -> "csv".
+QString SuffixOf(const QString& filter, const QString& description) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (parts[i] == description) return parts[i + 1].section(QLatin1Char('.'), 1);
+    return QString();
+}
 }  // namespace
 
 void QtDialogs::ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, Parent());
+    QMessageBox box(QMessageBox::NoIcon, BoxTitle(), text, QMessageBox::Ok, Parent());
     box.exec();
 }
 
@@ -48,6 +69,11 @@ bool QtDialogs::SaveFileName(const QString& filter, const QString& defaultExtens
     QFileDialog dialog(Parent(), QString(), path, QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultExtension.startsWith(QLatin1Char('.')) ? defaultExtension.mid(1) : defaultExtension);
+    // A name typed without extension takes the one of the file type chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& description) {
+        const QString suffix = SuffixOf(filter, description);
+        if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    });
     // The export replaces an existing file without asking, as the instrument's users expect.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
@@ -56,7 +82,7 @@ bool QtDialogs::SaveFileName(const QString& filter, const QString& defaultExtens
 }
 
 void QtDialogs::ShowError(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, Parent());
+    QMessageBox box(QMessageBox::Critical, BoxTitle(), text, QMessageBox::Ok, Parent());
     box.exec();
 }
 
@@ -127,3 +153,5 @@ Dialogs& ActiveDialogs() {
 }
 
 void SetActiveDialogs(Dialogs* dialogs) { activeDialogs = dialogs; }
+
+void SetMessageBoxTitle(const QString& title) { MessageTitle() = title; }

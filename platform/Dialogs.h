@@ -16,7 +16,8 @@ public:
     // A modal input query; value holds the start text and receives the entry.
     // Returns false when the user cancelled.
     virtual bool InputQuery(const QString& title, const QString& prompt, QString& value, int maxLength) = 0;
-    // File dialogs. filter is "Description (*.ext)|*.ext"; path receives the choice.
+    // File dialogs. filter is "Description (*.ext)|*.ext", more types joined by "|";
+    // path receives the choice.
     virtual bool OpenFileName(const QString& filter, QString& path) = 0;
     virtual bool SaveFileName(const QString& filter, const QString& defaultExtension, QString& path) = 0;
     // The modal error box of the application's general error report.
@@ -72,3 +73,6 @@ private:
 
 Dialogs& ActiveDialogs();
 void SetActiveDialogs(Dialogs* dialogs);  // nullptr restores the Qt dialogs
+// The title of the plain message and error boxes, which have none of their own: the
+// program's caption. Window titles carry nothing else.
+void SetMessageBoxTitle(const QString& title);

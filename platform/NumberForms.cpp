@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,11 +14,18 @@
 
 namespace {
 
-// value = digits[0].digits[1]... x 10^exponent; no digits means zero.
+// value = digits[0].digits[1]... x 10^exponent; no digits means zero. The digits
+// live in place: the export decomposes some thirty thousand values at a time.
 struct Decimal {
+    static constexpr int Capacity = 40;  // the shortest form needs 17; the exponent form pads
     bool negative = false;
-    std::string digits;
+    char digits[Capacity];
+    int count = 0;
     int exponent = 0;
+
+    void DropTrailingZeros() {
+        while (count > 1 && digits[count - 1] == '0') --count;
+    }
 };
 
 Decimal Decompose(double value) {
@@ -26,30 +34,36 @@ Decimal Decompose(double value) {
     if (value == 0.0) return d;
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    const char* e = std::find(buffer, result.ptr, 'e');
-    for (const char* p = buffer; p < e; ++p)
-        if (*p != '.') d.digits += *p;
-    const char* exponent = e + 1;
-    if (exponent < result.ptr && *exponent == '+') ++exponent;  // from_chars takes no plus sign
-    std::from_chars(exponent, result.ptr, d.exponent);
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    // "d.ddde+05", "de-310": at most 17 digits
+    const char* e = static_cast<const char*>(std::memchr(buffer, 'e', result.ptr - buffer));
+    d.digits[d.count++] = buffer[0];
+    if (e - buffer > 2) {
+        std::memcpy(d.digits + 1, buffer + 2, e - buffer - 2);
+        d.count += static_cast<int>(e - buffer - 2);
+    }
+    const char* p = e;
+    const bool negativeExponent = p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p < result.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    d.exponent = negativeExponent ? -exponent : exponent;
+    d.DropTrailingZeros();
     return d;
 }
 
 // Keeps the digits whose power of ten is at least lastPower, rounding halves away from zero.
 void RoundAt(Decimal& d, int lastPower) {
-    if (d.digits.empty()) return;
+    if (d.count == 0) return;
     const int kept = d.exponent - lastPower + 1;
-    if (kept >= static_cast<int>(d.digits.size())) return;
+    if (kept >= d.count) return;
     if (kept < 0) {
-        d.digits.clear();
+        d.count = 0;
         return;
     }
     const bool up = d.digits[kept] >= '5';
-    d.digits.resize(kept);
+    d.count = kept;
     if (!up) {
-        while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-        if (d.digits.empty()) d.exponent = 0;
+        while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+        if (d.count == 0) d.exponent = 0;
         return;
     }
     int i = kept - 1;
@@ -60,22 +74,23 @@ void RoundAt(Decimal& d, int lastPower) {
     if (i >= 0) {
         ++d.digits[i];
     } else {
-        d.digits.insert(d.digits.begin(), '1');
+        // all nines: 1 followed by the zeros, one power up
+        d.digits[0] = '1';
+        d.count = 1;
         ++d.exponent;
-        d.digits.resize(std::max(kept, 1));
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    d.DropTrailingZeros();
+}
+
+const char* NonFiniteText(double value) {
+    if (std::isnan(value)) return "NAN";
+    return value < 0 ? "-INF" : "INF";
 }
 
 char DigitAt(const Decimal& d, int power) {
     const int index = d.exponent - power;
-    if (index < 0 || index >= static_cast<int>(d.digits.size())) return '0';
+    if (index < 0 || index >= d.count) return '0';
     return d.digits[index];
-}
-
-QString NonFinite(double value) {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
 QString ExponentDigits(int exponent, int minDigits) {
@@ -84,26 +99,77 @@ QString ExponentDigits(int exponent, int minDigits) {
     return text;
 }
 
-QString General(double value, int precision, int digits, QChar separator) {
-    Decimal d = Decompose(value);
-    RoundAt(d, d.exponent - precision + 1);
+// The fixed form goes to a sink that takes ASCII characters and the decimal separator:
+// a text for the windows, bytes in place for the export's thirty thousand numbers.
+struct TextSink {
     QString text;
-    if (d.negative) text += QLatin1Char('-');
-    text += QLatin1Char(d.digits[0]);
-    if (d.digits.size() > 1) {
-        text += separator;
-        text += QString::fromLatin1(d.digits.data() + 1, static_cast<int>(d.digits.size() - 1));
+    QChar separator;
+    void Char(char c) { text += QLatin1Char(c); }
+    void Text(const char* s) { text += QLatin1String(s); }
+    void Separator() { text += separator; }
+};
+
+struct ByteSink {
+    char* p;
+    char separator;
+    void Char(char c) { *p++ = c; }
+    void Text(const char* s) {
+        while (*s) *p++ = *s++;
     }
-    text += QLatin1Char('E');
-    if (d.exponent < 0) text += QLatin1Char('-');
-    text += ExponentDigits(d.exponent, digits);
-    return text;
+    void Separator() { *p++ = separator; }
+};
+
+
+template <class Sink>
+void WriteExponentDigits(Sink& out, int exponent, int minDigits) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, std::abs(exponent)).ptr;
+    for (int n = static_cast<int>(end - digits); n < minDigits; ++n) out.Char('0');
+    for (const char* p = digits; p < end; ++p) out.Char(*p);
 }
 
-QString ZeroText(int decimals, QChar separator) {
-    QString text = QStringLiteral("0");
-    if (decimals > 0) text += separator + QString(decimals, QLatin1Char('0'));
-    return text;
+template <class Sink>
+void WriteGeneral(Sink& out, double value, int precision, int digits) {
+    Decimal d = Decompose(value);
+    RoundAt(d, d.exponent - precision + 1);
+    if (d.negative) out.Char('-');
+    out.Char(d.digits[0]);
+    if (d.count > 1) {
+        out.Separator();
+        for (int i = 1; i < d.count; ++i) out.Char(d.digits[i]);
+    }
+    out.Char('E');
+    if (d.exponent < 0) out.Char('-');
+    WriteExponentDigits(out, d.exponent, digits);
+}
+
+template <class Sink>
+void WriteFixedForm(Sink& out, double value, int precision, int decimals) {
+    if (!std::isfinite(value)) {
+        out.Text(NonFiniteText(value));
+        return;
+    }
+    if (precision < 1) precision = 1;
+    if (decimals < 0) decimals = 0;
+    Decimal d = Decompose(value);
+    RoundAt(d, std::max(-decimals, d.exponent - precision + 1));
+    if (d.count == 0) {
+        out.Char('0');
+        if (decimals > 0) out.Separator();
+        for (int i = 0; i < decimals; ++i) out.Char('0');
+        return;
+    }
+    if (d.exponent + 1 > precision) {
+        WriteGeneral(out, value, precision, decimals);
+        return;
+    }
+    if (d.negative) out.Char('-');
+    const int integerDigits = d.exponent < 0 ? 1 : d.exponent + 1;
+    for (int power = integerDigits - 1; power >= 0; --power) out.Char(DigitAt(d, power));
+    if (decimals > 0) {
+        out.Separator();
+        for (int power = -1; power >= -decimals; --power) out.Char(DigitAt(d, power));
+    }
 }
 
 }  // namespace
@@ -111,25 +177,16 @@ QString ZeroText(int decimals, QChar separator) {
 QString FormatInteger(int64_t value) { return QString::number(value); }
 
 QString FormatFixed(double value, int precision, int decimals, QChar separator) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    if (precision < 1) precision = 1;
-    if (decimals < 0) decimals = 0;
-    Decimal d = Decompose(value);
-    if (d.digits.empty()) return ZeroText(decimals, separator);
-    RoundAt(d, std::max(-decimals, d.exponent - precision + 1));
-    if (d.digits.empty()) return ZeroText(decimals, separator);
-    if (d.exponent + 1 > precision) return General(value, precision, decimals, separator);
-    // Written in place: the export formats some thirty thousand values at a time.
-    const int integerDigits = d.exponent < 0 ? 1 : d.exponent + 1;
-    QString text((d.negative ? 1 : 0) + integerDigits + (decimals > 0 ? decimals + 1 : 0), Qt::Uninitialized);
-    QChar* out = text.data();
-    if (d.negative) *out++ = QLatin1Char('-');
-    for (int power = integerDigits - 1; power >= 0; --power) *out++ = QLatin1Char(DigitAt(d, power));
-    if (decimals > 0) {
-        *out++ = separator;
-        for (int power = -1; power >= -decimals; --power) *out++ = QLatin1Char(DigitAt(d, power));
-    }
-    return text;
+    TextSink sink{QString(), separator};
+    sink.text.reserve(16);
+    WriteFixedForm(sink, value, precision, decimals);
+    return sink.text;
+}
+
+char* WriteFixed(char* out, double value, int precision, int decimals, char separator) {
+    ByteSink sink{out, separator};
+    WriteFixedForm(sink, value, precision, decimals);
+    return sink.p;
 }
 
 QString FormatFixed(double value, int precision, int decimals) {
@@ -137,23 +194,22 @@ QString FormatFixed(double value, int precision, int decimals) {
 }
 
 QString FormatExponent(double value, int precision, int digits, QChar separator) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    if (precision < 1) precision = 1;
+    if (!std::isfinite(value)) return QString::fromLatin1(NonFiniteText(value));
+    precision = std::clamp(precision, 1, Decimal::Capacity);
     Decimal d = Decompose(value);
-    if (d.digits.empty()) {
+    if (d.count == 0) {
         d.negative = false;
-        d.digits = "0";
         d.exponent = 0;
     } else {
         RoundAt(d, d.exponent - precision + 1);
     }
-    d.digits.resize(precision, '0');
+    while (d.count < precision) d.digits[d.count++] = '0';
     QString text;
     if (d.negative) text += QLatin1Char('-');
     text += QLatin1Char(d.digits[0]);
     if (precision > 1) {
         text += separator;
-        text += QString::fromLatin1(d.digits.data() + 1, precision - 1);
+        text += QString::fromLatin1(d.digits + 1, precision - 1);
     }
     text += QLatin1Char('E');
     text += d.exponent < 0 ? QLatin1Char('-') : QLatin1Char('+');

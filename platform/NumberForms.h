@@ -22,6 +22,9 @@
 QString FormatInteger(int64_t value);
 QString FormatFixed(double value, int precision, int decimals, QChar separator);
 QString FormatFixed(double value, int precision, int decimals);  // regional separator
+// The fixed form as bytes for a file of many numbers: ASCII, the separator the byte
+// given. out needs room for precision + decimals + 8 bytes; returns the end.
+char* WriteFixed(char* out, double value, int precision, int decimals, char separator);
 QString FormatExponent(double value, int precision, int digits, QChar separator);
 QString FormatExponent(double value, int precision, int digits);  // regional separator
 

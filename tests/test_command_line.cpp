@@ -233,6 +233,21 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
         EXPECT_GT(batchBytes.size(), 1000);
         EXPECT_EQ(batchBytes, b.readAll()) << (us ? "US" : "SI");
     }
+
+    // The CSV the same way.
+    const QString batchCsv = folder + QStringLiteral("/batch.csv"), windowCsv = folder + QStringLiteral("/window.csv");
+    const TRun csv = Talvik({QStringLiteral("--export-csv"), path, batchCsv, QStringLiteral("--units"), QStringLiteral("us")});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    dialogs.openAnswers = {path};
+    dialogs.saveAnswers = {windowCsv};
+    Main().LoadButton->click();
+    Main().ExportButton->click();
+    QFile a(batchCsv), b(windowCsv);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray batchBytes = a.readAll();
+    EXPECT_EQ(batchBytes.count('\n'), 1 + 30);
+    EXPECT_TRUE(batchBytes.contains(",alpha_exposure_pCih_L,"));
+    EXPECT_EQ(batchBytes, b.readAll());
 }
 
 // The device goes away in the middle of a download: the command ends with a failure
@@ -303,10 +318,14 @@ TEST_F(CommandLine, AnExportThatCannotBeWrittenFailsEvenOverAnOlderFile) {
     FillRecordForExport(folder);
     // A folder of the output's name cannot be written as a file.
     QDir(folder).mkdir(QStringLiteral("out.txt"));
-    const TRun run = Talvik({QStringLiteral("--export-ascii"), folder + QStringLiteral("/data.tvk"),
-                             folder + QStringLiteral("/out.txt")});
-    EXPECT_EQ(run.status, 74);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Cannot create file"))) << run.err.toStdString();
+    const std::pair<const char*, const char*> cases[] = {{"--export-ascii", "Cannot create file"},
+                                                         {"--export-csv", "Cannot write the export file"}};
+    for (const auto& [option, message] : cases) {
+        const TRun run = Talvik({QString::fromLatin1(option), folder + QStringLiteral("/data.tvk"),
+                                 folder + QStringLiteral("/out.txt")});
+        EXPECT_EQ(run.status, 74) << option;
+        EXPECT_TRUE(run.err.startsWith(QString::fromLatin1(message))) << run.err.toStdString();
+    }
 }
 
 }  // namespace

@@ -359,8 +359,17 @@ TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
     EXPECT_TRUE(bytes.startsWith("Talvik data exported from: SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 27 + 24);
     const auto& filters = dialogs.shown.back();
-    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt"));
+    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv"));
     EXPECT_EQ(filters.text, QStringLiteral(".txt"));
+
+    // The second file type: the CSV for scripts.
+    const QString csv = root + QStringLiteral("/export.CSV");
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {csv};
+    Main().ExportButton->click();
+    const QByteArray table = Bytes(csv);
+    EXPECT_TRUE(table.startsWith("data_file,serial_number,")) << table.left(40).toStdString();
+    EXPECT_EQ(table.count('\n'), 1 + 24);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Golden files are rewritten only on purpose: TALVIK_UPDATE_GOLDEN=1.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include <QDir>
@@ -13,9 +14,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
+#include <QSet>
 
+#include "core/DataFiles.h"
+#include "evaluation/ExportTimeStamps.h"
+#include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
+#include "evaluation/TalvikCsvExport.h"
 #include "platform/ErrorReport.h"
 #include "platform/Windows1252.h"
 #include "support/Seams.h"
@@ -332,6 +339,245 @@ TEST_F(Export, ASpreadsheetFindsTheColumnsTheHeadingsName) {
         EXPECT_EQ(cell.at(0).toString().toStdString(), value) << heading;
         EXPECT_EQ(cell.at(1).toString(), QString::fromUtf8(unit)) << heading;
     }
+}
+
+// The export writes its time stamps itself; they must be the time conversions' texts
+// byte for byte, under the forms of every locale and under hand-made patterns.
+class ExportTimeStamps : public SeamTest {
+protected:
+    static void ExpectSameTexts(const RegionalForms& forms, const std::string& name) {
+        SetRegional(forms);
+        const TStampTextWriter writer(forms);
+        const TInstrumentTime stamps[] = {
+            {0, 5, 14, 15, 3, 2011}, {0, 0, 0, 1, 1, 2000},    {0, 59, 23, 31, 12, 1999}, {0, 7, 12, 9, 9, 2009},
+            {0, 30, 11, 29, 2, 2024}, {0, 1, 1, 28, 2, 65535}, {0, 0, 13, 5, 10, 1},
+        };
+        for (const TInstrumentTime& stamp : stamps) {
+            QByteArray written;
+            writer.Append(written, stamp);
+            ASSERT_EQ(written.toStdString(), ToWindows1252(StampDateTimeText(stamp)).toStdString())
+                << name << ": \"" << forms.shortDate.toStdString() << "\" \"" << forms.longTime.toStdString() << "\"";
+        }
+    }
+};
+
+TEST_F(ExportTimeStamps, SameBytesAsTheTimeConversionsInEveryLocale) {
+    int compiled = 0, locales = 0;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const RegionalForms forms = RegionalForms::FromLocale(locale);
+        ExpectSameTexts(forms, locale.name().toStdString());
+        compiled += TStampTextWriter(forms).Compiled();
+        ++locales;
+    }
+    // Most locales' patterns are written without Qt; the rest still come out right.
+    EXPECT_GT(compiled, locales * 3 / 4) << compiled << " of " << locales;
+    EXPECT_TRUE(TStampTextWriter(RegionalForms::FromLocale(QLocale(QStringLiteral("de_DE")))).Compiled());
+    EXPECT_TRUE(TStampTextWriter(RegionalForms::FromLocale(QLocale(QStringLiteral("en_US")))).Compiled());
+}
+
+TEST_F(ExportTimeStamps, SameBytesUnderHandMadePatterns) {
+    const std::pair<const char*, const char*> patterns[] = {
+        {"d/M/yy", "h:mm:ss ap"},          {"yyyy-MM-dd", "HH:mm:ss"},      {"dd.MM.yyyy", "hh:mm:ss AP"},
+        {"d. M. yyyy", "H.mm.ss"},         {"dd MMM yyyy", "HH:mm:ss"},     {"dddd d MMMM yyyy", "h:mm:ss a"},
+        {"yyyy'年'M'月'd'日'", "H'時'mm'分'ss'秒'"}, {"'Day' d''M", "hh 'h' mm 'min' ss 's'"}, {"d.M.y", "H:mm:ss Ap"},
+        {"dd.MM.yyyy", "HH:mm:ss.zzz"},    {"dd.MM.yyyy", "hhh:mm"},        {"ddMMyyyy", "HHmmss"},
+    };
+    for (const auto& [date, time] : patterns) {
+        RegionalForms forms = RegionalForms::Fixed();
+        forms.shortDate = QString::fromUtf8(date);
+        forms.longTime = QString::fromUtf8(time);
+        ExpectSameTexts(forms, date);
+    }
+}
+
+TEST_F(ExportTimeStamps, ADamagedStampThrowsTheConversionsError) {
+    const TStampTextWriter writer(Regional());
+    const TInstrumentTime april31{0, 5, 14, 31, 4, 2011};
+    QByteArray written;
+    try {
+        writer.Append(written, april31);
+        FAIL() << "no error";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("'31.4.2011 14:05' is not a valid date and time"));
+    }
+    EXPECT_TRUE(written.isEmpty());
+}
+
+// The CSV export as a script reads it: Python's csv.DictReader without options.
+const char* const DictReader = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    reader = csv.DictReader(f)
+    rows = list(reader)
+texts = {'data_file', 'mode', 'start_time', 'end_time', 'comment'}
+problems = []
+for n, row in enumerate(rows):
+    for key, cell in row.items():
+        if key in texts or cell == '':
+            continue
+        try:
+            float(cell)
+        except ValueError:
+            problems.append('row %d %s: %r' % (n + 1, key, cell))
+print(json.dumps({'fields': reader.fieldnames, 'rows': rows, 'problems': problems}))
+)";
+
+class CsvExport : public Export {
+protected:
+    QString WriteCsv(uint8_t unitCode = UnitsSI, const QString& name = QStringLiteral("export.csv")) {
+        const QString path = folder + QLatin1Char('/') + name;
+        WriteCsvExport(path, QString::fromLatin1(DataFileName), *data, unitCode, *results);
+        return path;
+    }
+
+    // {fields, rows, problems} as DictReader gives them
+    QJsonObject ReadWithDictReader(const QString& path) {
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(DictReader), path});
+        if (!python.waitForStarted()) return {};
+        python.waitForFinished(60000);
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    }
+};
+
+// A number of the ASCII export, written to D decimals, and the CSV's full value.
+void ExpectSameToTheAsciiPrecision(const QByteArray& ascii, const QString& csv, const std::string& what) {
+    if (ascii == "B.D.L." || ascii.isEmpty()) {
+        EXPECT_EQ(csv, QString()) << what;
+        return;
+    }
+    const qsizetype point = ascii.indexOf('.');
+    const int decimals = point < 0 ? 0 : static_cast<int>(ascii.size() - point - 1);
+    bool ok = false;
+    const double value = csv.toDouble(&ok);
+    ASSERT_TRUE(ok) << what << ": " << csv.toStdString();
+    EXPECT_NEAR(value, ascii.toDouble(), 0.5 * std::pow(10.0, -decimals) + 1e-9) << what << ": " << csv.toStdString();
+}
+
+TEST_F(CsvExport, DictReaderReadsTheWorkedExampleAsTheAsciiExportShowsIt) {
+    SetComment(*data, QStringLiteral("hall 3, \"east\" 5 \u00B5Sv"));
+    struct Case {
+        uint8_t units;
+        const char *e, *k, *d, *coefficient;
+    };
+    for (const Case& c : {Case{UnitsSI, "Bqh_m3", "Bq_m3", "uSv", "Sv_Bq"}, Case{UnitsUS, "pCih_L", "pCi_L", "mrem", "rem_nCi"}}) {
+        SCOPED_TRACE(c.e);
+        Evaluate(*data, c.units, *results, Coefficients());
+        const QJsonObject csv = ReadWithDictReader(WriteCsv(c.units));
+        if (csv.isEmpty()) GTEST_SKIP() << "python3 is not available";
+        QStringList fields;
+        for (const QJsonValue& field : csv[QStringLiteral("fields")].toArray()) fields << field.toString();
+        EXPECT_EQ(QSet<QString>(fields.begin(), fields.end()).size(), fields.size()) << "the column names repeat";
+        EXPECT_EQ(csv[QStringLiteral("problems")].toArray().size(), 0)
+            << QJsonDocument(csv[QStringLiteral("problems")].toArray()).toJson().toStdString();
+        const QJsonArray rows = csv[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), 2);
+
+        const auto cell = [&](int row, const QString& column) {
+            EXPECT_TRUE(fields.contains(column)) << column.toStdString();
+            return rows[row].toObject()[column].toString();
+        };
+        const auto unit = [](const char* name, const char* unitName) {
+            return QString::fromLatin1(name) + QLatin1Char('_') + QString::fromLatin1(unitName);
+        };
+        // The identity in the first columns of every row.
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(cell(row, QStringLiteral("data_file")), QString::fromLatin1(DataFileName));
+            EXPECT_EQ(cell(row, QStringLiteral("serial_number")), QStringLiteral("1234"));
+            EXPECT_EQ(cell(row, QStringLiteral("user_id")), QStringLiteral("42"));
+            EXPECT_EQ(cell(row, QStringLiteral("start_time")), QStringLiteral("2011-03-15T14:05:00"));
+            EXPECT_EQ(cell(row, QStringLiteral("comment")), QStringLiteral("hall 3, \"east\" 5 \u00B5Sv"));
+            EXPECT_EQ(cell(row, QStringLiteral("interval")), QString::number(row + 1));
+        }
+        EXPECT_EQ(cell(1, QStringLiteral("end_time")), QStringLiteral("2011-03-15T16:05:00"));
+        EXPECT_EQ(cell(0, QStringLiteral("breathing_rate_m3_a")).toDouble(), 8100);
+        EXPECT_NEAR(cell(0, unit("alpha_e50", c.coefficient)).toDouble(),
+                    c.units == UnitsUS ? 4.7e-5 * SvBqToRemNCi : 4.7e-5, 1e-6 * 4.7e-5 * SvBqToRemNCi);
+
+        // Every number of the ASCII export's interval rows, to its precision.
+        const QList<QByteArray> ascii = Lines(ReadAll(Write(c.units)));
+        for (int row = 0; row < 2; ++row) {
+            const QList<QByteArray> a = ascii.at(27 + row).split('\t');
+            const std::pair<int, QString> columns[] = {
+                {1, QStringLiteral("interval_byte")}, {2, QStringLiteral("roi1_counts")}, {6, QStringLiteral("roi5_counts")},
+                {7, QStringLiteral("beta_counts")},
+                {9, unit("alpha_exposure", c.e)},    {10, QStringLiteral("alpha_exposure_error_percent")},
+                {11, unit("alpha_exposure_dl", c.e)}, {12, unit("alpha_concentration", c.k)},
+                {13, QStringLiteral("alpha_concentration_error_percent")}, {14, unit("alpha_concentration_dl", c.k)},
+                {15, unit("alpha_dose", c.d)},       {17, unit("beta_exposure", c.e)},
+                {18, QStringLiteral("beta_exposure_error_percent")}, {19, unit("beta_exposure_dl", c.e)},
+                {20, unit("beta_concentration", c.k)}, {21, QStringLiteral("beta_concentration_error_percent")},
+                {22, unit("beta_concentration_dl", c.k)}, {23, unit("beta_dose", c.d)},
+            };
+            for (const auto& [field, column] : columns)
+                ExpectSameToTheAsciiPrecision(a.at(field), cell(row, column),
+                                              column.toStdString() + " of interval " + std::to_string(row + 1));
+            EXPECT_EQ(cell(row, QStringLiteral("alpha_exposure_below_dl")), QStringLiteral("0"));
+        }
+        // Full precision, not the ASCII export's two decimals: 8.86940 of the worked example.
+        EXPECT_NEAR(cell(0, unit("alpha_exposure", c.e)).toDouble(), c.units == UnitsUS ? 8.86940 * 0.027 : 8.86940,
+                    1e-5);
+    }
+}
+
+TEST_F(CsvExport, BelowTheDetectionLimitTheCellIsEmptyAndTheFlagSet) {
+    results->Intervals[0].AlphaExposure = -1;
+    results->Intervals[0].BetaDose = -0.1;  // the US marker
+    const QList<QByteArray> lines = Lines(ReadAll(WriteCsv()));
+    ASSERT_EQ(lines.size(), 3);
+    const QList<QByteArray> header = lines[0].split(',');
+    const QList<QByteArray> row = lines[1].split(',');  // no text cell of this row holds a comma
+    ASSERT_EQ(row.size(), header.size());
+    const auto at = [&](const char* column) { return row.at(header.indexOf(column)).toStdString(); };
+    EXPECT_EQ(at("alpha_exposure_Bqh_m3"), "");
+    EXPECT_EQ(at("alpha_exposure_below_dl"), "1");
+    EXPECT_EQ(at("alpha_exposure_error_percent"), "");
+    EXPECT_EQ(std::stod(at("alpha_exposure_dl_Bqh_m3")), results->Intervals[0].AlphaExposureDL);
+    EXPECT_EQ(at("beta_dose_uSv"), "");
+    EXPECT_EQ(at("beta_dose_below_dl"), "1");
+    EXPECT_EQ(at("alpha_dose_below_dl"), "0");
+    EXPECT_EQ(std::stod(at("alpha_dose_uSv")), results->Intervals[0].AlphaDose);  // every digit of the double
+}
+
+// Evaluated without intervals, a record's start time was never read; nor is it here.
+TEST_F(CsvExport, NoIntervalsGiveTheHeaderAlone) {
+    data->IntervalCount = 0;
+    data->StartTime = TInstrumentTime{};
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QList<QByteArray> lines = Lines(ReadAll(WriteCsv()));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("data_file,serial_number,"));
+}
+
+TEST_F(CsvExport, TheSameBytesUnderEveryRegionalForm) {
+    const QByteArray plain = ReadAll(WriteCsv());
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_FALSE(plain.contains('\r'));
+    SetRegional(RegionalForms::FromLocale(QLocale(QStringLiteral("de_DE"))));
+    EXPECT_EQ(ReadAll(WriteCsv(UnitsSI, QStringLiteral("de.csv"))), plain);
+    SetRegional(RegionalForms::FromLocale(QLocale(QStringLiteral("ar_EG"))));
+    EXPECT_EQ(ReadAll(WriteCsv(UnitsSI, QStringLiteral("ar.csv"))), plain);
+}
+
+TEST_F(CsvExport, FailuresNameTheirReasonAndLeaveAnOlderFile) {
+    try {
+        WriteCsv(UnitsSI, QStringLiteral("missing-folder/export.csv"));
+        FAIL() << "no error";
+    } catch (const FileSystemError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("missing-folder/export.csv"))) << error.text().toStdString();
+        EXPECT_TRUE(error.text().contains(QStringLiteral("No such file or directory"))) << error.text().toStdString();
+    }
+    // A start time that is no date stops the export before the older file is touched.
+    const QString older = WriteCsv();
+    const QByteArray before = ReadAll(older);
+    data->StartTime.Month = 13;
+    EXPECT_THROW(WriteCsv(), ConversionError);
+    EXPECT_EQ(ReadAll(older), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("export.csv")});
+    // Nothing to export: no file.
+    data->DataValid = 0;
+    EXPECT_FALSE(QFileInfo::exists(WriteCsv(UnitsSI, QStringLiteral("no-data.csv"))));
 }
 
 }  // namespace

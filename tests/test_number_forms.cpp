@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/ErrorReport.h"
 #include "platform/NumberForms.h"
@@ -49,10 +51,22 @@ TEST(NumberForms, FixedFollowsTheConventions) {
         {nan, 6, 2, "NAN"},
         {inf, 6, 2, "INF"},
         {-inf, 6, 2, "-INF"},
+        {0.99999, 6, 2, "1.00"},     // all nines carry into a new leading digit
+        {999999.7, 6, 2, "1E06"},
+        {2.2250738585072014e-308, 3, 310, nullptr},  // the smallest normal double, every decimal
     };
-    for (const FixedCase& c : cases)
-        EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals, QLatin1Char('.')).toStdString(), c.expected)
-            << "fixed(" << c.precision << ", " << c.decimals << ") of " << c.value;
+    for (const FixedCase& c : cases) {
+        const std::string text = FormatFixed(c.value, c.precision, c.decimals, QLatin1Char('.')).toStdString();
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected) << "fixed(" << c.precision << ", " << c.decimals << ") of " << c.value;
+        }
+        // The export's bytes are the same text.
+        std::vector<char> bytes(c.precision + c.decimals + 8);
+        EXPECT_EQ(std::string(bytes.data(), WriteFixed(bytes.data(), c.value, c.precision, c.decimals, '.')), text)
+            << "fixed(" << c.precision << ", " << c.decimals << ") of " << c.value << " as bytes";
+    }
+    char bytes[16];
+    EXPECT_EQ(std::string(bytes, WriteFixed(bytes, 150, 2, 0, ',')), "1,5E2");
 }
 
 TEST(NumberForms, ExponentFollowsTheConventions) {

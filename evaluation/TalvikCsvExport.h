@@ -1,0 +1,29 @@
+// The CSV export, for scripts and spreadsheets: the measurement and its results as
+// one table that csv readers take without options.
+//
+//   UTF-8, comma-separated, LF line ends, one header row of unique column names that
+//   carry their units (alpha_exposure_Bqh_m3, beta_dose_uSv, ...; pCih_L, pCi_L and
+//   mrem in US units); one row per storage interval.
+//   The measurement's identity (data file, serial number, user ID, labels, mode,
+//   start, storage interval, coefficients, comment) fills the first columns of every
+//   row, so that the rows of many files can be put into one table.
+//   Time stamps in ISO 8601 local time (2011-03-15T15:05:00); numbers with '.' as the
+//   decimal separator whatever the regional settings, in the shortest form that reads
+//   back as the same value.
+//   A value below its detection limit leaves its cell empty and sets the flag column
+//   after it (..._below_dl, 1 or 0); its error is then empty too.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "TalvikCalculations.h"
+
+// Writes the file as a whole through a temporary file, so that an older file of that
+// name survives any failure. Does nothing without valid data and results. A file that
+// cannot be created, written or put in place throws FileSystemError with the system's
+// reason; a start or end time that is not a date and time throws ConversionError
+// before anything is written.
+void WriteCsvExport(const QString& targetFileName, const QString& dataFileName, const TInstrumentData& data,
+                    uint8_t unitCode, const TMeasurementData& results);

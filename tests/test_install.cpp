@@ -1,0 +1,165 @@
+// The program as a Linux desktop installs it: `cmake --install` into a scratch prefix,
+// and what lands there checked with the desktop's own tools: desktop-file-validate,
+// appstreamcli, the shared MIME database, man. The man pages must name every option
+// of the programs' --help.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+
+#include "support/Seams.h"
+
+namespace {
+
+const QString AppId = QStringLiteral("org.talvik.Talvik");
+
+struct Result {
+    int status = -1;
+    QString out, err;
+};
+
+Result Execute(const QString& program, const QStringList& arguments, const QProcessEnvironment& env =
+                                                                      QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    Result run;
+    if (!process.waitForStarted(60000)) {
+        run.err = program + QStringLiteral(" did not start (scripts/install-deps.sh installs it)");
+        return run;
+    }
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.err = program + QStringLiteral(" hung");
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+std::string Report(const Result& run) { return (run.out + run.err).toStdString(); }
+
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prefix = ScratchDir(QStringLiteral("install"));
+        const Result install = Execute(QStringLiteral("cmake"), {QStringLiteral("--install"), BinaryDir(),
+                                                              QStringLiteral("--prefix"), prefix});
+        ASSERT_EQ(install.status, 0) << Report(install);
+    }
+
+    QString Share(const QString& path) const { return prefix + QStringLiteral("/share/") + path; }
+
+    // Long options (--name) as a text names them.
+    static QSet<QString> LongOptions(const QString& text) {
+        static const QRegularExpression option(QStringLiteral("(?<![\\w-])--[a-z][a-z0-9-]*[a-z0-9]"));
+        QSet<QString> options;
+        for (auto it = option.globalMatch(text); it.hasNext();) options << it.next().captured();
+        return options;
+    }
+
+    QString prefix;
+};
+
+TEST_F(Installed, DesktopEntryAndMetainfoPassTheirValidators) {
+    const QString desktop = Share(QStringLiteral("applications/") + AppId + QStringLiteral(".desktop"));
+    const Result entry = Execute(QStringLiteral("desktop-file-validate"), {desktop});
+    EXPECT_EQ(entry.status, 0) << Report(entry);
+    EXPECT_EQ(entry.out + entry.err, QString()) << "warnings";
+
+    const Result metainfo = Execute(QStringLiteral("appstreamcli"),
+                                 {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                  Share(QStringLiteral("metainfo/") + AppId + QStringLiteral(".metainfo.xml"))});
+    EXPECT_EQ(metainfo.status, 0) << Report(metainfo);
+
+    // What the entry names is installed: the program, its icon and the file type.
+    QFile file(desktop);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=talvik %f\n")));
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/talvik")).isExecutable());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + AppId + QLatin1Char('\n')));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=application/x-talvik-data;\n")));
+}
+
+// The data file is known by its name, as the program knows it: *.tvk in small letters.
+TEST_F(Installed, TheMimeDatabaseKnowsTheDataFile) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), Share(QString()));
+    const Result update = Execute(QStringLiteral("update-mime-database"), {Share(QStringLiteral("mime"))}, env);
+    ASSERT_EQ(update.status, 0) << Report(update);
+    EXPECT_EQ(update.err, QString());
+    QFile globs(Share(QStringLiteral("mime/globs2")));
+    ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(globs.readAll().contains("application/x-talvik-data:*.tvk:cs"));
+
+    // A reader of the database that was built: Qt's, looking in the prefix only.
+    qputenv("XDG_DATA_DIRS", Share(QString()).toLocal8Bit());
+    const QMimeDatabase mime;
+    const QMimeType type = mime.mimeTypeForFile(QStringLiteral("SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk"),
+                                                QMimeDatabase::MatchExtension);
+    EXPECT_EQ(type.name(), QStringLiteral("application/x-talvik-data"));
+    EXPECT_EQ(type.comment(), QStringLiteral("Talvik measurement"));
+    EXPECT_EQ(type.iconName(), AppId);
+    EXPECT_NE(mime.mimeTypeForFile(QStringLiteral("MEASUREMENT.TVK"), QMimeDatabase::MatchExtension).name(),
+              QStringLiteral("application/x-talvik-data"));
+}
+
+TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000"));  // no option broken over a line
+    env.insert(QStringLiteral("MANROFFSEQ"), QString());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString program : {QStringLiteral("talvik"), QStringLiteral("talvik-sim")}) {
+        SCOPED_TRACE(program.toStdString());
+        const QString page = Share(QStringLiteral("man/man1/") + program + QStringLiteral(".1.gz"));
+        const Result strict = Execute(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-E"),
+                                                           QStringLiteral("UTF-8"), QStringLiteral("-l"),
+                                                           QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page},
+                                   env);
+        EXPECT_EQ(strict.status, 0) << Report(strict);
+        EXPECT_EQ(strict.err, QString()) << "warnings";
+
+        const Result shown = Execute(QStringLiteral("man"), {QStringLiteral("-l"), page}, env);
+        ASSERT_EQ(shown.status, 0) << Report(shown);
+        QString text = shown.out;
+        text.remove(QRegularExpression(QStringLiteral(".\b")));  // bold and underline by overstriking
+        const Result help = Execute(prefix + QStringLiteral("/bin/") + program, {QStringLiteral("--help")}, env);
+        ASSERT_EQ(help.status, 0) << Report(help);
+        // --help need not name itself to be there.
+        const QSet<QString> inHelp = LongOptions(help.out) << QStringLiteral("--help"), inPage = LongOptions(text);
+        EXPECT_GT(inHelp.size(), 10);
+        EXPECT_EQ(inPage - inHelp, QSet<QString>()) << "in the man page only";
+        EXPECT_EQ(inHelp - inPage, QSet<QString>()) << "in --help only";
+    }
+}
+
+TEST_F(Installed, TheIconInEverySizeOfTheTheme) {
+    const QString theme = Share(QStringLiteral("icons/hicolor/"));
+    EXPECT_TRUE(QFileInfo::exists(theme + QStringLiteral("scalable/apps/") + AppId + QStringLiteral(".svg")));
+    int sizes = 0;
+    for (QDirIterator it(theme, {AppId + QStringLiteral(".png")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString folder = QFileInfo(QFileInfo(path).path()).dir().dirName();  // "16x16"
+        const QImage icon(path);
+        EXPECT_EQ(QStringLiteral("%1x%2").arg(icon.width()).arg(icon.height()), folder) << path.toStdString();
+        ++sizes;
+    }
+    EXPECT_GE(sizes, 6);
+    // The windows carry the same pictures.
+    EXPECT_EQ(QImage(theme + QStringLiteral("16x16/apps/") + AppId + QStringLiteral(".png")),
+              QImage(BinaryDir() + QStringLiteral("/packaging/icons/16/") + AppId + QStringLiteral(".png")));
+}
+
+}  // namespace
