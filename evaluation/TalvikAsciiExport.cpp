@@ -78,9 +78,9 @@ void ChannelFields(RowText& row, double exposure, double exposureError, double e
             row.Put("B.D.L.");
     };
     const auto errorIfReported = [&](double value, double error) {
-        row.Put('	');
+        row.Put('\t');
         if (value > 0.0) row.Fixed(error, 3, 1);
-        row.Put('	');
+        row.Put('\t');
     };
     const auto limitIfEvaluated = [&](double v, double limit) {
         if (!NotEvaluated(v, limit)) row.Fixed(limit, 6, 2);
@@ -88,33 +88,32 @@ void ChannelFields(RowText& row, double exposure, double exposureError, double e
     valueOrBdl(exposure, exposureDL);
     errorIfReported(exposure, exposureError);
     limitIfEvaluated(exposure, exposureDL);
-    row.Put('	');
+    row.Put('\t');
     valueOrBdl(concentration, concentrationDL);
     errorIfReported(concentration, concentrationError);
     limitIfEvaluated(concentration, concentrationDL);
-    row.Put('	');
+    row.Put('\t');
     valueOrBdl(dose, doseDL);
 }
 
 void IntervalRow(ExportText& out, const TIntervalRecord& counts, const TIntervalResults& r) {
     out.stamps.Append(out.bytes, r.EndTime);
     RowText row(out);
-    row.Put('	');
+    row.Put('\t');
     row.Integer(counts.Minutes);
     for (int32_t roi : counts.RoiCounts) {
-        row.Put('	');
+        row.Put('\t');
         row.Integer(roi);
     }
-    row.Put('	');
+    row.Put('\t');
     row.Integer(counts.BetaCounts);
-    row.Put("		");
+    row.Put("\t\t");
     ChannelFields(row, r.AlphaExposure, r.AlphaExposureError, r.AlphaExposureDL, r.AlphaConcentration,
                   r.AlphaConcentrationError, r.AlphaConcentrationDL, r.AlphaDose, r.AlphaDoseDL);
-    row.Put("		");
+    row.Put("\t\t");
     ChannelFields(row, r.BetaExposure, r.BetaExposureError, r.BetaExposureDL, r.BetaConcentration,
                   r.BetaConcentrationError, r.BetaConcentrationDL, r.BetaDose, r.BetaDoseDL);
-    row.Put("
-");
+    row.Put("\r\n");
     row.AppendTo(out.bytes);
 }
 
