@@ -102,11 +102,17 @@ public:
         std::memcpy(p_, ":00", 3);
         p_ += 3;
     }
-    // A value above 0, or an empty cell and the flag of a value below its detection limit.
-    void Value(double value) {
+    // A value above 0, or an empty cell and the flag of a value below its detection
+    // limit; a value that was not evaluated at all (no limit either) leaves the flag
+    // empty too.
+    void Value(double value, double limit) {
         if (value > 0.0) Number(value);
-        std::memcpy(p_, value > 0.0 ? ",0" : ",1", 2);
-        p_ += 2;
+        *p_++ = ',';
+        if (!NotEvaluated(value, limit)) *p_++ = value > 0.0 ? '0' : '1';
+    }
+    // The detection limit, where there is one.
+    void Limit(double value, double limit) {
+        if (!NotEvaluated(value, limit)) Number(limit);
     }
     void AppendTo(QByteArray& bytes) const { bytes.append(buffer_, p_ - buffer_); }
 
@@ -124,21 +130,21 @@ private:
     char* p_ = buffer_;
 };
 
-// value, flag, error (empty below the limit), limit
+// value, flag, error (empty below the limit), limit (empty where not evaluated)
 void Quantity(Row& row, double value, double error, double limit) {
     row.Comma();
-    row.Value(value);
+    row.Value(value, limit);
     row.Comma();
     if (value > 0.0) row.Number(error);
     row.Comma();
-    row.Number(limit);
+    row.Limit(value, limit);
 }
 
 void Dose(Row& row, double value, double limit) {
     row.Comma();
-    row.Value(value);
+    row.Value(value, limit);
     row.Comma();
-    row.Number(limit);
+    row.Limit(value, limit);
 }
 
 // The cells every row starts with; e(50) in rem/nCi in US units, as the results show it.

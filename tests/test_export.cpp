@@ -540,6 +540,24 @@ TEST_F(CsvExport, BelowTheDetectionLimitTheCellIsEmptyAndTheFlagSet) {
     EXPECT_EQ(std::stod(at("alpha_dose_uSv")), results->Intervals[0].AlphaDose);  // every digit of the double
 }
 
+// A channel that was not evaluated has no value, no flag and no made-up limit of 0.
+TEST_F(CsvExport, ABetaChannelWithoutDetectionRateLeavesItsCellsEmpty) {
+    data->BetaDetectionRate = 0;
+    Evaluate(*data, UnitsSI, *results, Coefficients());
+    const QList<QByteArray> lines = Lines(ReadAll(WriteCsv()));
+    const QList<QByteArray> header = lines[0].split(',');
+    const QList<QByteArray> row = lines[1].split(',');
+    ASSERT_EQ(row.size(), header.size());
+    for (int column = 0; column < header.size(); ++column) {
+        const QByteArray& name = header[column];
+        if (!name.startsWith("beta_") || name == "beta_counts" || name.startsWith("beta_e50") ||
+            name.startsWith("beta_detection_rate"))
+            continue;  // the counts and the measurement's identity
+        EXPECT_EQ(row.at(column).toStdString(), "") << header[column].toStdString();
+    }
+    EXPECT_EQ(row.at(header.indexOf("alpha_dose_below_dl")).toStdString(), "0");
+}
+
 // Evaluated without intervals, a record's start time was never read; nor is it here.
 TEST_F(CsvExport, NoIntervalsGiveTheHeaderAlone) {
     data->IntervalCount = 0;
