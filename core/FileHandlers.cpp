@@ -1,11 +1,11 @@
 // The DATA panel's file buttons: save, load and the ASCII export.
 #include <QFileInfo>
 
-#include "DataFiles.h"
+#include "ops/DataFiles.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
-#include "link/NimbrelErrors.h"
-#include "platform/Dialogs.h"
+#include "windows/WindowUserInterface.h"
+#include "gui/Dialogs.h"
 
 void TMainWindow::SetCaptionForFile() {
     setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") + Talvik().CurrentFileName +

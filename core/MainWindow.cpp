@@ -8,11 +8,11 @@
 
 #include "SpectrumPlot.h"
 #include "TalvikMain.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
 #include "windows/TalvikGraphics.h"
-#include "wireless/ZigBeeAccess.h"
+#include "windows/ZigBeeControlPanel.h"
 
 QFont FormFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));

@@ -8,8 +8,8 @@
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "link/LineTrace.h"
-#include "platform/ErrorReport.h"
-#include "platform/Fonts.h"
+#include "gui/ErrorReport.h"
+#include "gui/Fonts.h"
 #include "platform/QtSerialPort.h"
 #include "simulator/SimulatedPorts.h"
 

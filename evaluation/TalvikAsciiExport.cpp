@@ -9,7 +9,7 @@
 
 #include "NimbrelTimeConversions.h"
 #include "TalvikCalculations.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/NumberForms.h"
 #include "platform/Windows1252.h"
 

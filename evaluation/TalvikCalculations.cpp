@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 
 namespace {
 

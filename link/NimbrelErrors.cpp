@@ -1,7 +1,5 @@
 #include "NimbrelErrors.h"
 
-#include "platform/Dialogs.h"
-
 QString ResultMessage(uint8_t code) {
     switch (code) {
         case ResultNoPort:
@@ -28,14 +26,11 @@ QString ResultMessage(uint8_t code) {
     }
 }
 
-void ShowResult(uint8_t code, const QString& successText) {
-    if (code == ResultOk) {
-        ActiveDialogs().ShowMessage(successText);
-        return;
-    }
-    const QString message = ResultMessage(code);
-    if (!message.isEmpty()) ActiveDialogs().ShowMessage(message);
+QString ResultText(uint8_t code, const QString& successText) {
+    return code == ResultOk ? successText : ResultMessage(code);
 }
+
+bool ResultShown(uint8_t code) { return code == ResultOk || !ResultMessage(code).isEmpty(); }
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <QRegularExpression>
 
-#include "ErrorReport.h"
+#include "Errors.h"
 #include "RegionalSettings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "support/AppFixture.h"
 #include "windows/TalvikGraphics.h"
 

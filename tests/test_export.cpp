@@ -16,7 +16,7 @@
 #include <QProcess>
 
 #include "evaluation/TalvikCalculations.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/Windows1252.h"
 #include "support/Seams.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/NumberForms.h"
 #include "platform/Windows1252.h"
 

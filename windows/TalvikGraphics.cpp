@@ -13,7 +13,7 @@
 #include <QScreen>
 
 #include "evaluation/NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/NumberForms.h"
 
 namespace {

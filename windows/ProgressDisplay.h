@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 
-#include "CorvexCommunication.h"
+#include "link/CorvexCommunication.h"
 
 class TProgressDisplay final : public QDialog, public ProgressSink {
     Q_OBJECT

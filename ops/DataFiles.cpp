@@ -10,7 +10,7 @@
 
 #include "evaluation/NimbrelTimeConversions.h"
 #include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/Windows1252.h"
 
 QString DataFileName(const TInstrumentData& data) {
