@@ -1,5 +1,7 @@
 #include "NimbrelErrors.h"
 
+#include "InstrumentModels.h"
+
 QString ResultMessage(uint8_t code) {
     switch (code) {
         case ResultNoPort:
@@ -34,17 +36,11 @@ bool ResultShown(uint8_t code) { return code == ResultOk || !ResultMessage(code)
 
 namespace {
 
-// The instruments and adapters that can answer on the line, by family and model.
+// The instruments and adapters that can answer on the line, by family and model;
+// family 1 are the models of the instrument table.
 const char* NamePrefix(uint8_t family, uint8_t model) {
     if (family == 1) {
-        switch (model) {
-            case 1: return "Corvex, SN:";
-            case 2: return "Corvex-PRO, SN:";
-            case 3: return "Talvik, SN:";
-            case 4: return "Brinmark, SN:";
-            case 5: return "Ostrand-R, SN:";
-            case 6: return "Ostrand-P, SN:";
-        }
+        return ModelName(model);
     } else if (family == 2) {
         switch (model) {
             case 1: return "Skellan, (1) SN:";

@@ -31,6 +31,8 @@
 
 #include "SimFrames.h"
 #include "SimMeasurement.h"
+#include "link/CorvexCommands.h"
+#include "link/InstrumentModels.h"
 #include "link/NimbrelGlobalDefinitions.h"
 
 namespace sim {
@@ -177,7 +179,8 @@ private:
     Running RunningValues(int64_t nowMs) const;
     Reply Recent(uint8_t code, int64_t nowMs);
     Reply Download(uint8_t code, int64_t nowMs);
-    bool HasCoefficients() const { return config_.model == 3 && config_.firmware >= 10; }
+    const TModelRules& Rules() const { return ModelRules(config_.model, config_.firmware); }
+    bool HasCoefficients() const { return Rules().DoseCoefficients; }
 };
 
 }  // namespace sim
