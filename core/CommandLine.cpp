@@ -81,6 +81,8 @@ TCommandLine ParseCommandLine(const QStringList& args) {
             TakeValue(args, i, options.locale, options.error);
         } else if (a == QLatin1String("--trace")) {
             TakeValue(args, i, options.traceFile, options.error);
+        } else if (a == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
             options.error = QStringLiteral("unknown option %1").arg(a);
         } else {
@@ -97,10 +99,10 @@ TCommandLine ParseCommandLine(const QStringList& args) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: talvik [DEVICE...] [--simulator] [--trace FILE]\n"
+        "Usage: talvik [DEVICE...] [--simulator] [--trace FILE] [--verbose]\n"
         "       talvik --list-ports | --identify PORT | --read PORT [--stop] [--comment TEXT]\n"
         "              | --summary FILE | --export-ascii FILE OUTFILE [--units si|us]\n"
-        "              [--locale NAME] [--simulator] [--trace FILE]\n"
+        "              [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
         "\n"
         "Without a command the program opens its main window. DEVICE paths (a simulator's\n"
         "pseudo-terminal, a symlink to a serial device) are offered in its port list.\n"
@@ -121,7 +123,11 @@ QString UsageText() {
         "  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C\n"
         "                          (default: the system's)\n"
         "  --simulator             add the built-in simulated instruments to the ports\n"
-        "  --trace FILE            write every byte sent and received to FILE (hex, timed)\n"
+        "  --trace FILE            write every byte sent and received to FILE (hex, timed),\n"
+        "                          with the reason of every failed exchange\n"
+        "  --verbose               tell on standard error why each exchange with the\n"
+        "                          instrument or the adapter failed (which check, expected\n"
+        "                          and got, which frame); also QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
         "  --help                  this text\n"
         "\n"
         "PORT is a name from --list-ports or a device path. Behind the wireless adapter the\n"

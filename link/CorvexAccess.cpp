@@ -5,6 +5,7 @@
 
 #include "CorvexCommands.h"
 #include "InstrumentModels.h"
+#include "LinkLog.h"
 #include "NimbrelErrors.h"
 #include "platform/Clock.h"
 #include "platform/RegionalSettings.h"
@@ -37,11 +38,18 @@ uint8_t FloatByte(float value, int index) {
 // request means it is not sampling.
 uint8_t StatusResult(uint8_t code, uint8_t status) {
     if (status == StatusAccepted) return ResultOk;
+    LogFailure(LogLink, QStringLiteral("request %1 refused: status %2").arg(Hex(code)).arg(status));
     if (status == StatusInvalidOperation) return ResultInvalidOperation;
     if (status == StatusPostExposure && code == CmdStopSampling) return ResultPostExposure;
     if (status == StatusNotSampling && code >= CmdReadRecentStatus && code <= CmdReadRecentIntervalDoses)
         return ResultInvalidOperation;
     return ResultUnexpected;
+}
+
+// A download that is refused: logged as it is reported, with its reason.
+uint8_t Refuse(uint8_t result, const QString& reason) {
+    LogFailure(LogLink, reason);
+    return result;
 }
 
 std::unique_ptr<TReplyStore> NewStore() { return std::make_unique<TReplyStore>(); }
@@ -176,11 +184,14 @@ uint8_t FetchJoined(const TComPort& connection, TReplyStore& store, uint8_t code
     const uint8_t result = Transact(connection, MakeRequest(code), PacingDelayMs, 0, EndOfReply, store);
     if (result != ResultOk) return result;
     const uint8_t status = store.Slots[0].Payload[0];
-    if (status == StatusInvalidOperation) return ResultInvalidOperation;
-    if (status != StatusAccepted) return ResultUnexpected;
+    if (status != StatusAccepted) return StatusResult(code, status);
     JoinReplyPayloads(store, joined);
     // More data than any answer of the instrument can be: a broken line or device.
-    if (joined.Length > MaxJoinedLength) return ResultUnexpected;
+    if (joined.Length > MaxJoinedLength)
+        return Refuse(ResultUnexpected, QStringLiteral("request %1: %2 bytes of data, more than any answer holds (%3)")
+                                            .arg(Hex(code))
+                                            .arg(joined.Length)
+                                            .arg(MaxJoinedLength));
     return ResultOk;
 }
 
@@ -305,7 +316,11 @@ uint8_t DecodeSpectrum(const uint8_t* data, int length, TDownloadRecord& downloa
     const TModelRules& rules = ModelRules(download.Info.DeviceModel, download.Info.FirmwareVersion);
     const int channels = rules.SpectrumChannels;
     const int width = rules.ChannelBytes;
-    if (!data || length != channels * width) return ResultWrongLength;
+    if (!data || length != channels * width)
+        return Refuse(ResultWrongLength, QStringLiteral("spectrum of model %1: expected %2 bytes, got %3")
+                                             .arg(download.Info.DeviceModel)
+                                             .arg(channels * width)
+                                             .arg(length));
     download.ChannelCount = channels;
     std::memset(download.Spectrum, 0, sizeof download.Spectrum);
     for (int k = 0; k < channels; ++k) {
@@ -341,12 +356,24 @@ uint16_t StartYear(uint8_t startMonth) {
 uint8_t DecodeTimeDistribution(const uint8_t* data, int length, TDownloadRecord& download) {
     const TModelRules& rules = ModelRules(download.Info.DeviceModel, download.Info.FirmwareVersion);
     const int entrySize = rules.EntrySize;
-    if (entrySize == 0) return ResultUnknownModel;
-    if (!data || length < TimeDistributionHeader || U16(data) != length) return ResultWrongLength;
-    if ((length - TimeDistributionHeader) % entrySize != 0) return ResultNotWholeIntervals;
+    if (entrySize == 0)
+        return Refuse(ResultUnknownModel, QStringLiteral("time distribution of model %1 firmware %2: no known entry size")
+                                              .arg(download.Info.DeviceModel)
+                                              .arg(download.Info.FirmwareVersion));
+    if (!data || length < TimeDistributionHeader || U16(data) != length)
+        return Refuse(ResultWrongLength, QStringLiteral("time distribution: %1 bytes arrived, its length field says %2")
+                                             .arg(length)
+                                             .arg(data && length >= 2 ? U16(data) : -1));
+    if ((length - TimeDistributionHeader) % entrySize != 0)
+        return Refuse(ResultNotWholeIntervals,
+                      QStringLiteral("time distribution: %1 bytes after the header are no whole number of %2-byte entries")
+                          .arg(length - TimeDistributionHeader)
+                          .arg(entrySize));
     const int count = (length - TimeDistributionHeader) / entrySize;
     // More intervals than the record (and the data file) can hold.
-    if (count > MaxIntervals) return ResultUnexpected;
+    if (count > MaxIntervals)
+        return Refuse(ResultUnexpected,
+                      QStringLiteral("time distribution: %1 intervals, more than the record holds (%2)").arg(count).arg(MaxIntervals));
 
     download.IntervalCount = static_cast<uint16_t>(count);
     download.StartTime = TInstrumentTime{0, data[2], data[3], data[4], data[5], StartYear(data[5])};

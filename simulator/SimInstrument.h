@@ -42,6 +42,9 @@ namespace sim {
 struct Reply {
     std::vector<Frame> frames;  // empty: no answer at all
     int extraDelayMs = 0;
+    // Bytes exactly as they go on the line, framing and all (a recorded reply, which
+    // may be damaged); sent instead of frames when not empty, without the line's faults.
+    std::vector<uint8_t> raw;
 };
 
 // Whatever sits behind the line: an instrument, or the wireless adapter.

@@ -52,8 +52,8 @@ void LineDevice::Receive(uint8_t byte, int64_t nowMs, Output& out) {
     ++requests_;
     if (trace_) trace_(true, request, nowMs);
     const Reply reply = device_.Handle(request, nowMs);
-    if (reply.frames.empty()) return;
-    const std::vector<uint8_t> bytes = ReplyBytes(reply);
+    if (reply.frames.empty() && reply.raw.empty()) return;
+    const std::vector<uint8_t> bytes = reply.raw.empty() ? ReplyBytes(reply) : reply.raw;
     const int64_t at = nowMs + TurnaroundMs + reply.extraDelayMs;
     if (trace_) trace_(false, bytes, at);
     out.Send(bytes, at, faults_.pace ? LineMsPerByte : 0.0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/CorvexCommunication.h"
+#include "link/LinkLog.h"
 #include "link/NimbrelErrors.h"
 
 namespace {
@@ -14,6 +15,11 @@ uint8_t AskAdapter(const TComPort& connection, const TRequestFrame& request, TRe
 
 uint8_t ReplyCode(const TReplyStore& store) { return store.Slots[0].Payload[0]; }
 
+uint8_t Fail(uint8_t result, const QString& reason) {
+    LogFailure(LogWireless, reason);
+    return result;
+}
+
 }  // namespace
 
 uint8_t AddressInstrument(TComPort connection, uint16_t address) {
@@ -21,8 +27,13 @@ uint8_t AddressInstrument(TComPort connection, uint16_t address) {
     const TRequestFrame request =
         MakeRequest(ZigBeeConnect, {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)});
     const uint8_t result = AskAdapter(connection, request, *store);
-    if (result != ResultOk) return result;
-    return ReplyCode(*store) == ZigBeeDone ? ResultOk : ResultZigBeeFailed;
+    if (result != ResultOk)
+        return Fail(result, QStringLiteral("connect to address %1: the request failed with result %2").arg(address).arg(result));
+    if (ReplyCode(*store) != ZigBeeDone)
+        return Fail(ResultZigBeeFailed, QStringLiteral("connect to address %1: expected reply %2, got %3")
+                                            .arg(address)
+                                            .arg(Hex(ZigBeeDone), Hex(ReplyCode(*store))));
+    return ResultOk;
 }
 
 namespace {
@@ -50,16 +61,25 @@ uint8_t ListNetwork(TComPort connection, std::vector<TNetworkEntry>& entries) {
     int unknownReplies = 0;
     for (;;) {
         const uint8_t code = entries.empty() ? ZigBeeListFirst : ZigBeeListNext;
-        if (AskAdapter(connection, MakeRequest(code), *store) != ResultOk) return ResultZigBeeFailed;
+        if (const uint8_t result = AskAdapter(connection, MakeRequest(code), *store); result != ResultOk)
+            return Fail(ResultZigBeeFailed,
+                        QStringLiteral("listing, request %1: failed with result %2").arg(Hex(code)).arg(result));
         const uint8_t reply = ReplyCode(*store);
         if (reply == ZigBeeEndOfList) return ResultOk;
         if (reply == ZigBeeEntry) {
             TNetworkEntry entry{};
-            if (!ReadEntry(store->Slots[0], entry)) return ResultZigBeeFailed;  // an entry without its fields
-            if (++entriesRead > MaxListingEntries) return ResultZigBeeFailed;
+            if (!ReadEntry(store->Slots[0], entry))
+                return Fail(ResultZigBeeFailed, QStringLiteral("listing, entry %1: expected 8 payload bytes, got %2")
+                                                    .arg(entriesRead + 1)
+                                                    .arg(store->Slots[0].Length));
+            if (++entriesRead > MaxListingEntries)
+                return Fail(ResultZigBeeFailed,
+                            QStringLiteral("listing: more than %1 entries, the list does not end").arg(MaxListingEntries));
             if (static_cast<int>(entries.size()) < MaxNetworkEntries) entries.push_back(entry);
         } else if (++unknownReplies >= MaxUnknownListingReplies) {
-            return ResultZigBeeFailed;
+            return Fail(ResultZigBeeFailed, QStringLiteral("listing: %1 replies neither an entry nor the end of the list (last %2)")
+                                                .arg(unknownReplies)
+                                                .arg(Hex(reply)));
         }
     }
 }
