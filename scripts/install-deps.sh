@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool python3 "$@")
+          libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 xvfb xauth xdotool x11-utils openbox python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,89 +8,55 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include "link/NimbrelGlobalDefinitions.h"
 #include "support/Seams.h"
+#include "support/VirtualDesktop.h"
 
 namespace {
 
-constexpr int StepMs = 20000;  // the longest any one step may take
+constexpr int StepMs = VirtualDesktop::StepMs;
 
-// A child process that is stopped and reaped when it goes out of scope.
-class Child {
-public:
-    QProcess process;
-    ~Child() { Stop(); }
-    void Stop() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-};
-
-bool Pause(int ms) {
-    QThread::msleep(static_cast<unsigned long>(ms));
-    return true;
-}
-
-// The virtual display, the simulator, the program, and the hands that work it.
+// The simulator and the program on a virtual desktop, and the hands that work them.
 class Desktop {
 public:
-    QString error;  // what went wrong, for the failure message
+    // What went wrong, for the failure message.
+    std::string Error() const { return screen_.error.toStdString(); }
 
     ~Desktop() {
         program_.Stop();
         simulator_.Stop();
-        xvfb_.Stop();
     }
 
-    bool StartDisplay() {
-        // Xvfb picks a free display itself and tells its number once it accepts clients.
-        xvfb_.process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                     QStringLiteral("-screen"), QStringLiteral("0"),
-                                                     QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                     QStringLiteral("tcp")});
-        const QDeadlineTimer deadline(StepMs);
-        QByteArray out;
-        while (!out.contains('\n') && !deadline.hasExpired() && xvfb_.process.state() != QProcess::NotRunning) {
-            xvfb_.process.waitForReadyRead(200);
-            out += xvfb_.process.readAllStandardOutput();
-        }
-        if (!out.contains('\n')) return Fail(QStringLiteral("Xvfb did not start: ") + xvfb_.process.readAllStandardError());
-        display_ = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-        return true;
-    }
+    bool StartDisplay() { return screen_.Start(); }
 
     bool StartSimulator(const QString& link) {
         simulator_.process.setProcessChannelMode(QProcess::MergedChannels);
         simulator_.process.start(BinaryDir() + QStringLiteral("/talvik-sim"), {QStringLiteral("--link"), link});
         const QDeadlineTimer deadline(StepMs);
-        while (!QFileInfo::exists(link) && !deadline.hasExpired()) Pause(50);
+        while (!QFileInfo::exists(link) && !deadline.hasExpired()) PauseMs(50);
         return QFileInfo::exists(link) || Fail(QStringLiteral("talvik-sim made no device: ") + simulator_.process.readAll());
     }
 
     bool StartProgram(const QString& folder, const QString& port, const QString& trace) {
-        QProcessEnvironment env = Environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = screen_.Environment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         program_.process.setProcessEnvironment(env);
         program_.process.setWorkingDirectory(folder);
         program_.process.start(BinaryDir() + QStringLiteral("/talvik"), {port, QStringLiteral("--trace"), trace});
-        main_ = WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
+        main_ = screen_.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
         return !main_.isEmpty() || Fail(QStringLiteral("the main window did not appear"));
     }
+
+    // The main window as the screen shows it.
+    QImage GrabMain() { return screen_.Grab(main_); }
 
     // What the program wrote to its error output (sanitizer reports among it).
     QString ProgramErrors() {
@@ -127,10 +93,10 @@ public:
 
     bool Respond(const QString& window, const QString& title, const QString& text, const QStringList& keys) {
         if (!Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) return false;
-        Pause(400);  // the dialog sets its own focus widget once it is shown
+        PauseMs(400);  // the dialog sets its own focus widget once it is shown
         if (!text.isEmpty()) {
             if (!Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})) return false;
-            Pause(300);  // a file dialog's completion list settles
+            PauseMs(300);  // a file dialog's completion list settles
         }
         const QStringList press = QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys;
         // A completion list still open takes the first Enter for itself; the dialog then
@@ -138,7 +104,7 @@ public:
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!Xdo(press)) return false;
             // A click on the bare window takes whatever grab the dialog's lists left behind.
-            if (WaitUntilGone(window, attempt == 0 ? 5000 : StepMs)) return Click(3, 296) && Pause(200);
+            if (screen_.WaitUntilGone(window, attempt == 0 ? 5000 : StepMs)) return Click(3, 296) && PauseMs(200);
         }
         return Fail(QStringLiteral("the window titled ") + title + QStringLiteral(" stayed"));
     }
@@ -148,77 +114,21 @@ public:
 
     // The port list dropped down, the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        return Click(43, 49) && Pause(300) &&
+        return Click(43, 49) && PauseMs(300) &&
                Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), name}) &&
                Xdo({QStringLiteral("key"), QStringLiteral("Return")});
     }
 
 private:
-    Child xvfb_, simulator_, program_;
-    QString display_;
+    VirtualDesktop screen_;
+    ChildProcess simulator_, program_;
     QString main_;
 
-    // Keeps the first failure, with the titles of the windows on screen at that moment.
-    bool Fail(const QString& what) {
-        if (!error.isEmpty()) return false;
-        error = what;
-        QStringList titles;
-        for (const QString& id : VisibleWindows(QStringLiteral("."))) {
-            QString name;
-            Xdo({QStringLiteral("getwindowname"), id}, &name);
-            titles << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
-        }
-        error += QStringLiteral("; windows on screen: ") + titles.join(QStringLiteral(", "));
-        return false;
-    }
-
-    QProcessEnvironment Environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        env.remove(QStringLiteral("XAUTHORITY"));
-        return env;
-    }
-
-    bool Xdo(const QStringList& arguments, QString* output = nullptr) {
-        QProcess xdo;
-        xdo.setProcessEnvironment(Environment());
-        xdo.start(QStringLiteral("xdotool"), arguments);
-        if (!xdo.waitForFinished(StepMs)) {
-            xdo.kill();
-            xdo.waitForFinished(1000);
-            return Fail(QStringLiteral("xdotool %1 hung").arg(arguments.join(QLatin1Char(' '))));
-        }
-        if (output) *output = QString::fromLocal8Bit(xdo.readAllStandardOutput());
-        return true;
-    }
-
-    QStringList VisibleWindows(const QString& title) {
-        QString out;
-        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}, &out);
-        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
+    bool Fail(const QString& what) { return screen_.Fail(what); }
+    bool Xdo(const QStringList& arguments) { return screen_.Xdo(arguments); }
     // The first visible window with a matching title other than the main window.
     QString WaitForWindow(const QString& title, int timeoutMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            for (const QString& id : VisibleWindows(title))
-                if (id != main_) return id;
-            Pause(100);
-        }
-        return {};
-    }
-
-    bool WaitUntilGone(const QString& window, int timeoutMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            QString out;
-            Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")},
-                &out);
-            if (!out.split(QLatin1Char('\n')).contains(window)) return true;
-            Pause(100);
-        }
-        return false;
+        return screen_.WaitForWindow(title, timeoutMs, {main_});
     }
 };
 
@@ -226,10 +136,10 @@ bool WaitForFile(const QString& path) {
     const QDeadlineTimer deadline(StepMs);
     while (!deadline.hasExpired()) {
         if (QFileInfo(path).size() > 0) {
-            Pause(300);  // let the writer finish
+            PauseMs(300);  // let the writer finish
             return true;
         }
-        Pause(100);
+        PauseMs(100);
     }
     return false;
 }
@@ -243,11 +153,7 @@ QList<QByteArray> Lines(const QString& path) {
     return lines;
 }
 
-bool Installed(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
-
 TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
-    ASSERT_TRUE(Installed(QStringLiteral("Xvfb")) && Installed(QStringLiteral("xdotool")))
-        << "needs Xvfb and xdotool (scripts/install-deps.sh installs them)";
     const QString folder = ScratchDir(QStringLiteral("end-to-end"));
     const QString link = folder + QStringLiteral("/ttyTALVIK");
     const QString comment = QStringLiteral("Shaft 4, morning shift");
@@ -256,20 +162,24 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
     const QString exportUs = folder + QStringLiteral("/export-us.txt");
 
     Desktop desktop;
-    ASSERT_TRUE(desktop.StartDisplay()) << desktop.error.toStdString();
-    ASSERT_TRUE(desktop.StartSimulator(link)) << desktop.error.toStdString();
-    ASSERT_TRUE(desktop.StartProgram(folder, link, folder + QStringLiteral("/line.trace"))) << desktop.error.toStdString();
+    ASSERT_TRUE(desktop.StartDisplay()) << desktop.Error();
+    ASSERT_TRUE(desktop.StartSimulator(link)) << desktop.Error();
+    ASSERT_TRUE(desktop.StartProgram(folder, link, folder + QStringLiteral("/line.trace"))) << desktop.Error();
+
+    // The screen shows the whole main window, at the size it was designed for.
+    const QImage shown = desktop.GrabMain();
+    EXPECT_EQ(shown.size(), QSize(741, 520)) << desktop.Error();
 
     // Connect, then STOP: confirmed with Yes, the data come down.
-    ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.error.toStdString();
+    ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.Error();
     ASSERT_TRUE(desktop.Through(44, 132, QStringLiteral("^Stop sample"), QString(), {QStringLiteral("alt+y")}) &&
                 desktop.Acknowledge())
-        << desktop.error.toStdString();
+        << desktop.Error();
 
     // Save with a comment.
     ASSERT_TRUE(desktop.Through(44, 351, QStringLiteral("^Add comment to file"), comment, {QStringLiteral("Return")}) &&
                 desktop.Acknowledge())
-        << desktop.error.toStdString();
+        << desktop.Error();
     const QFileInfoList saved =
         QDir(folder + QStringLiteral("/DATA/USER_ID_17")).entryInfoList({QStringLiteral("*.tvk")}, QDir::Files);
     ASSERT_EQ(saved.size(), 1) << "one data file in DATA/USER_ID_17";
@@ -288,16 +198,16 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
     // Load a copy of it under another name, so the export's first line shows the load.
     ASSERT_TRUE(QFile::copy(saved.first().absoluteFilePath(), loaded));
     ASSERT_TRUE(desktop.Through(44, 396, QStringLiteral("^Open"), loaded, {QStringLiteral("Return")}))
-        << desktop.error.toStdString();
+        << desktop.Error();
 
     // Export, switch to US units, export again.
     ASSERT_TRUE(desktop.Through(44, 441, QStringLiteral("^Save"), exportSi, {QStringLiteral("Return")}) &&
                 WaitForFile(exportSi))
-        << desktop.error.toStdString();
+        << desktop.Error();
     ASSERT_TRUE(desktop.Click(44, 486) &&
                 desktop.Through(44, 441, QStringLiteral("^Save"), exportUs, {QStringLiteral("Return")}) &&
                 WaitForFile(exportUs))
-        << desktop.error.toStdString();
+        << desktop.Error();
 
     const QString errors = desktop.ProgramErrors();
     EXPECT_FALSE(errors.contains(QLatin1String("runtime error:")) || errors.contains(QLatin1String("Sanitizer")))

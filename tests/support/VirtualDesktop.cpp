@@ -1,0 +1,174 @@
+#include "support/VirtualDesktop.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "support/Seams.h"
+
+bool PauseMs(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+    return true;
+}
+
+bool ProgramInstalled(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+void ChildProcess::Stop() {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+VirtualDesktop::~VirtualDesktop() {
+    windowManager_.Stop();
+    xvfb_.Stop();
+}
+
+bool VirtualDesktop::Start() { return Start(Options{}); }
+
+bool VirtualDesktop::Start(const Options& options) {
+    for (const char* program : {"Xvfb", "xdotool", "xprop", "openbox"}) {
+        if (!options.windowManager && QLatin1String(program) == QLatin1String("openbox")) continue;
+        if (!ProgramInstalled(QLatin1String(program)))
+            return Fail(QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)").arg(QLatin1String(program)));
+    }
+    // Xvfb picks a free display itself and tells its number once it accepts clients.
+    const QString screen = QStringLiteral("%1x%2x24").arg(options.screen.width()).arg(options.screen.height());
+    xvfb_.process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp")});
+    const QDeadlineTimer deadline(StepMs);
+    QByteArray out;
+    while (!out.contains('\n') && !deadline.hasExpired() && xvfb_.process.state() != QProcess::NotRunning) {
+        xvfb_.process.waitForReadyRead(200);
+        out += xvfb_.process.readAllStandardOutput();
+    }
+    if (!out.contains('\n')) return Fail(QStringLiteral("Xvfb did not start: ") + xvfb_.process.readAllStandardError());
+    display_ = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+    return !options.windowManager || StartWindowManager();
+}
+
+bool VirtualDesktop::StartWindowManager() {
+    windowManager_.process.setProcessEnvironment(Environment());
+    windowManager_.process.setProcessChannelMode(QProcess::MergedChannels);
+    windowManager_.process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // The window manager is in charge once it has named its check window on the root.
+    const QDeadlineTimer deadline(StepMs);
+    while (!deadline.hasExpired() && windowManager_.process.state() != QProcess::NotRunning) {
+        QString out;
+        int status = 0;
+        if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out,
+                &status) &&
+            status == 0 && out.contains(QLatin1String("window id")))
+            return true;
+        PauseMs(100);
+    }
+    return Fail(QStringLiteral("openbox did not take charge of the display: ") + windowManager_.process.readAll());
+}
+
+QProcessEnvironment VirtualDesktop::Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("XAUTHORITY"));
+    return env;
+}
+
+bool VirtualDesktop::Run(const QString& program, const QStringList& arguments, QString* output, int* exitCode) {
+    QProcess child;
+    child.setProcessEnvironment(Environment());
+    child.start(program, arguments);
+    if (!child.waitForFinished(StepMs)) {
+        child.kill();
+        child.waitForFinished(1000);
+        return Fail(QStringLiteral("%1 %2 hung").arg(program, arguments.join(QLatin1Char(' '))));
+    }
+    if (output) *output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    if (exitCode) *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return true;
+}
+
+bool VirtualDesktop::Xdo(const QStringList& arguments, QString* output) {
+    return Run(QStringLiteral("xdotool"), arguments, output, &lastExitCode);
+}
+
+QStringList VirtualDesktop::VisibleWindows(const QString& title) {
+    QString out;
+    Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}, &out);
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString VirtualDesktop::WaitForWindow(const QString& title, int timeoutMs, const QStringList& except) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const QString& id : VisibleWindows(title))
+            if (!except.contains(id)) return id;
+        PauseMs(100);
+    }
+    return {};
+}
+
+bool VirtualDesktop::WaitUntilGone(const QString& window, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!VisibleWindows(QStringLiteral(".")).contains(window)) return true;
+        PauseMs(100);
+    }
+    return false;
+}
+
+QString VirtualDesktop::WindowName(const QString& window) {
+    QString name;
+    Xdo({QStringLiteral("getwindowname"), window}, &name);
+    return name.trimmed();
+}
+
+QString VirtualDesktop::ActiveWindow() {
+    QString id;
+    Xdo({QStringLiteral("getactivewindow")}, &id);
+    return id.trimmed();
+}
+
+QImage VirtualDesktop::Grab(const QString& window) {
+    // A small program of the tests reads the pixels off the X server, so the grab is
+    // of what the server shows, partial repaints and all.
+    const QString grabber = BinaryDir() + QStringLiteral("/tests/talvik-test-grab");
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/grab.png");
+    QString out;
+    int status = -1;
+    if (!Run(grabber, {window.isEmpty() ? QStringLiteral("0") : window, path}, &out, &status)) return {};
+    QImage image;
+    if (status != 0 || !image.load(path)) {
+        Fail(QStringLiteral("the screen could not be grabbed (%1 exited with %2)").arg(grabber).arg(status));
+        return {};
+    }
+    return image;
+}
+
+bool VirtualDesktop::SaveScreenshot(const QString& path, const QString& window) {
+    const QImage image = Grab(window);
+    return !image.isNull() && (image.save(path) || Fail(QStringLiteral("cannot write ") + path));
+}
+
+bool VirtualDesktop::Fail(const QString& what) {
+    if (!error.isEmpty()) return false;
+    error = what;
+    if (display_.isEmpty() || xvfb_.process.state() == QProcess::NotRunning) return false;
+    QString out;
+    Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral(".")},
+        &out, nullptr);
+    QStringList titles;
+    for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString name;
+        Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, &name, nullptr);
+        titles << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
+    }
+    error += QStringLiteral("; windows on screen: ") + titles.join(QStringLiteral(", "));
+    return false;
+}
