@@ -37,6 +37,11 @@ struct TModelRules {
     bool ModelExtra;        // answers 0x44 with two bytes of its own
 };
 
+// What an interval's first byte holds, the same for every model: before firmware 12
+// the minutes sampled in it, from firmware 12 on the share of it, in percent, during
+// which the pump stood still.
+constexpr bool IntervalHoldsPumpStopShare(uint8_t firmwareVersion) { return firmwareVersion >= 12; }
+
 // The row of a model and firmware; for a model outside the table the rules of an
 // unknown device: a 60-channel spectrum, no decodable time distribution, nothing
 // optional asked or written.
