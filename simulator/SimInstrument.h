@@ -42,9 +42,6 @@ namespace sim {
 struct Reply {
     std::vector<Frame> frames;  // empty: no answer at all
     int extraDelayMs = 0;
-    // Bytes exactly as they go on the line, framing and all (a recorded reply, which
-    // may be damaged); sent instead of frames when not empty, without the line's faults.
-    std::vector<uint8_t> raw;
 };
 
 // Whatever sits behind the line: an instrument, or the wireless adapter.
@@ -52,6 +49,10 @@ class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
     virtual Reply Handle(const std::vector<uint8_t>& request, int64_t nowMs) = 0;
+    // A device that answers with bytes exactly as they go on the line (a recording,
+    // damaged bytes and all) puts them in bytes and returns true; the line then sends
+    // them without its faults, instead of Handle's frames.
+    virtual bool RawReply(const std::vector<uint8_t>& /*request*/, std::vector<uint8_t>& /*bytes*/) { return false; }
 };
 
 constexpr int SilentStatus = -1;  // a refusal that is no answer at all

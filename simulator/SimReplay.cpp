@@ -72,17 +72,17 @@ bool ReadLineTrace(const QString& path, std::vector<RecordedExchange>& exchanges
     return true;
 }
 
-Reply ReplayDevice::Handle(const std::vector<uint8_t>& request, int64_t) {
+bool ReplayDevice::RawReply(const std::vector<uint8_t>& request, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     const size_t count = exchanges_.size();
     for (size_t k = 0; k < count; ++k) {
         const size_t at = (next_ + k) % count;
         if (exchanges_[at].request != request) continue;
         next_ = at + 1;
-        Reply reply;
-        reply.raw = exchanges_[at].reply;
-        return reply;
+        bytes = exchanges_[at].reply;
+        break;
     }
-    return Reply{};
+    return true;
 }
 
 }  // namespace sim

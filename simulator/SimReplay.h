@@ -30,7 +30,8 @@ bool ReadLineTrace(const QString& path, std::vector<RecordedExchange>& exchanges
 class ReplayDevice final : public RequestHandler {
 public:
     bool Load(const QString& path, QString& error) { return ReadLineTrace(path, exchanges_, error); }
-    Reply Handle(const std::vector<uint8_t>& request, int64_t nowMs) override;
+    Reply Handle(const std::vector<uint8_t>&, int64_t) override { return Reply{}; }  // answers in bytes only
+    bool RawReply(const std::vector<uint8_t>& request, std::vector<uint8_t>& bytes) override;
     const std::vector<RecordedExchange>& Exchanges() const { return exchanges_; }
 
 private:
