@@ -20,24 +20,6 @@ uint8_t Fail(uint8_t result, const QString& reason) {
     return result;
 }
 
-}  // namespace
-
-uint8_t AddressInstrument(TComPort connection, uint16_t address) {
-    auto store = std::make_unique<TReplyStore>();
-    const TRequestFrame request =
-        MakeRequest(ZigBeeConnect, {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)});
-    const uint8_t result = AskAdapter(connection, request, *store);
-    if (result != ResultOk)
-        return Fail(result, QStringLiteral("connect to address %1: the request failed with result %2").arg(address).arg(result));
-    if (ReplyCode(*store) != ZigBeeDone)
-        return Fail(ResultZigBeeFailed, QStringLiteral("connect to address %1: expected reply %2, got %3")
-                                            .arg(address)
-                                            .arg(Hex(ZigBeeDone), Hex(ReplyCode(*store))));
-    return ResultOk;
-}
-
-namespace {
-
 // Entry reply: 0xD0, address (lo, hi), model, firmware, serial (lo, hi), family.
 bool ReadEntry(const TFrameSlot& slot, TNetworkEntry& entry) {
     if (slot.Length < 8) return false;
@@ -51,6 +33,20 @@ bool ReadEntry(const TFrameSlot& slot, TNetworkEntry& entry) {
 }
 
 }  // namespace
+
+uint8_t AddressInstrument(TComPort connection, uint16_t address) {
+    auto store = std::make_unique<TReplyStore>();
+    const TRequestFrame request =
+        MakeRequest(ZigBeeConnect, {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)});
+    const uint8_t result = AskAdapter(connection, request, *store);
+    if (result != ResultOk)
+        return Fail(result, QStringLiteral("connect to address %1: the request failed with result %2").arg(Hex(address, 4)).arg(result));
+    if (ReplyCode(*store) != ZigBeeDone)
+        return Fail(ResultZigBeeFailed, QStringLiteral("connect to address %1: expected reply %2, got %3")
+                                            .arg(Hex(address, 4))
+                                            .arg(Hex(ZigBeeDone), Hex(ReplyCode(*store))));
+    return ResultOk;
+}
 
 // A device that keeps answering with other codes (an instrument still connected from
 // an earlier run answers these requests itself) or whose list never ends would keep
