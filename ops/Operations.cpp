@@ -69,8 +69,9 @@ TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QStr
         connection.Flags |= FlagDirect;
     }
     if (result == ResultOk)
-        connection.Chain += QStringLiteral(" -> ") + DescribeInstrument(identity.DeviceFamily, identity.DeviceModel,
-                                                                        identity.SerialNumber, identity.FirmwareVersion);
+        connection.Chain +=
+            QStringLiteral(" -> ") + DescribeInstrument(identity.DeviceFamily, identity.DeviceModel,
+                                                        identity.SerialNumber, identity.FirmwareVersion);
     return Outcome(result, TextConnected);
 }
 
@@ -91,7 +92,8 @@ TOutcome SwitchInstrumentOff(TUserInterface& ui, const TComPort& connection) {
 }
 
 TOutcome StartSampling(TUserInterface& ui, const TComPort& connection) {
-    if (!ui.Confirm(QStringLiteral("Start sample"), QStringLiteral("You really want to clear data?"))) return Declined();
+    if (!ui.Confirm(QStringLiteral("Start sample"), QStringLiteral("You really want to clear data?")))
+        return Declined();
     return Outcome(HasPort(connection) ? StartMeasurement(connection) : ResultNoPort, TextSamplingStarted);
 }
 
@@ -109,7 +111,8 @@ TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, T
         if (code == ResultOk || code == ResultInvalidOperation) code = DownloadData(connection, download);
     }
     static_cast<TOutcome&>(outcome) = Outcome(code, TextDataTransferred);
-    if (code == ResultOk && download.DownloadComplete != 1) outcome.NoDataText = stopFirst ? TextNoDataAfterStop : TextNoDataOnline;
+    if (code == ResultOk && download.DownloadComplete != 1)
+        outcome.NoDataText = stopFirst ? TextNoDataAfterStop : TextNoDataOnline;
     return outcome;
 }
 

@@ -29,7 +29,8 @@ inline const QString TextClockSet = QStringLiteral("Clock set to ");
 // A download that succeeded but holds no complete storage interval yet.
 inline const QString TextNoDataAfterStop =
     QStringLiteral("No data available! Sampling period shorter than the pre-set storage interval.");
-inline const QString TextNoDataOnline = QStringLiteral("No data available! Wait for finishing the first storage interval.");
+inline const QString TextNoDataOnline =
+    QStringLiteral("No data available! Wait for finishing the first storage interval.");
 
 struct TOutcome {
     uint8_t Code = ResultOk;

@@ -50,16 +50,18 @@ TEST_F(Batch, CommandsThroughTheAdapterEndWithTheirStatusWhateverItsNetworkHolds
         const TProgramRun read = RunTalvik({QStringLiteral("--read"), adapter.Link()}, folder);
         EXPECT_EQ(read.status, c.readStatus);
         EXPECT_EQ(read.err, c.readErr);
-        if (c.readStatus == 0) EXPECT_TRUE(read.out.contains(QStringLiteral("/DATA/USER_ID_17/SN1234_"))) << read.out.toStdString();
+        if (c.readStatus == 0)
+            EXPECT_TRUE(read.out.contains(QStringLiteral("/DATA/USER_ID_17/SN1234_"))) << read.out.toStdString();
     }
 }
 
 // The chosen instrument stays silent to identify: the run fails with "no response",
 // and closes the network it had opened, so the next run meets the adapter again.
 TEST_F(Batch, AFailedConnectionThroughTheAdapterClosesItsNetwork) {
-    SimulatorProcess adapter(folder, {QStringLiteral("--adapter"), QStringLiteral("1"), QStringLiteral("--refuse"),
-                                      QStringLiteral("0x40=silent")},
-                             QStringLiteral("adapter"));
+    SimulatorProcess adapter(
+        folder,
+        {QStringLiteral("--adapter"), QStringLiteral("1"), QStringLiteral("--refuse"), QStringLiteral("0x40=silent")},
+        QStringLiteral("adapter"));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         const QString trace = folder + QStringLiteral("/run%1.trace").arg(run);
@@ -96,8 +98,8 @@ TEST_F(Batch, ARecordedTraceReplaysToTheFrameErrorItRecorded) {
         RunTalvik({QStringLiteral("--read"), replay.Link(), QStringLiteral("--trace"), trace}, folder);
     EXPECT_EQ(quiet.status, 4);
     EXPECT_EQ(quiet.err, QStringLiteral("Message frame error!\n"));
-    EXPECT_TRUE(Read(trace).contains(QStringLiteral(
-        "-- error: request 60, reply frame 3: bad checksum: expected 01B9, got 01B8\n")));
+    EXPECT_TRUE(Read(trace).contains(
+        QStringLiteral("-- error: request 60, reply frame 3: bad checksum: expected 01B9, got 01B8\n")));
 }
 
 }  // namespace
