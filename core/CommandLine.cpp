@@ -230,11 +230,9 @@ int Read(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTex
 
 // Loads and evaluates a data file as loading it in the window does.
 int Load(const TCommandLine& options, Records& records, QTextStream& err) {
-    const uint8_t code = LoadDataFile(options.file, *records.data);
-    if (code != ResultOk) return Fail(code, err);
-    const uint8_t units = options.usUnits ? UnitsUS : UnitsSI;
-    Evaluate(*records.data, units, *records.results, CoefficientsAsShown(*records.data, units));
-    return 0;
+    const uint8_t code =
+        LoadAndEvaluate(options.file, options.usUnits ? UnitsUS : UnitsSI, *records.data, *records.results);
+    return code == ResultOk ? 0 : Fail(code, err);
 }
 
 int Summary(const TCommandLine& options, QTextStream& out, QTextStream& err) {

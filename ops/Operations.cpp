@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "DataFiles.h"
+#include "Presentation.h"
 #include "platform/NumberForms.h"
 #include "platform/SerialPort.h"
 #include "wireless/ZigBeeAccess.h"
@@ -134,6 +136,13 @@ TOutcome ReadRecent(const TComPort& connection) {
         (values.Flags & RecentAlarm) ? QStringLiteral("Alarm") : QStringLiteral("No alarm"),
     };
     return Outcome(ResultOk, lines.join(QLatin1Char('\n')));
+}
+
+uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results) {
+    const uint8_t code = LoadDataFile(path, data);
+    if (code != ResultOk) return code;
+    Evaluate(data, unitSystem, results, CoefficientsAsShown(data, unitSystem));
+    return ResultOk;
 }
 
 TOutcome ReadInstrumentSetup(const TComPort& connection, TSetupValues& setup) {

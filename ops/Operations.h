@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "evaluation/TalvikCalculations.h"
 #include "link/CorvexAccess.h"
 #include "link/NimbrelErrors.h"
 #include "link/NimbrelGlobalDefinitions.h"
@@ -83,6 +84,14 @@ TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, T
 // Recent: on code 0 Text is the read-out of the instrument's running values, one
 // line each, the doses in the unit the instrument reports.
 TOutcome ReadRecent(const TComPort& connection);
+
+// ---- data files ----
+
+// Loads a data file into data and evaluates it into results with the coefficients the
+// record holds, as the window's coefficient edits show them (three significant digits,
+// in the unit system's form). 0, or 6 when the file is refused (data then untouched).
+// Throws ConversionError for a record whose start time is not a date.
+uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results);
 
 // The setup window's three commands.
 TOutcome ReadInstrumentSetup(const TComPort& connection, TSetupValues& setup);
