@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "core/Presentation.h"
+#include "ops/Presentation.h"
 #include "link/CorvexAccess.h"
 #include "platform/Clock.h"
 #include "platform/MemorySerialPort.h"

@@ -17,14 +17,14 @@
 #include <QPainter>
 
 #include "BenchMeasurement.h"
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "core/MainWindow.h"
 #include "core/SpectrumPlot.h"
 #include "core/TalvikMain.h"
 #include "evaluation/TalvikCsvExport.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorReport.h"
-#include "platform/Fonts.h"
+#include "gui/Dialogs.h"
+#include "gui/ErrorReport.h"
+#include "gui/Fonts.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {

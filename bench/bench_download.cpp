@@ -25,7 +25,7 @@
 #include "BenchMeasurement.h"
 #include "link/CorvexAccess.h"
 #include "link/LineTrace.h"
-#include "link/ProgressDisplay.h"
+#include "windows/ProgressDisplay.h"
 #include "platform/SerialPort.h"
 
 namespace {

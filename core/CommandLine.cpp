@@ -3,23 +3,22 @@
 #include <memory>
 
 #include <QDir>
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
-#include "DataFiles.h"
-#include "Presentation.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
+#include "gui/Dialogs.h"
 #include "link/CorvexAccess.h"
 #include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "ops/DataFiles.h"
+#include "ops/Operations.h"
+#include "ops/Presentation.h"
+#include "platform/Errors.h"
 #include "platform/NumberForms.h"
-#include "platform/QtSerialPort.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
-#include "wireless/ZigBeeAccess.h"
 
 namespace {
 
@@ -86,6 +85,8 @@ TCommandLine ParseCommandLine(const QStringList& args) {
             TakeValue(args, i, options.locale, options.error);
         } else if (a == QLatin1String("--trace")) {
             TakeValue(args, i, options.traceFile, options.error);
+        } else if (a == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (a.startsWith(QLatin1Char('-'))) {
             options.error = QStringLiteral("unknown option %1").arg(a);
         } else {
@@ -102,11 +103,11 @@ TCommandLine ParseCommandLine(const QStringList& args) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: talvik [DEVICE...] [--simulator] [--trace FILE]\n"
+        "Usage: talvik [DEVICE...] [--simulator] [--trace FILE] [--verbose]\n"
         "       talvik --list-ports | --identify PORT | --read PORT [--stop] [--comment TEXT]\n"
         "              | --summary FILE | --export-ascii FILE OUTFILE | --export-csv FILE OUTFILE\n"
         "              [--units si|us]\n"
-        "              [--locale NAME] [--simulator] [--trace FILE]\n"
+        "              [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
         "\n"
         "Without a command the program opens its main window. DEVICE paths (a simulator's\n"
         "pseudo-terminal, a symlink to a serial device) are offered in its port list.\n"
@@ -130,7 +131,11 @@ QString UsageText() {
         "  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C\n"
         "                          (default: the system's)\n"
         "  --simulator             add the built-in simulated instruments to the ports\n"
-        "  --trace FILE            write every byte sent and received to FILE (hex, timed)\n"
+        "  --trace FILE            write every byte sent and received to FILE (hex, timed),\n"
+        "                          with the reason of every failed exchange\n"
+        "  --verbose               tell on standard error why each exchange with the\n"
+        "                          instrument or the adapter failed (which check, expected\n"
+        "                          and got, which frame); also QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
         "  --help                  this text\n"
         "\n"
         "PORT is a name from --list-ports or a device path. Behind the wireless adapter the\n"
@@ -165,34 +170,40 @@ struct Records {
     std::unique_ptr<TMeasurementData> results = std::make_unique<TMeasurementData>();
 };
 
-// Without a window to ask in, the first instrument of the adapter's network is chosen.
-void ChooseFirstInstrument(TZigBeeControlPanel& panel) {
-    panel.ModalRunner = [](TZigBeeControlPanel& shown) {
-        shown.ChannelSelectionComboBox->setCurrentIndex(0);
-        return static_cast<int>(QDialog::Accepted);
-    };
-}
+// The batch command's answerer, installed as the dialogs of the whole run so that no
+// code path can open a window: every message goes to standard error, the one
+// confirmation a command asks (STOP, given with --stop) is answered Yes, the adapter's
+// first instrument is chosen, and anything else that would ask is answered Cancel.
+class BatchUserInterface final : public TUserInterface, public Dialogs {
+public:
+    explicit BatchUserInterface(QTextStream& err) : err_(err) {}
 
-int Connect(const TCommandLine& options, TComPort& connection, QTextStream& err) {
-    TZigBeeControlPanel panel;
-    ChooseFirstInstrument(panel);
+    void Tell(const QString& text) override { err_ << text << Qt::endl; }
+    bool Confirm(const QString&, const QString&) override { return true; }
+    int ChooseInstrument(const QStringList&) override { return 0; }
+
+    void ShowMessage(const QString& text) override { Tell(text); }
+    bool ConfirmWarning(const QString& title, const QString& question) override { return Confirm(title, question); }
+    bool InputQuery(const QString&, const QString&, QString&, int) override { return false; }
+    bool OpenFileName(const QString&, QString&) override { return false; }
+    bool SaveFileName(const QString&, const QString&, QString&) override { return false; }
+    void ShowError(const QString& text) override { Tell(text); }
+
+private:
+    QTextStream& err_;
+};
+
+// Connects as the port list does; on any failure the connection is released again
+// (closing the adapter's network when it was already relaying) and the status is
+// the result code.
+int Connect(const TCommandLine& options, TUserInterface& ui, TComPort& connection, QTextStream& err) {
     const QString device = DeviceOf(options.port);
-    const uint8_t code = ConnectInstrument(device, NameOf(device), connection, &panel);
-    if (code != ResultOk) {
-        if (connection.Handle != NoPort) Ports().Close(connection.Handle);
-        connection.Handle = NoPort;
-        return Fail(code, err);
+    const TOutcome outcome = ConnectInstrument(ui, device, NameOf(device), connection);
+    if (outcome.Code != ResultOk) {
+        ReleaseConnection(connection);
+        return Fail(outcome.Code, err);
     }
     return 0;
-}
-
-void Disconnect(TComPort& connection) {
-    if (connection.Flags & FlagWireless) {
-        TZigBeeControlPanel panel;
-        CloseNetwork(&panel, connection);
-    }
-    if (connection.Handle != NoPort) Ports().Close(connection.Handle);
-    connection = TComPort{};
 }
 
 int ListPorts(QTextStream& out) {
@@ -200,27 +211,24 @@ int ListPorts(QTextStream& out) {
     return 0;
 }
 
-int Identify(const TCommandLine& options, QTextStream& out, QTextStream& err) {
+int Identify(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTextStream& err) {
     TComPort connection;
-    if (const int status = Connect(options, connection, err)) return status;
+    if (const int status = Connect(options, ui, connection, err)) return status;
     out << connection.Chain << '\n';
-    Disconnect(connection);
+    ReleaseConnection(connection);
     return 0;
 }
 
-int Read(const TCommandLine& options, QTextStream& out, QTextStream& err) {
+int Read(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTextStream& err) {
     TComPort connection;
-    if (const int status = Connect(options, connection, err)) return status;
+    if (const int status = Connect(options, ui, connection, err)) return status;
     auto download = std::make_unique<TDownloadRecord>();
-    uint8_t code = ResultOk;
-    if (options.stop) code = StopMeasurement(connection);
-    if (code == ResultOk || code == ResultInvalidOperation) code = DownloadData(connection, *download);
-    Disconnect(connection);
-    if (code != ResultOk) return Fail(code, err);
-    if (download->DownloadComplete != 1) {
-        err << (options.stop ? QStringLiteral("No data available! Sampling period shorter than the pre-set storage interval.")
-                             : QStringLiteral("No data available! Wait for finishing the first storage interval."))
-            << '\n';
+    const TFetchOutcome outcome =
+        FetchMeasurement(ui, connection, options.stop ? TFetch::StopFirst : TFetch::Online, *download);
+    ReleaseConnection(connection);
+    if (outcome.Code != ResultOk) return Fail(outcome.Code, err);
+    if (!outcome.NoDataText.isEmpty()) {
+        err << outcome.NoDataText << '\n';
         return 0;
     }
     Records records;
@@ -232,11 +240,9 @@ int Read(const TCommandLine& options, QTextStream& out, QTextStream& err) {
 
 // Loads and evaluates a data file as loading it in the window does.
 int Load(const TCommandLine& options, Records& records, QTextStream& err) {
-    const uint8_t code = LoadDataFile(options.file, *records.data);
-    if (code != ResultOk) return Fail(code, err);
-    const uint8_t units = options.usUnits ? UnitsUS : UnitsSI;
-    Evaluate(*records.data, units, *records.results, CoefficientsAsShown(*records.data, units));
-    return 0;
+    const uint8_t code =
+        LoadAndEvaluate(options.file, options.usUnits ? UnitsUS : UnitsSI, *records.data, *records.results);
+    return code == ResultOk ? 0 : Fail(code, err);
 }
 
 int Summary(const TCommandLine& options, QTextStream& out, QTextStream& err) {
@@ -311,10 +317,15 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
         return 0;
     }
     if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));
+    BatchUserInterface ui(err);
+    SetActiveDialogs(&ui);
+    struct Restore {
+        ~Restore() { SetActiveDialogs(nullptr); }
+    } restore;
     try {
         if (options.command == QLatin1String("list-ports")) return ListPorts(out);
-        if (options.command == QLatin1String("identify")) return Identify(options, out, err);
-        if (options.command == QLatin1String("read")) return Read(options, out, err);
+        if (options.command == QLatin1String("identify")) return Identify(options, ui, out, err);
+        if (options.command == QLatin1String("read")) return Read(options, ui, out, err);
         if (options.command == QLatin1String("summary")) return Summary(options, out, err);
         if (options.command == QLatin1String("export-ascii")) return Export(options, err);
         if (options.command == QLatin1String("export-csv")) return ExportCsv(options, err);

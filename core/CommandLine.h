@@ -19,6 +19,7 @@ struct TCommandLine {
     QStringList devices;       // device paths to offer in the port list
     QString locale;            // --locale NAME
     QString traceFile;         // --trace FILE
+    bool verbose = false;      // --verbose: why each exchange failed, on standard error
     QString command;           // list-ports, identify, read, summary, export-ascii, export-csv
     QString port, file, outFile, comment;
     bool stop = false;

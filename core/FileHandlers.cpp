@@ -1,12 +1,13 @@
 // The DATA panel's file buttons: save, load and the export (tab-separated text or CSV).
 #include <QFileInfo>
 
-#include "DataFiles.h"
+#include "ops/DataFiles.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "evaluation/TalvikCsvExport.h"
+#include "gui/Dialogs.h"
 #include "link/NimbrelErrors.h"
-#include "platform/Dialogs.h"
+#include "windows/WindowUserInterface.h"
 
 void TMainWindow::SetCaptionForFile() {
     setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") + Talvik().CurrentFileName +

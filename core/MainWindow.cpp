@@ -11,14 +11,14 @@
 
 #include "SpectrumPlot.h"
 #include "TalvikMain.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
 #include "windows/Accessibility.h"
 #include "windows/DrawnIcon.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
-#include "wireless/ZigBeeAccess.h"
+#include "windows/ZigBeeControlPanel.h"
 
 QFont FormFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));

@@ -13,6 +13,7 @@
 #include "evaluation/TalvikCalculations.h"
 #include "link/CorvexAccess.h"
 #include "link/NimbrelGlobalDefinitions.h"
+#include "ops/Operations.h"
 
 class TSpectrumPaintBox;
 
@@ -140,6 +141,7 @@ public:
     void ReadDataOnline();
     void SwitchOff();
     void ReadRecentValues();
+    void FetchAndTake(TFetch kind);  // STOP and READ
     void TakeDownload(const TDownloadRecord& download, const QString& noDataText);
     void Setup();
     void ShowTimeDistributionGraphic();
@@ -166,7 +168,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool ConfirmAction(const QString& title, const QString& question);
     void RedrawTimeDistributionIfVisible();
     void SetCaptionForFile();
     QFrame* MakePanel(int left, int top, int width, int height);

@@ -1,6 +1,6 @@
 // The INFO and RESULTS panels, the coefficient fields and the unit switch.
 #include "MainWindow.h"
-#include "Presentation.h"
+#include "ops/Presentation.h"
 #include "TalvikMain.h"
 #include "platform/NumberForms.h"
 

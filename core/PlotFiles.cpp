@@ -5,11 +5,11 @@
 
 #include <QRegularExpression>
 
-#include "DataFiles.h"
-#include "Presentation.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "SpectrumPlot.h"
 #include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 

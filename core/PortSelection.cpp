@@ -1,25 +1,17 @@
 // Port selection: the list of ports that can be opened, releasing the connection
 // when the list is dropped down, and identifying what answers on the chosen port.
 #include "MainWindow.h"
-#include "Presentation.h"
 #include "TalvikMain.h"
-#include "link/NimbrelErrors.h"
+#include "ops/Operations.h"
 #include "platform/SerialPort.h"
-#include "wireless/ZigBeeAccess.h"
+#include "windows/WindowUserInterface.h"
 
 void TMainWindow::ListComPorts() {
     PortSelectionComboBox->clear();
     for (const auto& [name, device] : OpenablePorts(ActivePortProvider())) PortSelectionComboBox->addItem(name, device);
 }
 
-void TMainWindow::ReleaseConnection() {
-    if (Connection.Flags & FlagWireless) CloseNetwork(ZigBeeControlPanel, Connection);  // result ignored
-    if (Connection.Handle != NoPort) {
-        Ports().Close(Connection.Handle);
-        Connection.Handle = NoPort;
-    }
-    Connection.Flags = 0;
-}
+void TMainWindow::ReleaseConnection() { ::ReleaseConnection(Connection); }
 
 void TMainWindow::SelectComPort() {
     ReleaseConnection();
@@ -32,8 +24,8 @@ void TMainWindow::CheckSelectedComPort() {
     ReleaseConnection();
     const int index = PortSelectionComboBox->currentIndex();
     const QString device = index >= 0 ? PortSelectionComboBox->itemData(index).toString() : QString();
-    const uint8_t result =
-        ConnectInstrument(device, PortSelectionComboBox->currentText(), Connection, ZigBeeControlPanel);
+    TWindowUserInterface ui(ZigBeeControlPanel);
+    const TOutcome outcome = ConnectInstrument(ui, device, PortSelectionComboBox->currentText(), Connection);
     ConnectionChainLabel->setText(Connection.Chain);
-    ShowResult(result, QStringLiteral("Instrument connected"));
+    Report(ui, outcome);
 }

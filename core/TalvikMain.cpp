@@ -4,10 +4,10 @@
 
 #include "MainWindow.h"
 #include "StartupProbe.h"
-#include "link/ProgressDisplay.h"
+#include "windows/ProgressDisplay.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
-#include "wireless/ZigBeeAccess.h"
+#include "windows/ZigBeeControlPanel.h"
 
 TMainWindow* MainWindow = nullptr;
 TGraphicWindow* GraphicWindow = nullptr;

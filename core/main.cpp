@@ -10,17 +10,22 @@
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "link/LineTrace.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorReport.h"
-#include "platform/Fonts.h"
+#include "gui/Dialogs.h"
+#include "gui/ErrorReport.h"
+#include "gui/Fonts.h"
+#include "link/LinkLog.h"
 #include "platform/QtSerialPort.h"
 #include "simulator/SimulatedPorts.h"
 
 namespace {
-// A batch command's standard error carries its own messages only, not the toolkit's
-// notes about the environment.
-void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) fprintf(stderr, "%s\n", qPrintable(message));
+// A batch command's standard error carries its own messages and the program's own
+// log (when switched on), not the toolkit's notes about the environment.
+void QuietToolkit(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool own = context.category && qstrncmp(context.category, "talvik.", 7) == 0;
+    if (own)
+        fprintf(stderr, "%s: %s\n", context.category, qPrintable(message));
+    else if (type == QtCriticalMsg || type == QtFatalMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 // The program's icon in every size it was rendered in.
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
     // A batch command opens no window and needs no display.
     if (options.batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (options.batch) qInstallMessageHandler(QuietToolkit);
+    if (options.verbose) LogVerbosely();
 
     InitialiseTalvikState();
     TalvikApplication app(argc, argv);

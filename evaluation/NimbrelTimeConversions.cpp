@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QTime>
 
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/RegionalSettings.h"
 
 namespace {

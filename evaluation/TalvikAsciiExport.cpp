@@ -14,7 +14,7 @@
 
 #include "ExportTimeStamps.h"
 #include "TalvikCalculations.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Windows1252.h"

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
+#include "link/InstrumentModels.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ IntervalTimes Times(const TInstrumentData& data, int i, double& accumulated) {
     const bool filter = (data.ModeFlags & ModeFilterAnalysis) != 0;
     IntervalTimes t{};
     t.h = static_cast<double>(i) * q / 60.0;
-    if (data.FirmwareVersion < 12) {
+    if (!IntervalHoldsPumpStopShare(data.FirmwareVersion)) {
         accumulated = filter ? accumulated + m : m;
         t.D = accumulated;
         t.T = filter ? static_cast<double>(i) * q : q;

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/Windows1252.h"
 
 namespace {

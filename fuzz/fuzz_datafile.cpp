@@ -25,15 +25,15 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "core/DataFiles.h"
-#include "core/Presentation.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "core/SpectrumPlot.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
 #include "link/NimbrelErrors.h"
 #include "platform/Clock.h"
-#include "platform/ErrorReport.h"
-#include "platform/Fonts.h"
+#include "gui/ErrorReport.h"
+#include "gui/Fonts.h"
 #include "platform/RegionalSettings.h"
 #include "windows/TalvikGraphics.h"
 

@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "link/CorvexAccess.h"
 #include "platform/Clock.h"
 #include "platform/MemorySerialPort.h"

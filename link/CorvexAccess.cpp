@@ -3,6 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "CorvexCommands.h"
+#include "InstrumentModels.h"
+#include "LinkLog.h"
 #include "NimbrelErrors.h"
 #include "platform/Clock.h"
 #include "platform/RegionalSettings.h"
@@ -30,17 +33,23 @@ uint8_t FloatByte(float value, int index) {
     return static_cast<uint8_t>(bits >> (8 * index));
 }
 
-bool HasDoseCoefficients(uint8_t model, uint8_t firmware) { return model == 3 && firmware >= 10; }
-
 // The status byte of an accepted transaction as a result code. Status 5 to a stop is
 // the instrument's 180-minute post-exposure analysis; status 2 to a recent-value
 // request means it is not sampling.
 uint8_t StatusResult(uint8_t code, uint8_t status) {
-    if (status == 0) return ResultOk;
-    if (status == 1) return ResultInvalidOperation;
-    if (status == 5 && code == 0x33) return ResultPostExposure;
-    if (status == 2 && code >= 0x80 && code <= 0x83) return ResultInvalidOperation;
+    if (status == StatusAccepted) return ResultOk;
+    LogFailure(LogLink, QStringLiteral("request %1 refused: status %2").arg(Hex(code)).arg(status));
+    if (status == StatusInvalidOperation) return ResultInvalidOperation;
+    if (status == StatusPostExposure && code == CmdStopSampling) return ResultPostExposure;
+    if (status == StatusNotSampling && code >= CmdReadRecentStatus && code <= CmdReadRecentIntervalDoses)
+        return ResultInvalidOperation;
     return ResultUnexpected;
+}
+
+// A download that is refused: logged as it is reported, with its reason.
+uint8_t Refuse(uint8_t result, const QString& reason) {
+    LogFailure(LogLink, reason);
+    return result;
 }
 
 std::unique_ptr<TReplyStore> NewStore() { return std::make_unique<TReplyStore>(); }
@@ -58,7 +67,7 @@ uint8_t Ask(const TComPort& connection, TReplyStore& store, uint8_t code, std::i
 }
 
 uint8_t ReadInfoWith(const TComPort& connection, TReplyStore& store, TInstrumentInfo& info) {
-    uint8_t result = Ask(connection, store, 0x40);
+    uint8_t result = Ask(connection, store, CmdIdentify);
     if (result != ResultOk) return result;
     const uint8_t* p = Reply(store);
     info.DeviceModel = p[1];
@@ -66,21 +75,20 @@ uint8_t ReadInfoWith(const TComPort& connection, TReplyStore& store, TInstrument
     info.SerialNumber = U16(p + 3);
 
     // ROI limits and the two extra values travel one less than they are meant.
-    if ((result = Ask(connection, store, 0x41)) != ResultOk) return result;
+    if ((result = Ask(connection, store, CmdReadRoiLimits)) != ResultOk) return result;
     info.SpectrumOffset = p[1];
     for (int i = 0; i < 6; ++i) info.RoiLimits[i] = static_cast<uint8_t>(p[2 + i] + 1);
 
-    if ((result = Ask(connection, store, 0x42)) != ResultOk) return result;
+    if ((result = Ask(connection, store, CmdReadMoreRoiLimits)) != ResultOk) return result;
     for (int i = 0; i < 4; ++i) info.RoiLimits[6 + i] = static_cast<uint8_t>(p[1 + i] + 1);
     info.InitExtra1 = static_cast<uint8_t>(p[5] + 1);
     info.InitExtra2 = static_cast<uint8_t>(p[6] + 1);
 
-    if ((result = Ask(connection, store, 0x43)) != ResultOk) return result;
+    if ((result = Ask(connection, store, CmdReadCalibration)) != ResultOk) return result;
     for (int i = 0; i < 4; ++i) info.Calibration[i] = p[1 + i];
 
-    const uint8_t model = info.DeviceModel;
-    if (model == 1 || model == 2 || model == 4 || model == 5) {
-        if ((result = Ask(connection, store, 0x44)) != ResultOk) return result;
+    if (ModelRules(info.DeviceModel, info.FirmwareVersion).ModelExtra) {
+        if ((result = Ask(connection, store, CmdReadModelExtra)) != ResultOk) return result;
         info.ModelExtra[0] = p[1];
         info.ModelExtra[1] = p[2];
     }
@@ -93,11 +101,11 @@ void SetDefaultCoefficients(TSetupValues& setup) {
     setup.BetaDoseCoefficient = DefaultBetaDoseCoefficient;
 }
 
-// Only model 3 from firmware 10 holds its dose coefficients; it is asked for them
-// once everything else has been read.
+// An instrument that keeps its dose coefficients is asked for them once everything
+// else has been read.
 uint8_t ReadCoefficients(const TComPort& connection, TReplyStore& store, TSetupValues& setup) {
     const uint8_t* p = Reply(store);
-    uint8_t result = Ask(connection, store, 0x71);
+    uint8_t result = Ask(connection, store, CmdReadAlphaCoefficient);
     if (result != ResultOk) {
         // The breathing rate came from the instrument; the coefficients it could not
         // give are replaced by the defaults so that they are never left undefined.
@@ -107,7 +115,7 @@ uint8_t ReadCoefficients(const TComPort& connection, TReplyStore& store, TSetupV
     }
     setup.AlphaDoseCoefficient = F32(p + 1);
     setup.AlphaCoefficientAux = p[5];
-    if ((result = Ask(connection, store, 0x73)) != ResultOk) {
+    if ((result = Ask(connection, store, CmdReadBetaCoefficient)) != ResultOk) {
         setup.BetaDoseCoefficient = DefaultBetaDoseCoefficient;
         return result;
     }
@@ -120,21 +128,21 @@ uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValu
     TInstrumentInfo info{};
     const uint8_t* p = Reply(store);
     uint8_t result = ReadInfoWith(connection, store, info);
-    if (result == ResultOk && (result = Ask(connection, store, 0x51)) == ResultOk) {
+    if (result == ResultOk && (result = Ask(connection, store, CmdReadUserSetup)) == ResultOk) {
         setup.UserId = U16(p + 1);
         setup.AlarmLevel = U16(p + 3);
         setup.BreathingRate = U16(p + 5);
     }
-    if (result == ResultOk && (result = Ask(connection, store, 0x50)) == ResultOk) {
+    if (result == ResultOk && (result = Ask(connection, store, CmdReadLabels)) == ResultOk) {
         setup.CountryCode = p[1];
         setup.RegionCode = p[2];
         setup.EntryCode = p[3];
     }
-    if (result == ResultOk && (result = Ask(connection, store, 0x53)) == ResultOk) {
+    if (result == ResultOk && (result = Ask(connection, store, CmdReadMode)) == ResultOk) {
         setup.ModeFlags = p[1];
         setup.StorageInterval = p[2];
     }
-    if (result == ResultOk && HasDoseCoefficients(info.DeviceModel, info.FirmwareVersion))
+    if (result == ResultOk && ModelRules(info.DeviceModel, info.FirmwareVersion).DoseCoefficients)
         return ReadCoefficients(connection, store, setup);
     SetDefaultCoefficients(setup);
     return result;
@@ -142,31 +150,32 @@ uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValu
 
 uint8_t WriteUserSetup(const TComPort& connection, TReplyStore& store, const TInstrumentInfo& info,
                        const TSetupValues& setup) {
-    const uint8_t model = info.DeviceModel;
-    if (model < 1 || model > 4) return ResultOk;  // models 5 and 6 take no user setup
-    if (model == 3 && info.FirmwareVersion < 10) {
+    switch (ModelRules(info.DeviceModel, info.FirmwareVersion).SetupForm) {
+    case TUserSetupForm::None: return ResultOk;
+    case TUserSetupForm::RateAndAlarmHundreds:
         // The older Talvik keeps the alarm level in hundreds of microsievert.
-        return Ask(connection, store, 0x21,
+        return Ask(connection, store, CmdWriteUserSetup,
                    {Low(setup.UserId), High(setup.UserId), setup.BetaDetectionRate,
                     static_cast<uint8_t>(setup.AlarmLevel / 100)});
-    }
-    if (model == 3) {
-        return Ask(connection, store, 0x21,
+    case TUserSetupForm::AlarmAndBreathing:
+        return Ask(connection, store, CmdWriteUserSetup,
                    {Low(setup.UserId), High(setup.UserId), Low(setup.AlarmLevel), High(setup.AlarmLevel),
                     Low(setup.BreathingRate), High(setup.BreathingRate)});
+    case TUserSetupForm::AlarmLevel:
+        return Ask(connection, store, CmdWriteUserSetup,
+                   {Low(setup.UserId), High(setup.UserId), Low(setup.AlarmLevel), High(setup.AlarmLevel)});
     }
-    return Ask(connection, store, 0x21,
-               {Low(setup.UserId), High(setup.UserId), Low(setup.AlarmLevel), High(setup.AlarmLevel)});
+    return ResultOk;
 }
 
 uint8_t WriteCoefficients(const TComPort& connection, TReplyStore& store, const TSetupValues& setup) {
     const float alpha = setup.AlphaDoseCoefficient;
     const uint8_t result =
-        Ask(connection, store, 0x70,
+        Ask(connection, store, CmdWriteAlphaCoefficient,
             {FloatByte(alpha, 0), FloatByte(alpha, 1), FloatByte(alpha, 2), FloatByte(alpha, 3), setup.AlphaCoefficientAux});
     if (result != ResultOk) return result;
     const float beta = setup.BetaDoseCoefficient;
-    return Ask(connection, store, 0x72,
+    return Ask(connection, store, CmdWriteBetaCoefficient,
                {FloatByte(beta, 0), FloatByte(beta, 1), FloatByte(beta, 2), FloatByte(beta, 3), setup.BetaDetectionRate});
 }
 
@@ -175,11 +184,14 @@ uint8_t FetchJoined(const TComPort& connection, TReplyStore& store, uint8_t code
     const uint8_t result = Transact(connection, MakeRequest(code), PacingDelayMs, 0, EndOfReply, store);
     if (result != ResultOk) return result;
     const uint8_t status = store.Slots[0].Payload[0];
-    if (status == 1) return ResultInvalidOperation;
-    if (status != 0) return ResultUnexpected;
+    if (status != StatusAccepted) return StatusResult(code, status);
     JoinReplyPayloads(store, joined);
     // More data than any answer of the instrument can be: a broken line or device.
-    if (joined.Length > MaxJoinedLength) return ResultUnexpected;
+    if (joined.Length > MaxJoinedLength)
+        return Refuse(ResultUnexpected, QStringLiteral("request %1: %2 bytes of data, more than any answer holds (%3)")
+                                            .arg(Hex(code))
+                                            .arg(joined.Length)
+                                            .arg(MaxJoinedLength));
     return ResultOk;
 }
 
@@ -187,7 +199,7 @@ uint8_t FetchJoined(const TComPort& connection, TReplyStore& store, uint8_t code
 
 uint8_t IdentifyInstrument(TComPort connection, TDeviceIdentity& identity) {
     auto store = NewStore();
-    const uint8_t result = Ask(connection, *store, 0x40);
+    const uint8_t result = Ask(connection, *store, CmdIdentify);
     if (result != ResultOk) return result;
     const uint8_t* p = Reply(*store);
     identity.DeviceModel = p[1];
@@ -195,7 +207,7 @@ uint8_t IdentifyInstrument(TComPort connection, TDeviceIdentity& identity) {
     identity.SerialNumber = U16(p + 3);
     // Models 1 to 6 are the instrument family; others (the adapter is model 200) say
     // which family they belong to.
-    identity.DeviceFamily = identity.DeviceModel > 6 ? p[5] : 1;
+    identity.DeviceFamily = identity.DeviceModel > HighestInstrumentModel ? p[5] : 1;
     return ResultOk;
 }
 
@@ -216,11 +228,12 @@ uint8_t WriteSetup(TComPort connection, const TSetupValues& setup) {
     // is written to an instrument that could not say what it is.
     uint8_t result = ReadInfoWith(connection, *store, info);
     if (result != ResultOk) return result;
-    if ((result = Ask(connection, *store, 0x31, {setup.ModeFlags, setup.StorageInterval})) != ResultOk) return result;
-    if ((result = Ask(connection, *store, 0x20, {setup.CountryCode, setup.RegionCode, setup.EntryCode})) != ResultOk)
+    if ((result = Ask(connection, *store, CmdWriteMode, {setup.ModeFlags, setup.StorageInterval})) != ResultOk) return result;
+    if ((result = Ask(connection, *store, CmdWriteLabels, {setup.CountryCode, setup.RegionCode, setup.EntryCode})) != ResultOk)
         return result;
     if ((result = WriteUserSetup(connection, *store, info, setup)) != ResultOk) return result;
-    if (HasDoseCoefficients(info.DeviceModel, info.FirmwareVersion)) return WriteCoefficients(connection, *store, setup);
+    if (ModelRules(info.DeviceModel, info.FirmwareVersion).DoseCoefficients)
+        return WriteCoefficients(connection, *store, setup);
     return ResultOk;
 }
 
@@ -231,7 +244,7 @@ uint8_t SetInstrumentClock(TComPort connection, QString& text) {
     const QDate date = now.date();
     const QTime time = now.time();
     // The instrument keeps no year.
-    const uint8_t result = Ask(connection, *store, 0x30,
+    const uint8_t result = Ask(connection, *store, CmdSetClock,
                                {static_cast<uint8_t>(time.second()), static_cast<uint8_t>(time.minute()),
                                 static_cast<uint8_t>(time.hour()), static_cast<uint8_t>(date.day()),
                                 static_cast<uint8_t>(date.month())});
@@ -244,36 +257,36 @@ uint8_t SetInstrumentClock(TComPort connection, QString& text) {
 
 uint8_t SwitchOffInstrument(TComPort connection) {
     auto store = NewStore();
-    return Ask(connection, *store, 0x35);
+    return Ask(connection, *store, CmdSwitchOff);
 }
 
 uint8_t StartMeasurement(TComPort connection) {
     auto store = NewStore();
     // 0x34 clears the stored data; only then may sampling start.
-    const uint8_t result = Ask(connection, *store, 0x34);
+    const uint8_t result = Ask(connection, *store, CmdClearData);
     if (result != ResultOk) return result;
-    return Ask(connection, *store, 0x32);
+    return Ask(connection, *store, CmdRunSampling);
 }
 
 uint8_t StopMeasurement(TComPort connection) {
     auto store = NewStore();
-    return Ask(connection, *store, 0x33);
+    return Ask(connection, *store, CmdStopSampling);
 }
 
 uint8_t QueryRecentValues(TComPort connection, TRecentValues& values) {
     auto store = NewStore();
     const uint8_t* p = Reply(*store);
-    uint8_t result = Ask(connection, *store, 0x81);
+    uint8_t result = Ask(connection, *store, CmdReadRecentRates);
     if (result != ResultOk) return result;
     values.AlphaCountRate = F32(p + 1);
     values.BetaCountRate = F32(p + 5);
-    if ((result = Ask(connection, *store, 0x82)) != ResultOk) return result;
+    if ((result = Ask(connection, *store, CmdReadRecentMinuteDoses)) != ResultOk) return result;
     values.AlphaDoseMinute = F32(p + 1);
     values.BetaDoseMinute = F32(p + 5);
-    if ((result = Ask(connection, *store, 0x83)) != ResultOk) return result;
+    if ((result = Ask(connection, *store, CmdReadRecentIntervalDoses)) != ResultOk) return result;
     values.AlphaDoseInterval = F32(p + 1);
     values.BetaDoseInterval = F32(p + 5);
-    if ((result = Ask(connection, *store, 0x80)) != ResultOk) return result;
+    if ((result = Ask(connection, *store, CmdReadRecentStatus)) != ResultOk) return result;
     values.SerialNumber = U16(p + 1);
     values.ElapsedMinutes = U16(p + 3);
     values.Flags = p[5];
@@ -296,28 +309,24 @@ void JoinReplyPayloads(const TReplyStore& store, TJoinedReply& joined) {
 }
 
 int TimeDistributionEntrySize(uint8_t model, uint8_t firmwareVersion) {
-    switch (model) {
-        case 1: return 11;
-        case 2: return firmwareVersion == 10 ? 32 : 21;
-        case 3: return 25;
-        case 4: return 21;
-        case 5: return firmwareVersion == 10 ? 32 : 23;
-        case 6: return 21;
-        default: return 0;
-    }
+    return ModelRules(model, firmwareVersion).EntrySize;
 }
 
 uint8_t DecodeSpectrum(const uint8_t* data, int length, TDownloadRecord& download) {
-    // Model 1 counts 50 channels in three bytes each; the others 60 in four.
-    const bool narrow = download.Info.DeviceModel == 1;
-    const int channels = narrow ? 50 : MaxChannels;
-    const int width = narrow ? 3 : 4;
-    if (!data || length != channels * width) return ResultWrongLength;
+    const TModelRules& rules = ModelRules(download.Info.DeviceModel, download.Info.FirmwareVersion);
+    const int channels = rules.SpectrumChannels;
+    const int width = rules.ChannelBytes;
+    if (!data || length != channels * width)
+        return Refuse(ResultWrongLength, QStringLiteral("spectrum of model %1: expected %2 bytes, got %3")
+                                             .arg(download.Info.DeviceModel)
+                                             .arg(channels * width)
+                                             .arg(length));
     download.ChannelCount = channels;
     std::memset(download.Spectrum, 0, sizeof download.Spectrum);
     for (int k = 0; k < channels; ++k) {
         const uint8_t* p = data + k * width;
-        download.Spectrum[k] = narrow ? static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16) : I32(p);
+        // Three-byte channels are unsigned counts; four-byte ones signed.
+        download.Spectrum[k] = width == 3 ? static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16) : I32(p);
     }
     return ResultOk;
 }
@@ -326,12 +335,13 @@ namespace {
 
 constexpr int TimeDistributionHeader = 6;
 
-void DecodeEntry(const uint8_t* e, uint8_t model, TIntervalRecord& record) {
+void DecodeEntry(const uint8_t* e, const TModelRules& rules, TIntervalRecord& record) {
     record = TIntervalRecord{};
     record.Minutes = e[0];
-    for (int i = 0; i < 5; ++i) record.RoiCounts[i] = model == 1 ? U16(e + 1 + 2 * i) : I32(e + 1 + 4 * i);
-    if (model == 3) record.BetaCounts = I32(e + 21);
-    if (model == 5) record.ExtraWord = static_cast<uint16_t>(e[21] << 8 | e[22]);  // high byte first
+    const int width = rules.RoiCountBytes;
+    for (int i = 0; i < 5; ++i) record.RoiCounts[i] = width == 2 ? U16(e + 1 + 2 * i) : I32(e + 1 + 4 * i);
+    if (rules.BetaCounts) record.BetaCounts = I32(e + 21);
+    if (rules.ExtraWord) record.ExtraWord = static_cast<uint16_t>(e[21] << 8 | e[22]);  // high byte first
 }
 
 // The instrument sends no year: the measurement started in the PC's current year,
@@ -344,20 +354,32 @@ uint16_t StartYear(uint8_t startMonth) {
 }  // namespace
 
 uint8_t DecodeTimeDistribution(const uint8_t* data, int length, TDownloadRecord& download) {
-    const uint8_t model = download.Info.DeviceModel;
-    const int entrySize = TimeDistributionEntrySize(model, download.Info.FirmwareVersion);
-    if (entrySize == 0) return ResultUnknownModel;
-    if (!data || length < TimeDistributionHeader || U16(data) != length) return ResultWrongLength;
-    if ((length - TimeDistributionHeader) % entrySize != 0) return ResultNotWholeIntervals;
+    const TModelRules& rules = ModelRules(download.Info.DeviceModel, download.Info.FirmwareVersion);
+    const int entrySize = rules.EntrySize;
+    if (entrySize == 0)
+        return Refuse(ResultUnknownModel, QStringLiteral("time distribution of model %1 firmware %2: no known entry size")
+                                              .arg(download.Info.DeviceModel)
+                                              .arg(download.Info.FirmwareVersion));
+    if (!data || length < TimeDistributionHeader || U16(data) != length)
+        return Refuse(ResultWrongLength, QStringLiteral("time distribution: %1 bytes arrived, its length field says %2")
+                                             .arg(length)
+                                             .arg(data && length >= 2 ? U16(data) : -1));
+    if ((length - TimeDistributionHeader) % entrySize != 0)
+        return Refuse(ResultNotWholeIntervals,
+                      QStringLiteral("time distribution: %1 bytes after the header are no whole number of %2-byte entries")
+                          .arg(length - TimeDistributionHeader)
+                          .arg(entrySize));
     const int count = (length - TimeDistributionHeader) / entrySize;
     // More intervals than the record (and the data file) can hold.
-    if (count > MaxIntervals) return ResultUnexpected;
+    if (count > MaxIntervals)
+        return Refuse(ResultUnexpected,
+                      QStringLiteral("time distribution: %1 intervals, more than the record holds (%2)").arg(count).arg(MaxIntervals));
 
     download.IntervalCount = static_cast<uint16_t>(count);
     download.StartTime = TInstrumentTime{0, data[2], data[3], data[4], data[5], StartYear(data[5])};
     std::memset(download.Intervals, 0, sizeof download.Intervals);
     for (int i = 0; i < count; ++i)
-        DecodeEntry(data + TimeDistributionHeader + i * entrySize, model, download.Intervals[i]);
+        DecodeEntry(data + TimeDistributionHeader + i * entrySize, rules, download.Intervals[i]);
     return ResultOk;
 }
 
@@ -369,9 +391,9 @@ uint8_t DownloadData(TComPort connection, TDownloadRecord& download) {
     if ((result = ReadSetupWith(connection, *store, download.Setup)) != ResultOk) return result;
 
     auto joined = std::make_unique<TJoinedReply>();
-    if ((result = FetchJoined(connection, *store, 0x60, *joined)) != ResultOk) return result;
+    if ((result = FetchJoined(connection, *store, CmdReadSpectrum, *joined)) != ResultOk) return result;
     if ((result = DecodeSpectrum(joined->Bytes, joined->Length, download)) != ResultOk) return result;
-    if ((result = FetchJoined(connection, *store, 0x61, *joined)) != ResultOk) return result;
+    if ((result = FetchJoined(connection, *store, CmdReadTimeDistribution, *joined)) != ResultOk) return result;
     if ((result = DecodeTimeDistribution(joined->Bytes, joined->Length, download)) != ResultOk) return result;
     if (download.IntervalCount > 0) download.DownloadComplete = 1;
     return ResultOk;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LineTrace.h"
+#include "LinkLog.h"
 #include "NimbrelErrors.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
@@ -110,11 +111,19 @@ bool WriteRequest(PacedLine& line, const TRequestFrame& request) {
 }
 
 struct ReceiveState {
+    uint8_t code = 0;    // the request's command code, for the log
+    int frameNumber = 0;  // the frame being read, from 1 in order of arrival, echoes included
     int frames = 0;      // slots in use (j)
     int framesRead = 0;  // every frame stored, echoes included
     bool error = false;
     bool timedOut = false;
     bool echo = false;
+
+    // Marks the reply as failed and says why, naming the request and the frame.
+    void Fail(const QString& why) {
+        error = true;
+        LogFailure(LogLink, QStringLiteral("request %1, reply frame %2: %3").arg(Hex(code)).arg(frameNumber).arg(why));
+    }
 };
 
 // The slot for a frame whose payload has arrived, or nullptr when the transaction
@@ -129,6 +138,7 @@ TFrameSlot* NextSlot(TReplyStore& store, ReceiveState& state) {
 }
 
 void ReadFrame(PacedLine& line, TReplyStore& store, ReceiveState& state) {
+    state.frameNumber = state.framesRead + 1;
     uint8_t header[3];
     const int got = line.Read(header, 3);
     if (got == 0) {
@@ -136,22 +146,25 @@ void ReadFrame(PacedLine& line, TReplyStore& store, ReceiveState& state) {
         return;
     }
     if (got < 3) {
-        state.error = true;
+        state.Fail(QStringLiteral("short header: %1 of 3 bytes before the time-out").arg(got));
         return;
     }
-    if (header[0] != FrameStart) state.error = true;
-    if (header[2] != static_cast<uint8_t>(header[1] ^ 0xFF)) state.error = true;
+    if (header[0] != FrameStart)
+        state.Fail(QStringLiteral("bad start byte: expected %1, got %2").arg(Hex(FrameStart), Hex(header[0])));
+    const uint8_t check = static_cast<uint8_t>(header[1] ^ 0xFF);
+    if (header[2] != check)
+        state.Fail(QStringLiteral("bad control check: expected %1, got %2").arg(Hex(check), Hex(header[2])));
     if (state.error) return;
 
     const int length = (header[1] & 0x7F) + 1;
     uint8_t payload[MaxPayload];
-    if (line.Read(payload, length) < length) {
-        state.error = true;
+    if (const int arrived = line.Read(payload, length); arrived < length) {
+        state.Fail(QStringLiteral("short payload: %1 of %2 bytes before the time-out").arg(arrived).arg(length));
         return;
     }
     TFrameSlot* slot = NextSlot(store, state);
     if (!slot) {
-        state.error = true;
+        state.Fail(QStringLiteral("more frames than the reply store holds (%1)").arg(ReplyStoreSlots));
         return;
     }
     slot->Length = static_cast<uint8_t>(length);
@@ -161,12 +174,15 @@ void ReadFrame(PacedLine& line, TReplyStore& store, ReceiveState& state) {
     for (int i = 0; i < length; ++i) sum = static_cast<uint16_t>(sum + payload[i]);
 
     uint8_t trailer[3];
-    if (line.Read(trailer, 3) < 3) {
-        state.error = true;
-        return;
+    if (const int arrived = line.Read(trailer, 3); arrived < 3) {
+        state.Fail(QStringLiteral("short trailer: %1 of 3 bytes before the time-out").arg(arrived));
+    } else {
+        const int received = trailer[0] | trailer[1] << 8;
+        if (received != sum)
+            state.Fail(QStringLiteral("bad checksum: expected %1, got %2").arg(Hex(sum, 4), Hex(received, 4)));
+        if (trailer[2] != FrameEnd)
+            state.Fail(QStringLiteral("bad end byte: expected %1, got %2").arg(Hex(FrameEnd), Hex(trailer[2])));
     }
-    if ((trailer[0] | trailer[1] << 8) != sum) state.error = true;
-    if (trailer[2] != FrameEnd) state.error = true;
 }
 
 // A line that returns what was sent delivers the request first; only the first
@@ -190,16 +206,28 @@ void ShowCount(ProgressSink* progress, int frameNumber) {
 uint8_t Receive(PacedLine& line, const TRequestFrame& request, uint16_t frameCount, uint8_t endCode,
                 TReplyStore& store) {
     ReceiveState state;
+    state.code = request.Payload[0];
+    const int64_t deadline = ActiveClock().NowMs() + ReplyDeadlineMs;
     for (;;) {
         ShowCount(ActiveProgress(), state.frames + 1);
         ReadFrame(line, store, state);
+        if (!state.error && !state.timedOut && ActiveClock().NowMs() > deadline)
+            state.Fail(QStringLiteral("the reply is still going after %1 ms, longer than any reply of the instrument")
+                           .arg(ReplyDeadlineMs));
         if (DiscardEcho(request, store, state)) continue;
         if (state.error || state.timedOut || state.frames == frameCount) break;
         const TFrameSlot& last = store.Slots[state.frames - 1];
         if (last.Mark == 1 && last.Payload[0] == endCode) break;
     }
     if (state.error) return ResultFrameError;
-    if (state.frames == 0 || state.timedOut) return ResultNoResponse;
+    if (state.frames == 0 || state.timedOut) {
+        LogFailure(LogLink, state.frames == 0
+                                ? QStringLiteral("request %1: no reply within the read time-out").arg(Hex(state.code))
+                                : QStringLiteral("request %1: the reply stopped after %2 frame(s) without its end")
+                                      .arg(Hex(state.code))
+                                      .arg(state.frames));
+        return ResultNoResponse;
+    }
     store.FrameCount = static_cast<uint16_t>(state.frames);
     return 0;
 }
@@ -207,12 +235,21 @@ uint8_t Receive(PacedLine& line, const TRequestFrame& request, uint16_t frameCou
 uint8_t Exchange(const TComPort& connection, const TRequestFrame& request, uint8_t delayMs, uint16_t frameCount,
                  uint8_t endCode, TReplyStore& store) {
     SerialPort* port = connection.Handle == NoPort ? nullptr : Ports().Find(connection.Handle);
-    if (!port) return ResultNoPort;
+    if (!port) {
+        LogFailure(LogLink, QStringLiteral("request %1: no port open").arg(Hex(request.Payload[0])));
+        return ResultNoPort;
+    }
     ConfigurePort(connection);
     ActiveClock().Sleep(delayMs);
     PacedLine line(*port, delayMs);
     line.Note(request);
-    if (!WriteRequest(line, request)) return ResultBadRequest;
+    if (!WriteRequest(line, request)) {
+        LogFailure(LogLink, QStringLiteral("request %1: payload length %2 does not fit a frame (1 to %3)")
+                                .arg(Hex(request.Payload[0]))
+                                .arg(request.Length)
+                                .arg(MaxPayload));
+        return ResultBadRequest;
+    }
     return Receive(line, request, frameCount, endCode, store);
 }
 

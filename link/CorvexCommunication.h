@@ -22,6 +22,19 @@ constexpr int ReplyStoreSlots = 11000;
 constexpr uint8_t EndOfReply = 4;      // first payload byte of a download's end frame
 constexpr uint8_t PacingDelayMs = 5;   // every caller waits 5 ms after each byte it sends
 
+// The most data any reply carries: the time distribution holds its own length in 16 bits.
+constexpr int32_t MaxReplyData = 0xFFFF;
+// The longest reply the instrument can give is that time distribution in full frames,
+// after its status frame and before its end frame. At 115200 baud and 11 bits a
+// character (start, 8 data, mark parity, stop) it takes about 6.6 s on the line. A
+// reply is given twice that, for an instrument that pauses between its frames, and one
+// read time-out more; a reply still going then is no reply the instrument can give
+// (a device trickling valid frames would otherwise hold the line for hours) and ends
+// as a frame error.
+constexpr int LongestReplyFrames = (MaxReplyData + MaxPayload - 1) / MaxPayload + 2;
+constexpr int LongestReplyLineMs = LongestReplyFrames * (MaxPayload + 6) * 11 * 1000 / 115200;
+constexpr int ReplyDeadlineMs = 2 * LongestReplyLineMs + 5000;
+
 struct TRequestFrame {
     uint8_t Length;    // payload length, 1..128
     uint8_t LastMark;  // 1 = set the last-frame mark (every request does)
@@ -52,7 +65,8 @@ void ConfigurePort(const TComPort& connection);
 // Sends one request and collects its reply into store. frameCount 1 for a
 // single-frame reply, 0 for an open-ended one that only its end frame closes.
 // Returns 0 success, 1 no port, 2 request length out of range, 3 no (complete)
-// reply, 4 frame error (also for a reply of more frames than the store holds).
+// reply, 4 frame error (also for a reply of more frames than the store holds, or one
+// still going after ReplyDeadlineMs). Every failure logs its reason (link/LinkLog.h).
 uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, uint16_t frameCount, uint8_t endCode,
                  TReplyStore& store);
 

@@ -1,6 +1,6 @@
 #include "NimbrelErrors.h"
 
-#include "platform/Dialogs.h"
+#include "InstrumentModels.h"
 
 QString ResultMessage(uint8_t code) {
     switch (code) {
@@ -28,28 +28,19 @@ QString ResultMessage(uint8_t code) {
     }
 }
 
-void ShowResult(uint8_t code, const QString& successText) {
-    if (code == ResultOk) {
-        ActiveDialogs().ShowMessage(successText);
-        return;
-    }
-    const QString message = ResultMessage(code);
-    if (!message.isEmpty()) ActiveDialogs().ShowMessage(message);
+QString ResultText(uint8_t code, const QString& successText) {
+    return code == ResultOk ? successText : ResultMessage(code);
 }
+
+bool ResultShown(uint8_t code) { return code == ResultOk || !ResultMessage(code).isEmpty(); }
 
 namespace {
 
-// The instruments and adapters that can answer on the line, by family and model.
+// The instruments and adapters that can answer on the line, by family and model;
+// family 1 are the models of the instrument table.
 const char* NamePrefix(uint8_t family, uint8_t model) {
     if (family == 1) {
-        switch (model) {
-            case 1: return "Corvex, SN:";
-            case 2: return "Corvex-PRO, SN:";
-            case 3: return "Talvik, SN:";
-            case 4: return "Brinmark, SN:";
-            case 5: return "Ostrand-R, SN:";
-            case 6: return "Ostrand-P, SN:";
-        }
+        return ModelName(model);
     } else if (family == 2) {
         switch (model) {
             case 1: return "Skellan, (1) SN:";

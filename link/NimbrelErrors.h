@@ -25,9 +25,12 @@ constexpr uint8_t ResultZigBeeFailed = 17;  // the wireless adapter failed or di
 // (code 0 has no fixed message: the caller's success text is shown instead).
 QString ResultMessage(uint8_t code);
 
-// Shows one modal message box: the success text for code 0, the code's fixed message
-// otherwise, nothing for a code without a message.
-void ShowResult(uint8_t code, const QString& successText);
+// What the user is shown for a result: the success text for code 0, the code's fixed
+// message otherwise, an empty text for a code without a message.
+QString ResultText(uint8_t code, const QString& successText);
+// Whether anything is shown for the code (code 0 always shows its success text, even
+// an empty one).
+bool ResultShown(uint8_t code);
 
 // "Talvik, SN:1234, SW:12", "MODEM, controlled by AT command set", ...
 QString DescribeInstrument(uint8_t family, uint8_t model, uint16_t serialNumber, uint8_t firmwareVersion);

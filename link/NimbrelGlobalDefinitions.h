@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include "platform/PortHandle.h"
+
 static_assert(std::endian::native == std::endian::little,
               "the data file and the wire format are little-endian; this build assumes a little-endian host");
 
@@ -120,8 +122,6 @@ static_assert(sizeof(float) == 4, "e(50) values are IEEE 754 single precision");
 
 // The serial connection as a value. Operations take a copy and use Handle and
 // ReadTimeout only; the main window owns the port behind Handle.
-using TPortHandle = int32_t;
-constexpr TPortHandle NoPort = -1;
 constexpr uint8_t FlagDirect = 1;    // the instrument answered directly on the port
 constexpr uint8_t FlagWireless = 4;  // reached through the wireless adapter
 

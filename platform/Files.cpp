@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "ErrorReport.h"
+#include "Errors.h"
 
 namespace {
 

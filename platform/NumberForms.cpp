@@ -9,7 +9,7 @@
 
 #include <QRegularExpression>
 
-#include "ErrorReport.h"
+#include "Errors.h"
 #include "RegionalSettings.h"
 
 namespace {

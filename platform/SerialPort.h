@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "link/NimbrelGlobalDefinitions.h"
+#include "PortHandle.h"
 
 class SerialPort {
 public:

@@ -1,11 +1,11 @@
 #include "RegisterEvaluation.h"
 
-#include "core/DataFiles.h"
-#include "core/Presentation.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
 #include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 
 struct TDataFileEvaluator::TWorkspace {
     TInstrumentData data{};

@@ -28,7 +28,7 @@ Reply Adapter::Handle(const std::vector<uint8_t>& request, int64_t nowMs) {
 
 Reply Adapter::Own(const std::vector<uint8_t>& request) {
     const uint8_t code = request[0];
-    if (code == 0x40 && request.size() == 1) {
+    if (code == CmdIdentify && request.size() == 1) {
         return Single({0, AdapterModel, config_.firmware, static_cast<uint8_t>(config_.serial & 0xFF),
                        static_cast<uint8_t>(config_.serial >> 8), AdapterFamily});
     }

@@ -132,7 +132,8 @@ bool Parser::One() {
         return true;
     }
     if (o == QLatin1String("--data-file")) return Value(o_.dataFile);
-    if (o == QLatin1String("--adapter")) return Int(o_.adapterInstruments, 1, 1000);
+    if (o == QLatin1String("--adapter")) return Int(o_.adapterInstruments, 0, 1000);
+    if (o == QLatin1String("--replay")) return Value(o_.replayFile);
     if (o == QLatin1String("--adapter-serial")) return Int(o_.adapter.serial, 0, 65535);
     if (o == QLatin1String("--adapter-firmware")) return Int(o_.adapter.firmware, 0, 255);
     if (o == QLatin1String("--link")) return Value(o_.linkPath);
@@ -185,6 +186,12 @@ bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& local
         if (!LoadMeasurementFile(options.dataFile, *data, error)) return false;
         first.served = data;
     }
+    if (!options.replayFile.isEmpty()) {
+        bench.replay = std::make_unique<ReplayDevice>();
+        if (!bench.replay->Load(options.replayFile, error)) return false;
+        bench.line = std::make_unique<LineDevice>(*bench.replay, options.line);
+        return true;
+    }
     const int count = std::max(options.adapterInstruments, 1);
     for (int k = 0; k < count; ++k) {
         InstrumentConfig config = k == 0 ? first : options.instrument;
@@ -192,9 +199,10 @@ bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& local
         config.seed += static_cast<uint64_t>(k);
         bench.instruments.push_back(std::make_unique<Instrument>(config, nowMs, localNow));
     }
-    if (options.adapterInstruments > 0) {
+    if (options.adapterInstruments >= 0) {
         bench.adapter = std::make_unique<Adapter>(options.adapter);
-        for (int k = 0; k < count; ++k) bench.adapter->AddInstrument(NetworkAddressOf(k), *bench.instruments[k]);
+        for (int k = 0; k < options.adapterInstruments; ++k)
+            bench.adapter->AddInstrument(NetworkAddressOf(k), *bench.instruments[k]);
     }
     bench.line = std::make_unique<LineDevice>(bench.Device(), options.line);
     return true;
@@ -238,11 +246,19 @@ Instrument:
 
 Wireless adapter:
   --adapter N           put the adapter (model 200, family 4) on the line with
-                        N instruments behind it; instrument k (from 1) has the
+                        N instruments behind it (0: an empty network);
+                        instrument k (from 1) has the
                         serial number SERIAL+k-1, the seed SEED+k-1 and the
                         network address 0x2000+k; --data-file goes to the first
   --adapter-serial N    the adapter's serial number (default 4711)
   --adapter-firmware N  the adapter's firmware version (default 3)
+
+Replay:
+  --replay TRACE        answer as a line trace of the program recorded it
+                        (talvik --trace FILE, or TALVIK_LINE_TRACE): each request
+                        with the reply bytes recorded after the same request,
+                        in the recorded order, damaged bytes and all; a request
+                        the trace does not hold gets no answer
 
 Line:
   --link PATH           also create PATH as a symlink to the device (removed

@@ -14,6 +14,7 @@
 #include "SimAdapter.h"
 #include "SimInstrument.h"
 #include "SimLine.h"
+#include "SimReplay.h"
 
 namespace sim {
 
@@ -26,10 +27,11 @@ inline InstrumentConfig ProgramInstrument() {
 
 struct SimOptions {
     InstrumentConfig instrument = ProgramInstrument();
-    int adapterInstruments = 0;  // 0: the instrument sits on the line itself
+    int adapterInstruments = -1;  // -1: the instrument sits on the line itself; else behind the adapter
     AdapterConfig adapter;
     LineFaults line;
     QString dataFile;
+    QString replayFile;  // a line trace to answer from instead of an instrument
     QString linkPath;
     bool trace = false;
     bool help = false;
@@ -46,8 +48,12 @@ QString HelpText();
 struct Bench {
     std::vector<std::unique_ptr<Instrument>> instruments;
     std::unique_ptr<Adapter> adapter;
+    std::unique_ptr<ReplayDevice> replay;
     std::unique_ptr<LineDevice> line;
-    RequestHandler& Device() { return adapter ? static_cast<RequestHandler&>(*adapter) : *instruments.front(); }
+    RequestHandler& Device() {
+        if (replay) return *replay;
+        return adapter ? static_cast<RequestHandler&>(*adapter) : *instruments.front();
+    }
 };
 
 // Builds the device; false with a message when the data file cannot be served.

@@ -54,33 +54,30 @@ std::array<uint8_t, 10> DefaultRoiLimits(int channels) {
 
 }  // namespace
 
-int ChannelCountOf(uint8_t model) { return model == 1 ? 50 : 60; }
+int ChannelCountOf(uint8_t model) { return ModelRules(model, 0).SpectrumChannels; }
 
 int EntrySizeOf(uint8_t model, uint8_t firmware) {
-    switch (model) {
-    case 1: return 11;
-    case 2: return firmware == 10 ? 32 : 21;
-    case 3: return 25;
-    case 5: return firmware == 10 ? 32 : 23;
-    default: return 21;  // 4, 6, and whatever else a model above 6 might send
-    }
+    // A model outside the table sends the plain 21-byte entry of five 32-bit counts.
+    const int size = ModelRules(model, firmware).EntrySize;
+    return size > 0 ? size : 21;
 }
 
 int EntriesBeyond16Bits(uint8_t model, uint8_t firmware) { return (0xFFFF - 6) / EntrySizeOf(model, firmware) + 1; }
 
 std::vector<uint8_t> EncodeEntry(const TIntervalRecord& record, uint8_t model, uint8_t firmware) {
+    const TModelRules& rules = ModelRules(model, firmware);
     std::vector<uint8_t> entry;
     const size_t size = static_cast<size_t>(EntrySizeOf(model, firmware));
     entry.reserve(size);
     entry.push_back(record.Minutes);
     for (int32_t roi : record.RoiCounts) {
-        if (model == 1)
+        if (rules.RoiCountBytes == 2)
             PutWord(entry, static_cast<uint16_t>(std::clamp<int32_t>(roi, 0, 0xFFFF)));
         else
             PutLong(entry, roi);
     }
-    if (model == 3) PutLong(entry, record.BetaCounts);
-    if (model == 5) {
+    if (rules.BetaCounts) PutLong(entry, record.BetaCounts);
+    if (rules.ExtraWord) {
         // This model's one big-endian value.
         entry.push_back(static_cast<uint8_t>(record.ExtraWord >> 8));
         entry.push_back(static_cast<uint8_t>(record.ExtraWord & 0xFF));
@@ -217,12 +214,13 @@ std::vector<uint8_t> Instrument::SpectrumData(int64_t nowMs) {
                 totals[k] += static_cast<int64_t>(part * (pending_.RoiCounts[k] - base));
             }
         }
-        const int64_t limit = config_.model == 1 ? 0xFFFFFF : std::numeric_limits<int32_t>::max();
+        const bool narrow = Rules().ChannelBytes == 3;
+        const int64_t limit = narrow ? 0xFFFFFF : std::numeric_limits<int32_t>::max();
         SpreadSpectrum(totals, init_.roiLimits.data(), channels, limit, spectrum);
     }
     std::vector<uint8_t> data;
     for (int ch = 0; ch < channels; ++ch) {
-        if (config_.model == 1) {
+        if (Rules().ChannelBytes == 3) {
             const uint32_t v = static_cast<uint32_t>(std::clamp<int32_t>(spectrum[ch], 0, 0xFFFFFF));
             for (int shift = 0; shift < 24; shift += 8) data.push_back(static_cast<uint8_t>(v >> shift));
         } else {
@@ -273,7 +271,7 @@ Reply Instrument::Handle(const std::vector<uint8_t>& request, int64_t nowMs) {
     if (refusal != config_.faults.refusals.end()) {
         if (refusal->second == SilentStatus) return {};
         const uint8_t status = static_cast<uint8_t>(refusal->second);
-        if (code == 0x60 || code == 0x61) return Reply{{Frame{{status}, true}, Frame{{EndOfReplyCode}, true}}, 0};
+        if (code == CmdReadSpectrum || code == CmdReadTimeDistribution) return Reply{{Frame{{status}, true}, Frame{{EndOfReplyCode}, true}}, 0};
         return Status(status);
     }
     return Dispatch(request, nowMs);
@@ -283,32 +281,32 @@ Reply Instrument::Dispatch(const std::vector<uint8_t>& request, int64_t nowMs) {
     const uint8_t code = request[0];
     const bool bare = request.size() == 1;
     switch (code) {
-    case 0x40: return bare ? Identify() : Status(5);
-    case 0x41:
-    case 0x42:
-    case 0x43:
-    case 0x44: return bare ? Info(code) : Status(5);
-    case 0x50:
-    case 0x51:
-    case 0x53:
-    case 0x71:
-    case 0x73: return bare ? ReadSetup(code) : Status(5);
-    case 0x20:
-    case 0x31: return WriteSetup(request);
-    case 0x21: return WriteUserSetup(request);
-    case 0x70:
-    case 0x72: return WriteCoefficients(request);
-    case 0x30: return SetClock(request, nowMs);
-    case 0x32:
-    case 0x33:
-    case 0x34:
-    case 0x35: return bare ? Control(code, nowMs) : Status(5);
-    case 0x80:
-    case 0x81:
-    case 0x82:
-    case 0x83: return bare ? Recent(code, nowMs) : Status(5);
-    case 0x60:
-    case 0x61: return bare ? Download(code, nowMs) : Status(5);
+    case CmdIdentify: return bare ? Identify() : Status(5);
+    case CmdReadRoiLimits:
+    case CmdReadMoreRoiLimits:
+    case CmdReadCalibration:
+    case CmdReadModelExtra: return bare ? Info(code) : Status(5);
+    case CmdReadLabels:
+    case CmdReadUserSetup:
+    case CmdReadMode:
+    case CmdReadAlphaCoefficient:
+    case CmdReadBetaCoefficient: return bare ? ReadSetup(code) : Status(5);
+    case CmdWriteLabels:
+    case CmdWriteMode: return WriteSetup(request);
+    case CmdWriteUserSetup: return WriteUserSetup(request);
+    case CmdWriteAlphaCoefficient:
+    case CmdWriteBetaCoefficient: return WriteCoefficients(request);
+    case CmdSetClock: return SetClock(request, nowMs);
+    case CmdRunSampling:
+    case CmdStopSampling:
+    case CmdClearData:
+    case CmdSwitchOff: return bare ? Control(code, nowMs) : Status(5);
+    case CmdReadRecentStatus:
+    case CmdReadRecentRates:
+    case CmdReadRecentMinuteDoses:
+    case CmdReadRecentIntervalDoses: return bare ? Recent(code, nowMs) : Status(5);
+    case CmdReadSpectrum:
+    case CmdReadTimeDistribution: return bare ? Download(code, nowMs) : Status(5);
     default: return Status(5);
     }
 }
@@ -316,7 +314,7 @@ Reply Instrument::Dispatch(const std::vector<uint8_t>& request, int64_t nowMs) {
 Reply Instrument::Identify() const {
     std::vector<uint8_t> data{config_.model, config_.firmware};
     PutWord(data, config_.serial);
-    if (config_.model > 6) data.push_back(config_.family);
+    if (config_.model > HighestInstrumentModel) data.push_back(config_.family);
     return Accepted(data);
 }
 
@@ -324,16 +322,15 @@ Reply Instrument::Info(uint8_t code) const {
     const auto& roi = init_.roiLimits;
     auto wire = [](uint8_t kept) { return static_cast<uint8_t>(kept - 1); };
     switch (code) {
-    case 0x41:
+    case CmdReadRoiLimits:
         return Accepted({init_.spectrumOffset, wire(roi[0]), wire(roi[1]), wire(roi[2]), wire(roi[3]), wire(roi[4]),
                          wire(roi[5])});
-    case 0x42:
+    case CmdReadMoreRoiLimits:
         return Accepted({wire(roi[6]), wire(roi[7]), wire(roi[8]), wire(roi[9]), wire(init_.initExtra1),
                          wire(init_.initExtra2)});
-    case 0x43: return Accepted({init_.calibration[0], init_.calibration[1], init_.calibration[2], init_.calibration[3]});
+    case CmdReadCalibration: return Accepted({init_.calibration[0], init_.calibration[1], init_.calibration[2], init_.calibration[3]});
     default: {
-        const uint8_t m = config_.model;
-        if (m == 1 || m == 2 || m == 4 || m == 5) return Accepted({init_.modelExtra[0], init_.modelExtra[1]});
+        if (Rules().ModelExtra) return Accepted({init_.modelExtra[0], init_.modelExtra[1]});
         return Status(5);
     }
     }
@@ -342,14 +339,14 @@ Reply Instrument::Info(uint8_t code) const {
 Reply Instrument::ReadSetup(uint8_t code) const {
     std::vector<uint8_t> data;
     switch (code) {
-    case 0x50: return Accepted({settings_.countryCode, settings_.regionCode, settings_.entryCode});
-    case 0x51:
+    case CmdReadLabels: return Accepted({settings_.countryCode, settings_.regionCode, settings_.entryCode});
+    case CmdReadUserSetup:
         PutWord(data, settings_.userId);
         PutWord(data, settings_.alarmLevel);
         PutWord(data, settings_.breathingRate);
         return Accepted(data);
-    case 0x53: return Accepted({settings_.modeFlags, settings_.storageInterval});
-    case 0x71:
+    case CmdReadMode: return Accepted({settings_.modeFlags, settings_.storageInterval});
+    case CmdReadAlphaCoefficient:
         if (!HasCoefficients()) return Status(5);
         PutFloat(data, settings_.alphaDoseCoefficient);
         data.push_back(settings_.alphaCoefficientAux);
@@ -363,7 +360,7 @@ Reply Instrument::ReadSetup(uint8_t code) const {
 }
 
 Reply Instrument::WriteSetup(const std::vector<uint8_t>& request) {
-    if (request[0] == 0x20) {
+    if (request[0] == CmdWriteLabels) {
         if (request.size() != 4) return Status(5);
         settings_.countryCode = request[1];
         settings_.regionCode = request[2];
@@ -381,11 +378,12 @@ Reply Instrument::WriteSetup(const std::vector<uint8_t>& request) {
 }
 
 Reply Instrument::WriteUserSetup(const std::vector<uint8_t>& request) {
-    const bool oldTalvik = config_.model == 3 && config_.firmware < 10;
-    const size_t expected = HasCoefficients() ? 7 : 5;
+    const TUserSetupForm form = Rules().SetupForm;
+    if (form == TUserSetupForm::None) return Status(5);
+    const size_t expected = form == TUserSetupForm::AlarmAndBreathing ? 7 : 5;
     if (request.size() != expected) return Status(5);
     settings_.userId = Word(request, 1);
-    if (oldTalvik) {
+    if (form == TUserSetupForm::RateAndAlarmHundreds) {
         // Older firmware takes the beta rate here and the alarm level in hundreds.
         if (request[3] > 100) return Status(5);
         settings_.betaDetectionRate = request[3];
@@ -393,7 +391,7 @@ Reply Instrument::WriteUserSetup(const std::vector<uint8_t>& request) {
         return Status(0);
     }
     settings_.alarmLevel = Word(request, 3);
-    if (HasCoefficients()) settings_.breathingRate = Word(request, 5);
+    if (form == TUserSetupForm::AlarmAndBreathing) settings_.breathingRate = Word(request, 5);
     return Status(0);
 }
 
@@ -401,7 +399,7 @@ Reply Instrument::WriteCoefficients(const std::vector<uint8_t>& request) {
     if (!HasCoefficients() || request.size() != 6) return Status(5);
     const float value = Float(request, 1);
     if (!std::isfinite(value) || value < 0) return Status(5);
-    if (request[0] == 0x70) {
+    if (request[0] == CmdWriteAlphaCoefficient) {
         settings_.alphaDoseCoefficient = value;
         settings_.alphaCoefficientAux = request[5];
     } else {
@@ -426,18 +424,18 @@ Reply Instrument::SetClock(const std::vector<uint8_t>& request, int64_t nowMs) {
 Reply Instrument::Control(uint8_t code, int64_t nowMs) {
     Advance(nowMs);
     switch (code) {
-    case 0x34:  // clear the stored data
+    case CmdClearData:  // clear the stored data
         if (sampling_) return Status(1);
         intervals_.clear();
         servedSpectrum_.reset();
         cleared_ = true;
         start_ = ToMinute(ClockAt(nowMs));
         return Status(0);
-    case 0x32:  // run
+    case CmdRunSampling:  // run
         if (sampling_ || !cleared_) return Status(1);
         StartSampling(nowMs);
         return Status(0);
-    case 0x33:  // stop
+    case CmdStopSampling:  // stop
         if (!sampling_) return Status(1);
         if (config_.faults.postExposureAnalysis) return Status(5);
         sampling_ = false;
@@ -492,7 +490,7 @@ Reply Instrument::Recent(uint8_t code, int64_t nowMs) {
         PutFloat(data, static_cast<float>(beta));
     };
     switch (code) {
-    case 0x80: {
+    case CmdReadRecentStatus: {
         PutWord(data, config_.serial);
         PutWord(data, static_cast<uint16_t>(std::clamp(r.elapsedMinutes, 0.0, 65535.0)));
         const double dose = (r.alphaDoseMinute + r.betaDoseMinute) * r.elapsedMinutes;
@@ -500,15 +498,15 @@ Reply Instrument::Recent(uint8_t code, int64_t nowMs) {
         data.push_back(static_cast<uint8_t>((us ? 1 : 0) | (alarm ? 2 : 0)));
         break;
     }
-    case 0x81: pair(r.alphaRate, r.betaRate); break;
-    case 0x82: pair(r.alphaDoseMinute * unit, r.betaDoseMinute * unit); break;
+    case CmdReadRecentRates: pair(r.alphaRate, r.betaRate); break;
+    case CmdReadRecentMinuteDoses: pair(r.alphaDoseMinute * unit, r.betaDoseMinute * unit); break;
     default: pair(r.alphaDoseMinute * r.intervalMinutes * unit, r.betaDoseMinute * r.intervalMinutes * unit); break;
     }
     return Accepted(data);
 }
 
 Reply Instrument::Download(uint8_t code, int64_t nowMs) {
-    const std::vector<uint8_t> data = code == 0x60 ? SpectrumData(nowMs) : TimeDistributionData(nowMs);
+    const std::vector<uint8_t> data = code == CmdReadSpectrum ? SpectrumData(nowMs) : TimeDistributionData(nowMs);
     Reply reply;
     reply.extraDelayMs = DownloadLatencyMs;
     reply.frames.push_back(Frame{{0}, true});

@@ -31,6 +31,8 @@
 
 #include "SimFrames.h"
 #include "SimMeasurement.h"
+#include "link/CorvexCommands.h"
+#include "link/InstrumentModels.h"
 #include "link/NimbrelGlobalDefinitions.h"
 
 namespace sim {
@@ -47,6 +49,10 @@ class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
     virtual Reply Handle(const std::vector<uint8_t>& request, int64_t nowMs) = 0;
+    // A device that answers with bytes exactly as they go on the line (a recording,
+    // damaged bytes and all) puts them in bytes and returns true; the line then sends
+    // them without its faults, instead of Handle's frames.
+    virtual bool RawReply(const std::vector<uint8_t>& /*request*/, std::vector<uint8_t>& /*bytes*/) { return false; }
 };
 
 constexpr int SilentStatus = -1;  // a refusal that is no answer at all
@@ -177,7 +183,8 @@ private:
     Running RunningValues(int64_t nowMs) const;
     Reply Recent(uint8_t code, int64_t nowMs);
     Reply Download(uint8_t code, int64_t nowMs);
-    bool HasCoefficients() const { return config_.model == 3 && config_.firmware >= 10; }
+    const TModelRules& Rules() const { return ModelRules(config_.model, config_.firmware); }
+    bool HasCoefficients() const { return Rules().DoseCoefficients; }
 };
 
 }  // namespace sim

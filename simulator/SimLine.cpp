@@ -51,6 +51,13 @@ void LineDevice::Receive(uint8_t byte, int64_t nowMs, Output& out) {
     if (!parser_.Feed(byte, nowMs, request)) return;
     ++requests_;
     if (trace_) trace_(true, request, nowMs);
+    std::vector<uint8_t> recorded;
+    if (device_.RawReply(request, recorded)) {
+        if (recorded.empty()) return;
+        if (trace_) trace_(false, recorded, nowMs + TurnaroundMs);
+        out.Send(recorded, nowMs + TurnaroundMs, faults_.pace ? LineMsPerByte : 0.0);
+        return;
+    }
     const Reply reply = device_.Handle(request, nowMs);
     if (reply.frames.empty()) return;
     const std::vector<uint8_t> bytes = ReplyBytes(reply);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include "link/InstrumentModels.h"
+
 namespace sim {
 
 uint64_t Random::Next() {
@@ -66,7 +68,7 @@ double MeasurementGenerator::Episode(int quiet) const {
 uint8_t MeasurementGenerator::IntervalByte() {
     const uint8_t q = settings_.storageInterval;
     const bool pause = !settings_.filterMode && random_.Uniform() < 1.0 / 16;
-    if (settings_.firmware >= 12) {
+    if (IntervalHoldsPumpStopShare(settings_.firmware)) {
         // The share of the interval, in percent, during which the pump stood still.
         return pause ? static_cast<uint8_t>(5 + random_.Uniform() * 45) : 0;
     }
@@ -106,9 +108,10 @@ TIntervalRecord MeasurementGenerator::Next() {
         record.RoiCounts[4] = random_.Poisson(Roi5PerMinute * q);
         record.BetaCounts = random_.Poisson((c4 + c3) * roi4 + c3 * c * roi2 + betaLoad_);
     }
-    if (settings_.model != 3) record.BetaCounts = 0;
-    // Model 5 stores a further word with each interval.
-    if (settings_.model == 5) record.ExtraWord = static_cast<uint16_t>(0x0200 + (index_ % 97) * 3);
+    const TModelRules& rules = ModelRules(settings_.model, settings_.firmware);
+    if (!rules.BetaCounts) record.BetaCounts = 0;
+    // Some models store a further word with each interval.
+    if (rules.ExtraWord) record.ExtraWord = static_cast<uint16_t>(0x0200 + (index_ % 97) * 3);
     ++index_;
     return record;
 }
@@ -161,7 +164,7 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
         error = QStringLiteral("%1 holds no valid measurement (first byte %2, not 1)").arg(path).arg(data.DataValid);
         return false;
     }
-    if (data.DeviceModel < 1 || data.DeviceModel > 6) {
+    if (!KnownModel(data.DeviceModel)) {
         error = QStringLiteral("%1 comes from instrument model %2; models 1 to 6 can be served").arg(path).arg(data.DeviceModel);
         return false;
     }
@@ -169,7 +172,7 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
         error = QStringLiteral("%1 claims %2 intervals; a record holds at most %3").arg(path).arg(data.IntervalCount).arg(MaxIntervals);
         return false;
     }
-    const int channels = data.DeviceModel == 1 ? 50 : 60;
+    const int channels = ModelRules(data.DeviceModel, data.FirmwareVersion).SpectrumChannels;
     if (data.ChannelCount != channels) {
         error = QStringLiteral("%1 holds %2 spectrum channels; model %3 has %4")
                     .arg(path).arg(data.ChannelCount).arg(data.DeviceModel).arg(channels);

@@ -143,10 +143,13 @@ void TraceLine(bool fromHost, const std::vector<uint8_t>& bytes, int64_t atMs) {
 }
 
 QString Describe(const SimOptions& o, Bench& bench) {
+    if (bench.replay)
+        return QStringLiteral("replaying %1 (%2 recorded exchanges)").arg(o.replayFile).arg(bench.replay->Exchanges().size());
     QString text;
     if (bench.adapter)
         text = QStringLiteral("wireless adapter (model 200, serial %1, firmware %2) with %3 instrument(s): ")
-                   .arg(o.adapter.serial).arg(o.adapter.firmware).arg(bench.instruments.size());
+                   .arg(o.adapter.serial).arg(o.adapter.firmware).arg(o.adapterInstruments);
+    if (bench.adapter && o.adapterInstruments == 0) return text + QStringLiteral("an empty network");
     const Instrument& first = *bench.instruments.front();
     text += QStringLiteral("model %1, firmware %2, serial %3, %4")
                 .arg(first.Model()).arg(first.Firmware()).arg(first.Serial())

@@ -15,7 +15,7 @@
 #include <QThread>
 
 #include "core/CommandLine.h"
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "support/AppFixture.h"
 
 namespace {

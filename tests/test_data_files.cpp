@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "support/AppFixture.h"
 #include "support/FileSizeLimit.h"
 #include "windows/TalvikGraphics.h"

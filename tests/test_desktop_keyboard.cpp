@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "support/MeasuredApp.h"
 #include "support/VirtualDesktop.h"
 

@@ -37,9 +37,9 @@ public:
 
     bool StartDisplay() { return screen_.Start(); }
 
-    bool StartSimulator(const QString& link) {
+    bool StartSimulator(const QString& link, const QStringList& options = {}) {
         simulator_.process.setProcessChannelMode(QProcess::MergedChannels);
-        simulator_.process.start(BinaryDir() + QStringLiteral("/talvik-sim"), {QStringLiteral("--link"), link});
+        simulator_.process.start(BinaryDir() + QStringLiteral("/talvik-sim"), QStringList{QStringLiteral("--link"), link} + options);
         const QDeadlineTimer deadline(StepMs);
         while (!QFileInfo::exists(link) && !deadline.hasExpired()) PauseMs(50);
         return QFileInfo::exists(link) || Fail(QStringLiteral("talvik-sim made no device: ") + simulator_.process.readAll());
@@ -57,6 +57,12 @@ public:
 
     // The main window as the screen shows it.
     QImage GrabMain() { return screen_.Grab(main_); }
+    // Another window as the screen shows it, and the same saved for a person to look at.
+    QString WaitForOther(const QString& title) { return WaitForWindow(title, StepMs); }
+    QImage Grab(const QString& window, const QString& keepAs) {
+        screen_.SaveScreenshot(keepAs, window);
+        return screen_.Grab(window);
+    }
 
     // What the program wrote to its error output (sanitizer reports among it).
     QString ProgramErrors() {
@@ -225,6 +231,49 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
     EXPECT_EQ(us[8], QByteArray("\t\t[m\xB3/a]\t[rem/nCi]\t[rem/nCi}\t[%]"));
     EXPECT_TRUE(si[26].contains("\t[Bqh/m\xB3]\t[%]\t[Bqh/m\xB3]\t[Bq/m\xB3]\t[%]\t[Bq/m\xB3]\t[\xB5Sv]")) << si[26].toStdString();
     EXPECT_TRUE(us[26].contains("\t[pCih/L]\t[%]\t[pCih/L]\t[pCi/L]\t[%]\t[pCi/L]\t[mrem]")) << us[26].toStdString();
+}
+
+// The "Data Download" window counts the frames of a long download on the screen,
+// while the transaction holds the program: grabbed twice a second apart, it shows two
+// different counts.
+TEST(EndToEnd, TheDownloadWindowCountsOnTheScreen) {
+    const QString folder = ScratchDir(QStringLiteral("end-to-end"));
+    const QString link = folder + QStringLiteral("/ttyTALVIK");
+
+    Desktop desktop;
+    ASSERT_TRUE(desktop.StartDisplay()) << desktop.Error();
+    ASSERT_TRUE(desktop.StartSimulator(link, {QStringLiteral("--pace"), QStringLiteral("--intervals"),
+                                              QStringLiteral("2048")}))
+        << desktop.Error();
+    ASSERT_TRUE(desktop.StartProgram(folder, link, folder + QStringLiteral("/line.trace"))) << desktop.Error();
+    ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.Error();
+
+    // READ: no question; the time distribution alone is some 400 frames, about 5 s.
+    ASSERT_TRUE(desktop.Click(43, 176)) << desktop.Error();
+    const QString progress = desktop.WaitForOther(QStringLiteral("^Data Download$"));
+    ASSERT_FALSE(progress.isEmpty()) << desktop.Error();
+    PauseMs(1500);  // into the time distribution
+    const QImage first = desktop.Grab(progress, folder + QStringLiteral("/progress-1.png"));
+    PauseMs(1200);
+    const QImage second = desktop.Grab(progress, folder + QStringLiteral("/progress-2.png"));
+    ASSERT_FALSE(first.isNull() || second.isNull()) << desktop.Error();
+    ASSERT_EQ(first.size(), second.size());
+
+    // The count stands right of "Messages:" (from x = 110): dark text on the window's
+    // background there in both grabs, and not the same text.
+    const auto countArea = [](const QImage& image) { return image.copy(110, 8, 80, 32); };
+    const auto darkPixels = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(countArea(first)), 20) << "no count on the screen: see progress-1.png";
+    EXPECT_GT(darkPixels(countArea(second)), 20) << "no count on the screen: see progress-2.png";
+    EXPECT_NE(countArea(first), countArea(second)) << "the count did not move in 1.2 s";
+    EXPECT_GT(darkPixels(first.copy(0, 8, 105, 32)), 20) << "\"Messages:\" is not on the screen";
+
+    ASSERT_TRUE(desktop.Acknowledge()) << desktop.Error();  // "Data transfer successful."
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "evaluation/TalvikCalculations.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "support/Seams.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <QProcess>
 #include <QSet>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "evaluation/ExportTimeStamps.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/Windows1252.h"
 #include "support/Seams.h"
 

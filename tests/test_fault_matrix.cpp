@@ -20,6 +20,7 @@
 #include "simulator/SimAdapter.h"
 #include "simulator/SimLine.h"
 #include "support/AppFixture.h"
+#include "windows/ZigBeeControlPanel.h"
 #include "wireless/ZigBeeAccess.h"
 
 namespace {

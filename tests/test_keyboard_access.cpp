@@ -23,12 +23,12 @@
 #include <QToolButton>
 
 #include "core/SpectrumPlot.h"
-#include "link/ProgressDisplay.h"
+#include "windows/ProgressDisplay.h"
 #include "support/MeasuredApp.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
-#include "wireless/ZigBeeAccess.h"
+#include "windows/ZigBeeControlPanel.h"
 
 namespace {
 

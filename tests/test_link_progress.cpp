@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "link/CorvexCommunication.h"
-#include "link/ProgressDisplay.h"
+#include "windows/ProgressDisplay.h"
 #include "platform/SerialPort.h"
 #include "support/Seams.h"
 #include "test_link_device.h"

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "link/NimbrelErrors.h"
+#include "windows/WindowUserInterface.h"
 #include "support/Seams.h"
 
 namespace {

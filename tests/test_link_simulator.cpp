@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "link/CorvexAccess.h"
+#include "link/InstrumentModels.h"
 #include "link/NimbrelErrors.h"
 #include "platform/SerialPort.h"
 #include "simulator/SimBench.h"
@@ -76,14 +77,23 @@ protected:
     std::unique_ptr<TDownloadRecord> download;
 };
 
+// The protocol's own numbers for each model and the firmware versions that change the
+// wire format; the model table must agree with them (ModelTable.AgreesWithTheProtocol).
 struct Variant {
     uint8_t model, firmware;
+    int channels, channelBytes;  // spectrum
+    int entrySize;               // time distribution entry
+    bool modelExtra;             // asked 0x44
+    TUserSetupForm setupForm;    // what 0x21 carries
+    bool coefficients;           // asked and written 0x70..0x73
+    bool betaCounts, extraWord;
 };
 
 class EveryModel : public SimulatorTest, public ::testing::WithParamInterface<Variant> {};
 
 TEST_P(EveryModel, IdentifyAndReadInformationAndSettings) {
-    const auto [model, firmware] = GetParam();
+    const Variant& v = GetParam();
+    const uint8_t model = v.model, firmware = v.firmware;
     Build(Options(model, firmware));
 
     TDeviceIdentity id{};
@@ -101,9 +111,8 @@ TEST_P(EveryModel, IdentifyAndReadInformationAndSettings) {
     EXPECT_EQ(info.InitExtra2, init.initExtra2);
     EXPECT_EQ(0, std::memcmp(info.RoiLimits, init.roiLimits.data(), 10));
     EXPECT_EQ(0, std::memcmp(info.Calibration, init.calibration.data(), 4));
-    const bool extra = model == 1 || model == 2 || model == 4 || model == 5;
-    EXPECT_EQ(info.ModelExtra[0], extra ? init.modelExtra[0] : 0);
-    EXPECT_EQ(info.ModelExtra[1], extra ? init.modelExtra[1] : 0);
+    EXPECT_EQ(info.ModelExtra[0], v.modelExtra ? init.modelExtra[0] : 0);
+    EXPECT_EQ(info.ModelExtra[1], v.modelExtra ? init.modelExtra[1] : 0);
 
     TSetupValues setup{};
     ASSERT_EQ(ReadSetup(connection, setup), 0);
@@ -115,7 +124,7 @@ TEST_P(EveryModel, IdentifyAndReadInformationAndSettings) {
     EXPECT_EQ(setup.ModeFlags, s.modeFlags);
     EXPECT_EQ(setup.StorageInterval, s.storageInterval);
     EXPECT_EQ(setup.AlarmLevel, s.alarmLevel);
-    if (model == 3 && firmware >= 10) {
+    if (v.coefficients) {
         EXPECT_EQ(setup.BreathingRate, s.breathingRate);
         EXPECT_EQ(setup.AlphaDoseCoefficient, s.alphaDoseCoefficient);
         EXPECT_EQ(setup.AlphaCoefficientAux, s.alphaCoefficientAux);
@@ -129,13 +138,14 @@ TEST_P(EveryModel, IdentifyAndReadInformationAndSettings) {
 }
 
 TEST_P(EveryModel, CompleteDownloadDecodedIntoTheRecord) {
-    const auto [model, firmware] = GetParam();
+    const Variant& v = GetParam();
+    const uint8_t model = v.model, firmware = v.firmware;
     Build(Options(model, firmware));
     ASSERT_EQ(Download(), 0);
     EXPECT_EQ(download->DownloadComplete, 1);
 
-    const int channels = model == 1 ? 50 : 60;
-    const int width = model == 1 ? 3 : 4;
+    const int channels = v.channels;
+    const int width = v.channelBytes;
     const std::vector<uint8_t> spectrum = Instrument().SpectrumData(clock.NowMs());
     ASSERT_EQ(int(spectrum.size()), channels * width);
     EXPECT_EQ(download->ChannelCount, channels);
@@ -154,8 +164,8 @@ TEST_P(EveryModel, CompleteDownloadDecodedIntoTheRecord) {
         EXPECT_EQ(got.Minutes, want.Minutes) << i;
         for (int r = 0; r < 5; ++r)
             EXPECT_EQ(got.RoiCounts[r], model == 1 ? int32_t(uint16_t(want.RoiCounts[r])) : want.RoiCounts[r]) << i;
-        if (model == 3) EXPECT_EQ(got.BetaCounts, want.BetaCounts) << i;
-        if (model == 5) EXPECT_EQ(got.ExtraWord, want.ExtraWord) << i;
+        if (v.betaCounts) EXPECT_EQ(got.BetaCounts, want.BetaCounts) << i;
+        if (v.extraWord) EXPECT_EQ(got.ExtraWord, want.ExtraWord) << i;
     }
     const QDateTime start = Instrument().StartTime();
     const TInstrumentTime& t = download->StartTime;
@@ -177,7 +187,8 @@ TEST_P(EveryModel, CompleteDownloadDecodedIntoTheRecord) {
 }
 
 TEST_P(EveryModel, WriteSettingsClockStartStopAndOff) {
-    const auto [model, firmware] = GetParam();
+    const Variant& v = GetParam();
+    const uint8_t model = v.model, firmware = v.firmware;
     Build(Options(model, firmware));
 
     TSetupValues setup{};
@@ -196,14 +207,14 @@ TEST_P(EveryModel, WriteSettingsClockStartStopAndOff) {
     line->ClearWritten();
     ASSERT_EQ(WriteSetup(connection, setup), 0);
     std::vector<Bytes> sent = SentRequests(*line);
-    const size_t infoRequests = 4 + ((model == 1 || model == 2 || model == 4 || model == 5) ? 1 : 0);
+    const size_t infoRequests = 4 + (v.modelExtra ? 1 : 0);
     ASSERT_GE(sent.size(), infoRequests);
     sent.erase(sent.begin(), sent.begin() + long(infoRequests));
     std::vector<Bytes> expected = {{0x31, 0x03, 5}, {0x20, 44, 5, 6}};
-    if (model == 3 && firmware < 10) expected.push_back({0x21, 0x03, 0x02, 60, 15});
-    if (model == 3 && firmware >= 10) expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05, 0x84, 0x1C});
-    if (model == 1 || model == 2 || model == 4) expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05});
-    if (model == 3 && firmware >= 10) {
+    if (v.setupForm == TUserSetupForm::RateAndAlarmHundreds) expected.push_back({0x21, 0x03, 0x02, 60, 15});
+    if (v.setupForm == TUserSetupForm::AlarmAndBreathing) expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05, 0x84, 0x1C});
+    if (v.setupForm == TUserSetupForm::AlarmLevel) expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05});
+    if (v.coefficients) {
         uint8_t a[4], b[4];
         std::memcpy(a, &setup.AlphaDoseCoefficient, 4);
         std::memcpy(b, &setup.BetaDoseCoefficient, 4);
@@ -214,8 +225,8 @@ TEST_P(EveryModel, WriteSettingsClockStartStopAndOff) {
     const sim::InstrumentSettings& s = Instrument().Settings();
     EXPECT_EQ(s.storageInterval, 5);
     EXPECT_EQ(s.countryCode, 44);
-    if (model <= 4) EXPECT_EQ(s.userId, 0x0203);
-    if (model == 3 && firmware >= 10) EXPECT_EQ(s.betaDoseCoefficient, 2.2e-7f);
+    if (v.setupForm != TUserSetupForm::None) EXPECT_EQ(s.userId, 0x0203);
+    if (v.coefficients) EXPECT_EQ(s.betaDoseCoefficient, 2.2e-7f);
 
     clock.SetCalendar(QDateTime(QDate(2026, 7, 9), QTime(8, 30, 15)));
     QString text;
@@ -244,10 +255,49 @@ TEST_P(EveryModel, WriteSettingsClockStartStopAndOff) {
     EXPECT_EQ(IdentifyInstrument(connection, id), ResultNoResponse);
 }
 
-const Variant variants[] = {{1, 12}, {2, 10}, {2, 11}, {3, 9}, {3, 10}, {3, 12}, {4, 12}, {5, 10}, {5, 11}, {6, 12}};
+using Form = TUserSetupForm;
+const Variant variants[] = {
+    // model, firmware, channels, bytes, entry, 0x44, 0x21 form, e(50), beta, extra word
+    {1, 12, 50, 3, 11, true, Form::AlarmLevel, false, false, false},
+    {2, 10, 60, 4, 32, true, Form::AlarmLevel, false, false, false},
+    {2, 11, 60, 4, 21, true, Form::AlarmLevel, false, false, false},
+    {3, 9, 60, 4, 25, false, Form::RateAndAlarmHundreds, false, true, false},
+    {3, 10, 60, 4, 25, false, Form::AlarmAndBreathing, true, true, false},
+    {3, 12, 60, 4, 25, false, Form::AlarmAndBreathing, true, true, false},
+    {4, 12, 60, 4, 21, true, Form::AlarmLevel, false, false, false},
+    {5, 10, 60, 4, 32, true, Form::None, false, false, true},
+    {5, 11, 60, 4, 23, true, Form::None, false, false, true},
+    {6, 12, 60, 4, 21, false, Form::None, false, false, false},
+};
 INSTANTIATE_TEST_SUITE_P(Simulator, EveryModel, ::testing::ValuesIn(variants), [](const auto& info) {
     return "Model" + std::to_string(info.param.model) + "Firmware" + std::to_string(info.param.firmware);
 });
+
+TEST(ModelTable, AgreesWithTheProtocol) {
+    for (const Variant& v : variants) {
+        SCOPED_TRACE("model " + std::to_string(v.model) + " firmware " + std::to_string(v.firmware));
+        const TModelRules& rules = ModelRules(v.model, v.firmware);
+        EXPECT_EQ(rules.Model, v.model);
+        EXPECT_EQ(rules.SpectrumChannels, v.channels);
+        EXPECT_EQ(rules.ChannelBytes, v.channelBytes);
+        EXPECT_EQ(rules.EntrySize, v.entrySize);
+        EXPECT_EQ(rules.ModelExtra, v.modelExtra);
+        EXPECT_EQ(rules.SetupForm, v.setupForm);
+        EXPECT_EQ(rules.DoseCoefficients, v.coefficients);
+        EXPECT_EQ(rules.BetaCounts, v.betaCounts);
+        EXPECT_EQ(rules.ExtraWord, v.extraWord);
+    }
+    // Every firmware of every model has exactly one row; other models none.
+    for (int model = 0; model <= 255; ++model) {
+        for (int firmware = 0; firmware <= 255; ++firmware) {
+            int rows = 0;
+            for (const TModelRules& row : ModelTable())
+                rows += row.Model == model && firmware >= row.FirmwareFrom && firmware <= row.FirmwareTo;
+            ASSERT_EQ(rows, model >= 1 && model <= HighestInstrumentModel ? 1 : 0) << model << "/" << firmware;
+        }
+    }
+    EXPECT_EQ(ModelRules(7, 12).EntrySize, 0);  // a model outside the table cannot be decoded
+}
 
 TEST_F(SimulatorTest, RefusalsAndTheStatesOfTheInstrument) {
     sim::SimOptions options = Options(3, 12);

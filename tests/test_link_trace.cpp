@@ -64,6 +64,7 @@ TEST_F(TraceTest, EveryByteWithTimeAndDirectionAndNothingWhenOff) {
         "245 -- request 40, length 1",
         "245 TX 42", "250 TX 80", "255 TX 7F", "260 TX 40", "265 TX 40", "270 TX 00", "275 TX 45",
         "5280 RX (0 of 3)",
+        "5280 -- error: request 40: no reply within the read time-out",  // the reason, beside its bytes
     };
     ASSERT_EQ(lines.size(), expected.size() + 1);
     EXPECT_TRUE(lines[0].startsWith("# trace opened "));

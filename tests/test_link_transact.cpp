@@ -256,6 +256,46 @@ TEST_F(TransactTest, EndlessEchoesEndAsAFrameError) {
     EXPECT_EQ(Send(MakeRequest(0x40)), ResultFrameError);
 }
 
+TEST_F(TransactTest, AReplyLongerThanAnyTheInstrumentGivesEndsAsAFrameError) {
+    // Well-formed frames that never end: sent slowly, they would keep the line for
+    // hours before the store filled. The longest real reply, the time distribution in
+    // full frames at the line rate, still arrives whole.
+    struct Case {
+        const char* name;
+        int dataFrames;
+        int payload;
+        double perByteMs;
+        bool endFrame;
+        uint8_t expected;
+    };
+    const double lineRate = 11.0 * 1000.0 / 115200.0;
+    const Case cases[] = {
+        {"7-byte frames, one byte per 100 ms", ReplyStoreSlots - 2, 1, 100.0, false, ResultFrameError},
+        {"a 128-byte frame every 4.5 s", ReplyStoreSlots - 2, 128, 4500.0 / 134, false, ResultFrameError},
+        {"the longest real reply at the line rate", (0xFFFF + 127) / 128, 128, lineRate, true, ResultOk},
+    };
+    int port = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes reply = EncodeFrame({0x00});
+        const Bytes data = EncodeFrame(Bytes(size_t(c.payload), 0x11), false);
+        for (int i = 0; i < c.dataFrames; ++i) reply.insert(reply.end(), data.begin(), data.end());
+        if (c.endFrame) reply = Concat({reply, EncodeFrame({0x04})});
+        ScriptedDevice slow;  // a port of its own: the bytes left unread stay on it
+        slow.perByteMs = c.perByteMs;
+        slow.replies.push_back(reply);
+        const QString name = QStringLiteral("COM%1").arg(port++);
+        ports.AddPort(name, &slow);
+        TComPort own;
+        own.Handle = Ports().Open(name);
+        const int64_t start = clock.NowMs();
+        EXPECT_EQ(Transact(own, MakeRequest(0x61), PacingDelayMs, 0, EndOfReply, *store), c.expected);
+        // Bounded by the deadline and the frame under way when it passed.
+        EXPECT_LE(clock.NowMs() - start, ReplyDeadlineMs + 3 * 5000 + 1000);
+        Ports().Close(own.Handle);
+    }
+}
+
 TEST_F(TransactTest, GarbageBitFlipsAndTruncationEndInACodeAndStayInBounds) {
     Bytes good = EncodeFrame({0x00});
     for (int i = 0; i < 4; ++i) good = Concat({good, EncodeFrame(Bytes(128 - i * 40, uint8_t(i)), false)});

@@ -13,7 +13,7 @@
 #include "support/AppFixture.h"
 #include "core/SpectrumPlot.h"
 #include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "simulator/SimLine.h"
 #include "windows/TalvikGraphics.h"
 

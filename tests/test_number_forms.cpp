@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/NumberForms.h"
 #include "platform/Windows1252.h"
 

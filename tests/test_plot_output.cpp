@@ -9,7 +9,7 @@
 #include <QPrinter>
 #include <QProcess>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "core/PlotFiles.h"
 #include "core/SpectrumPlot.h"
 #include "support/MeasuredApp.h"

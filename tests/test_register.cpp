@@ -12,11 +12,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "core/DataFiles.h"
-#include "core/Presentation.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterCommandLine.h"
 #include "register/RegisterReport.h"

@@ -2,7 +2,7 @@
 // operator edits, in SI and US units.
 #include <functional>
 
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "support/Seams.h"
 #include "windows/TalvikSetup.h"
 

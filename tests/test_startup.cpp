@@ -6,10 +6,11 @@
 #include <QTimer>
 
 #include "support/AppFixture.h"
-#include "link/ProgressDisplay.h"
-#include "platform/ErrorReport.h"
+#include "windows/ProgressDisplay.h"
+#include "gui/ErrorReport.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
+#include "windows/ZigBeeControlPanel.h"
 #include "wireless/ZigBeeAccess.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "evaluation/NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "support/Seams.h"
 
 namespace {

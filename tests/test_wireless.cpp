@@ -9,6 +9,8 @@
 
 #include "link/NimbrelErrors.h"
 #include "support/Seams.h"
+#include "windows/WindowUserInterface.h"
+#include "windows/ZigBeeControlPanel.h"
 #include "test_wireless_network.h"
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 class ZigBee : public SeamTest {
 protected:
     TZigBeeControlPanel panel;
+    TWindowUserInterface ui{&panel};
     Selection seen;
     TNetworkEntry entry{0xFFFF, 0xEE, 0xEE, 0xEE, 0xFFFF};  // untouched unless an instrument is chosen
 };
@@ -24,7 +27,7 @@ TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
     Network net(ports, clock, QStringLiteral("ttyUSB0"));
     Answer(panel, seen, 1, true);
 
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(ui, net.Open(), entry), ResultOk);
 
     EXPECT_EQ(net.Requests(), (std::vector<Bytes>{ListFirst, ListNext, ListNext, ListNext, {0xC2, 0x02, 0x2B}}));
     EXPECT_EQ(seen.lines, QStringList({"Talvik, SN:2001, SW:12", "Talvik, SN:2002, SW:10", "Corvex, SN:3105, SW:7"}));
@@ -42,7 +45,7 @@ TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
     net.adapter.Handle(CloseRequest, clock.NowMs());
     Selection again;
     Answer(panel, again, 2, true);
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(ui, net.Open(), entry), ResultOk);
     EXPECT_EQ(again.lines.size(), 3);
     EXPECT_EQ(entry.SerialNumber, 3105);
     EXPECT_EQ(net.adapter.ConnectedAddress(), AddressC);
@@ -51,7 +54,7 @@ TEST_F(ZigBee, ListsTheNetworkDescribedAndConnectsToTheChosenInstrument) {
 TEST_F(ZigBee, AnEmptyNetworkOrACancelAddressesNothingAndSucceeds) {
     Network empty(ports, clock, QStringLiteral("ttyUSB0"), false);
     Answer(panel, seen, 0, true);
-    EXPECT_EQ(SelectNetworkInstrument(&panel, empty.Open(), entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(ui, empty.Open(), entry), ResultOk);
     EXPECT_EQ(dialogs.Messages(), QStringList({"No instruments associated!"}));
     EXPECT_FALSE(seen.shown);
     EXPECT_EQ(empty.Requests(), std::vector<Bytes>{ListFirst});
@@ -59,7 +62,7 @@ TEST_F(ZigBee, AnEmptyNetworkOrACancelAddressesNothingAndSucceeds) {
 
     Network net(ports, clock, QStringLiteral("ttyUSB1"));
     Answer(panel, seen, 2, false);
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultOk);
+    EXPECT_EQ(SelectNetworkInstrument(ui, net.Open(), entry), ResultOk);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(net.Requests().size(), 4u);  // the listing only: no connect request
     EXPECT_FALSE(net.adapter.Relaying());
@@ -92,7 +95,7 @@ TEST_F(ZigBee, FailuresOfTheAdapterOrTheLine) {
         Answer(panel, shown, 0, true, [&] {
             if (c.fault == SilentOnConnect) net.device->Faults().silent = true;
         });
-        EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), c.expected);
+        EXPECT_EQ(SelectNetworkInstrument(ui, net.Open(), entry), c.expected);
         EXPECT_EQ(shown.shown, c.windowShown);
         EXPECT_TRUE(dialogs.Messages().isEmpty());  // failures are the caller's to show
     }
@@ -105,7 +108,7 @@ TEST_F(ZigBee, UnknownListingRepliesForEverEndWithAFailureWithinSeconds) {
     Answer(panel, seen, 0, true);
     const int64_t start = clock.NowMs();
 
-    EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), ResultZigBeeFailed);
+    EXPECT_EQ(SelectNetworkInstrument(ui, net.Open(), entry), ResultZigBeeFailed);
 
     const int64_t took = clock.NowMs() - start;
     const std::vector<Bytes> requests = net.Requests();
@@ -133,7 +136,7 @@ TEST_F(ZigBee, ALongNetworkKeepsTheFirst256AndANeverEndingOneFails) {
         Selection shown;
         Answer(panel, shown, MaxNetworkEntries - 1, true);
 
-        EXPECT_EQ(SelectNetworkInstrument(&panel, net.Open(), entry), c.expected);
+        EXPECT_EQ(SelectNetworkInstrument(ui, net.Open(), entry), c.expected);
 
         EXPECT_EQ(shown.shown ? shown.lines.size() : -1, c.lines);
         if (c.expected == ResultOk) {
@@ -161,7 +164,7 @@ TEST_F(ZigBee, CloseNetworkSendsAddressZeroAndReportsTheAnswer) {
         net.adapter.Handle({0xC2, 0x01, 0x1A}, clock.NowMs());  // relaying to the first instrument
         net.device->Faults().silent = c.silent;
 
-        EXPECT_EQ(CloseNetwork(&panel, net.Open()), c.expected);
+        EXPECT_EQ(CloseNetwork(net.Open()), c.expected);
 
         EXPECT_EQ(net.Requests(), std::vector<Bytes>{CloseRequest});
         EXPECT_EQ(net.adapter.Relaying(), c.silent || c.answer >= 0);

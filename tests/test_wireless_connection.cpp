@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "link/CorvexAccess.h"
+#include "link/CorvexCommands.h"
 #include "link/NimbrelErrors.h"
 #include "support/AppFixture.h"
 #include "test_wireless_network.h"
@@ -104,6 +105,24 @@ TEST_F(ThroughAdapter, ADownloadThroughTheAdapterEqualsADirectOne) {
     EXPECT_EQ(wireless->ChannelCount, direct->ChannelCount);
     EXPECT_EQ(std::memcmp(wireless->Spectrum, direct->Spectrum, sizeof direct->Spectrum), 0);
     EXPECT_EQ(std::memcmp(wireless->Intervals, direct->Intervals, sizeof(TIntervalRecord) * direct->IntervalCount), 0);
+}
+
+// The chosen instrument stays silent to identify: the connection fails, yet the
+// adapter relays already, so the next release closes its network before the port.
+TEST_F(ThroughAdapter, AFailedIdentifyBehindTheAdapterStillClosesTheNetwork) {
+    Network& net = AddNetwork(QStringLiteral("ttyUSB0"));
+    net.instruments[1]->Faults().refusals[CmdIdentify] = sim::SilentStatus;
+    ShowMain();
+    Connect(net, 1);
+    EXPECT_EQ(dialogs.Messages().last(), QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?"));
+    EXPECT_EQ(Main().Connection.Flags, FlagWireless);
+    ASSERT_TRUE(net.adapter.Relaying());
+
+    net.line->ClearWritten();
+    Main().SelectComPort();
+    EXPECT_EQ(net.Requests(), std::vector<Bytes>{CloseRequest});
+    EXPECT_FALSE(net.adapter.Relaying());
+    EXPECT_FALSE(ports.IsOpen(net.name));
 }
 
 // Releasing a connection through the adapter: by dropping the port list down or by

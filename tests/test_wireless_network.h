@@ -14,6 +14,7 @@
 #include "platform/SerialPort.h"
 #include "simulator/SimAdapter.h"
 #include "simulator/SimLine.h"
+#include "windows/ZigBeeControlPanel.h"
 #include "wireless/ZigBeeAccess.h"
 
 using Bytes = std::vector<uint8_t>;

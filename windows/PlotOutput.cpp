@@ -18,9 +18,9 @@
 #include <QSvgGenerator>
 #include <QWidget>
 
-#include "platform/BusyCursor.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorReport.h"
+#include "gui/BusyCursor.h"
+#include "gui/Dialogs.h"
+#include "gui/ErrorReport.h"
 
 namespace {
 

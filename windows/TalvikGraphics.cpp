@@ -18,7 +18,7 @@
 #include "Accessibility.h"
 #include "PlotOutput.h"
 #include "evaluation/NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 #include "platform/NumberForms.h"
 
 namespace {

@@ -21,10 +21,11 @@
 #include "Accessibility.h"
 #include "DrawnIcon.h"
 #include "evaluation/TalvikCalculations.h"
-#include "link/NimbrelErrors.h"
-#include "platform/Dialogs.h"
-#include "platform/ErrorReport.h"
+#include "ops/Operations.h"
+#include "gui/Dialogs.h"
+#include "gui/ErrorReport.h"
 #include "platform/NumberForms.h"
+#include "WindowUserInterface.h"
 
 namespace {
 
@@ -424,9 +425,10 @@ void TSetupWindow::LoadSetup() {
     // Only a model 3 from firmware 10 reports its beta detection rate; every other
     // instrument shows the rate a write would send for an empty entry.
     setup.BetaDetectionRate = 100;
-    const uint8_t code = HasPort() ? ReadSetup(SetupConnection, setup) : uint8_t(ResultNoPort);
-    ShowResult(code, QStringLiteral("Actual settings have been read from the instrument."));
-    if (code != ResultOk) return;
+    TWindowUserInterface ui;
+    const TOutcome outcome = ReadInstrumentSetup(SetupConnection, setup);
+    Report(ui, outcome);
+    if (outcome.Code != ResultOk) return;
     ShowEntries(SetupEntriesFrom(setup, SetupUnitSystem));
     ShowUnitLabels();
 }
@@ -438,12 +440,11 @@ void TSetupWindow::TransmittSetup() {
         ActiveDialogs().ShowMessage(refusal);
         return;
     }
-    const uint8_t code = HasPort() ? WriteSetup(SetupConnection, setup) : uint8_t(ResultNoPort);
-    ShowResult(code, QStringLiteral("Actual settings have been witten to the instrument."));
+    TWindowUserInterface ui;
+    Report(ui, WriteInstrumentSetup(SetupConnection, setup));
 }
 
 void TSetupWindow::SetRTC() {
-    QString text;
-    const uint8_t code = HasPort() ? SetInstrumentClock(SetupConnection, text) : uint8_t(ResultNoPort);
-    ShowResult(code, QStringLiteral("Clock set to ") + text);
+    TWindowUserInterface ui;
+    Report(ui, SetClock(SetupConnection));
 }

@@ -122,5 +122,4 @@ private:
     void BuildModeControls();
     void BuildCommandButtons();
     void ShowUnitLabels();
-    bool HasPort() const { return SetupConnection.Handle != NoPort; }
 };

@@ -3,45 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QStyle>
-
 #include "link/CorvexCommunication.h"
+#include "link/LinkLog.h"
 #include "link/NimbrelErrors.h"
-#include "platform/Dialogs.h"
-
-TZigBeeControlPanel::TZigBeeControlPanel(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
-    setWindowTitle(QStringLiteral("ZigBee-Network"));
-    setFixedSize(263, 104);
-    // The light face the yellow was chosen for, whatever the desktop's palette: its
-    // black texts stay readable on the yellow.
-    QPalette colours = style()->standardPalette();
-    colours.setColor(QPalette::Window, QColor(255, 255, 102));
-    setPalette(colours);
-    setAutoFillBackground(true);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setStyleHint(QFont::SansSerif);
-    tahoma.setPixelSize(10);
-    setFont(tahoma);
-
-    Label1 = new QLabel(QStringLiteral("Select instrument"), this);
-    Label1->move(7, 8);
-    ChannelSelectionComboBox = new QComboBox(this);  // not editable: a drop-down list
-    ChannelSelectionComboBox->setGeometry(7, 26, 249, 21);
-    Label1->setBuddy(ChannelSelectionComboBox);  // names the list for a screen reader
-    CancelButton = new QPushButton(QStringLiteral("CANCEL"), this);
-    CancelButton->setGeometry(7, 70, 75, 25);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(181, 70, 75, 25);
-    OKButton->setDefault(true);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-int TZigBeeControlPanel::RunModal() { return ModalRunner ? ModalRunner(*this) : exec(); }
 
 namespace {
 
@@ -51,14 +15,9 @@ uint8_t AskAdapter(const TComPort& connection, const TRequestFrame& request, TRe
 
 uint8_t ReplyCode(const TReplyStore& store) { return store.Slots[0].Payload[0]; }
 
-// The connect request, also used with address 0 to close the network.
-uint8_t Connect(const TComPort& connection, uint16_t address) {
-    auto store = std::make_unique<TReplyStore>();
-    const TRequestFrame request =
-        MakeRequest(ZigBeeConnect, {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)});
-    const uint8_t result = AskAdapter(connection, request, *store);
-    if (result != ResultOk) return result;
-    return ReplyCode(*store) == ZigBeeDone ? ResultOk : ResultZigBeeFailed;
+uint8_t Fail(uint8_t result, const QString& reason) {
+    LogFailure(LogWireless, reason);
+    return result;
 }
 
 // Entry reply: 0xD0, address (lo, hi), model, firmware, serial (lo, hi), family.
@@ -73,57 +32,78 @@ bool ReadEntry(const TFrameSlot& slot, TNetworkEntry& entry) {
     return true;
 }
 
-// Asks for the first, then each next instrument until the adapter ends its list.
-// A device that keeps answering with other codes (an instrument still connected
-// from an earlier run answers these requests itself) or whose list never ends
-// would keep this going for ever, so both are bounded and then count as a failure.
-uint8_t ListNetwork(const TComPort& connection, std::vector<TNetworkEntry>& entries) {
+}  // namespace
+
+uint8_t AddressInstrument(TComPort connection, uint16_t address) {
+    auto store = std::make_unique<TReplyStore>();
+    const TRequestFrame request =
+        MakeRequest(ZigBeeConnect, {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)});
+    const uint8_t result = AskAdapter(connection, request, *store);
+    if (result != ResultOk)
+        return Fail(result, QStringLiteral("connect to address %1: the request failed with result %2").arg(Hex(address, 4)).arg(result));
+    if (ReplyCode(*store) != ZigBeeDone)
+        return Fail(ResultZigBeeFailed, QStringLiteral("connect to address %1: expected reply %2, got %3")
+                                            .arg(Hex(address, 4))
+                                            .arg(Hex(ZigBeeDone), Hex(ReplyCode(*store))));
+    return ResultOk;
+}
+
+// A device that keeps answering with other codes (an instrument still connected from
+// an earlier run answers these requests itself) or whose list never ends would keep
+// this going for ever, so both are bounded and then count as a failure.
+uint8_t ListNetwork(TComPort connection, std::vector<TNetworkEntry>& entries) {
     auto store = std::make_unique<TReplyStore>();
     int entriesRead = 0;
     int unknownReplies = 0;
     for (;;) {
         const uint8_t code = entries.empty() ? ZigBeeListFirst : ZigBeeListNext;
-        if (AskAdapter(connection, MakeRequest(code), *store) != ResultOk) return ResultZigBeeFailed;
+        if (const uint8_t result = AskAdapter(connection, MakeRequest(code), *store); result != ResultOk)
+            return Fail(ResultZigBeeFailed,
+                        QStringLiteral("listing, request %1: failed with result %2").arg(Hex(code)).arg(result));
         const uint8_t reply = ReplyCode(*store);
         if (reply == ZigBeeEndOfList) return ResultOk;
         if (reply == ZigBeeEntry) {
             TNetworkEntry entry{};
-            if (!ReadEntry(store->Slots[0], entry)) return ResultZigBeeFailed;  // an entry without its fields
-            if (++entriesRead > MaxListingEntries) return ResultZigBeeFailed;
+            if (!ReadEntry(store->Slots[0], entry))
+                return Fail(ResultZigBeeFailed, QStringLiteral("listing, entry %1: expected 8 payload bytes, got %2")
+                                                    .arg(entriesRead + 1)
+                                                    .arg(store->Slots[0].Length));
+            if (++entriesRead > MaxListingEntries)
+                return Fail(ResultZigBeeFailed,
+                            QStringLiteral("listing: more than %1 entries, the list does not end").arg(MaxListingEntries));
             if (static_cast<int>(entries.size()) < MaxNetworkEntries) entries.push_back(entry);
         } else if (++unknownReplies >= MaxUnknownListingReplies) {
-            return ResultZigBeeFailed;
+            return Fail(ResultZigBeeFailed, QStringLiteral("listing: %1 replies neither an entry nor the end of the list (last %2)")
+                                                .arg(unknownReplies)
+                                                .arg(Hex(reply)));
         }
     }
 }
 
-void FillSelectionList(TZigBeeControlPanel& panel, const std::vector<TNetworkEntry>& entries) {
-    QComboBox& list = *panel.ChannelSelectionComboBox;
-    list.clear();
+namespace {
+
+QStringList SelectionLines(const std::vector<TNetworkEntry>& entries) {
+    QStringList lines;
     for (const TNetworkEntry& e : entries)
-        list.addItem(DescribeInstrument(e.DeviceFamily, e.DeviceModel, e.SerialNumber, e.FirmwareVersion));
-    list.setCurrentIndex(0);
+        lines << DescribeInstrument(e.DeviceFamily, e.DeviceModel, e.SerialNumber, e.FirmwareVersion);
+    return lines;
 }
 
 }  // namespace
 
-uint8_t SelectNetworkInstrument(TZigBeeControlPanel* panel, TComPort connection, TNetworkEntry& entry) {
+uint8_t SelectNetworkInstrument(TUserInterface& ui, TComPort connection, TNetworkEntry& entry) {
     std::vector<TNetworkEntry> entries;
     entries.reserve(MaxNetworkEntries);
     const uint8_t listed = ListNetwork(connection, entries);
     if (listed != ResultOk) return listed;
     if (entries.empty()) {
-        ActiveDialogs().ShowMessage(QStringLiteral("No instruments associated!"));
+        ui.Tell(QStringLiteral("No instruments associated!"));
         return ResultOk;
     }
-    if (!panel) return ResultZigBeeFailed;  // nowhere to choose: nothing is addressed
-
-    FillSelectionList(*panel, entries);
-    if (panel->RunModal() != QDialog::Accepted) return ResultOk;  // cancelled: nothing addressed
-    const int line = panel->ChannelSelectionComboBox->currentIndex();
-    if (line < 0 || line >= static_cast<int>(entries.size())) return ResultOk;  // no line chosen
+    const int line = ui.ChooseInstrument(SelectionLines(entries));
+    if (line < 0 || line >= static_cast<int>(entries.size())) return ResultOk;  // cancelled: nothing addressed
     entry = entries[line];
-    return Connect(connection, entry.NetworkAddress);
+    return AddressInstrument(connection, entry.NetworkAddress);
 }
 
-uint8_t CloseNetwork(TZigBeeControlPanel*, TComPort connection) { return Connect(connection, 0); }
+uint8_t CloseNetwork(TComPort connection) { return AddressInstrument(connection, 0); }

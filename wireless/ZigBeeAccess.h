@@ -4,15 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-
-#include <QDialog>
+#include <vector>
 
 #include "link/NimbrelGlobalDefinitions.h"
-
-class QComboBox;
-class QLabel;
-class QPushButton;
+#include "platform/UserInterface.h"
 
 struct TNetworkEntry {
     uint16_t NetworkAddress;
@@ -39,26 +34,18 @@ constexpr int MaxUnknownListingReplies = 32;
 // never ends for a faulty one.
 constexpr int MaxListingEntries = 2 * MaxNetworkEntries;
 
-// The modal "ZigBee-Network" window in which the user picks one instrument.
-class TZigBeeControlPanel : public QDialog {
-    Q_OBJECT
-public:
-    explicit TZigBeeControlPanel(QWidget* parent = nullptr);
+// Asks for the first, then each next instrument until the adapter ends its list;
+// keeps the first MaxNetworkEntries. 0, or 17 when the adapter fails.
+uint8_t ListNetwork(TComPort connection, std::vector<TNetworkEntry>& entries);
+// The connect request: from its acknowledgement on the adapter relays to the
+// instrument at address (0 closes the network). 0, the line's code, or 17 when
+// the adapter answers with anything but "done".
+uint8_t AddressInstrument(TComPort connection, uint16_t address);
 
-    // Shows the window modally; QDialog::Accepted when closed with OK. Runs
-    // ModalRunner instead when one is set (tests pick a line and answer there).
-    int RunModal();
-    std::function<int(TZigBeeControlPanel&)> ModalRunner;
-
-    QLabel* Label1;
-    QComboBox* ChannelSelectionComboBox;
-    QPushButton* CancelButton;
-    QPushButton* OKButton;
-};
-
-// Lists the adapter's instruments, lets the user choose one and connects to it.
-// 0 also when the network is empty (after telling the user) or the user cancels:
-// then nothing is addressed and entry is left as it was.
-uint8_t SelectNetworkInstrument(TZigBeeControlPanel* panel, TComPort connection, TNetworkEntry& entry);
+// Lists the adapter's instruments, lets the user choose one (ui.ChooseInstrument, one
+// line per instrument as DescribeInstrument words it) and connects to it. 0 also when
+// the network is empty (after telling the user "No instruments associated!") or the
+// user cancels: then nothing is addressed and entry is left as it was.
+uint8_t SelectNetworkInstrument(TUserInterface& ui, TComPort connection, TNetworkEntry& entry);
 // Sends the connect request with address 0, which closes the network.
-uint8_t CloseNetwork(TZigBeeControlPanel* panel, TComPort connection);
+uint8_t CloseNetwork(TComPort connection);

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/DataFiles.h"
+#include "ops/DataFiles.h"
 #include "simulator/SimMeasurement.h"
 
 std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m) {

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "platform/MemorySerialPort.h"
 #include "platform/RegionalSettings.h"
 

@@ -2,9 +2,9 @@
 // regional forms fixed to dd.MM.yyyy, HH:mm:ss and the decimal point.
 #include <gtest/gtest.h>
 
-#include "platform/ErrorReport.h"
+#include "gui/ErrorReport.h"
 
-#include "platform/Fonts.h"
+#include "gui/Fonts.h"
 #include "platform/RegionalSettings.h"
 
 int main(int argc, char** argv) {

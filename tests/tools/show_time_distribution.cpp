@@ -9,8 +9,8 @@
 #include <QEvent>
 
 #include "evaluation/NimbrelTimeConversions.h"
-#include "platform/ErrorReport.h"
-#include "platform/Fonts.h"
+#include "gui/ErrorReport.h"
+#include "gui/Fonts.h"
 #include "platform/RegionalSettings.h"
 #include "windows/TalvikGraphics.h"
 

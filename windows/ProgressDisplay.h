@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QLabel>
 
-#include "CorvexCommunication.h"
-#include "platform/BusyCursor.h"
+#include "gui/BusyCursor.h"
+#include "link/CorvexCommunication.h"
 
 class TProgressDisplay final : public QDialog, public ProgressSink {
     Q_OBJECT

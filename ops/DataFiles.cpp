@@ -9,7 +9,7 @@
 
 #include "evaluation/NimbrelTimeConversions.h"
 #include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Windows1252.h"
 

@@ -1,6 +1,7 @@
 #include "ProgressDisplay.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QScreen>
 
 TProgressDisplay::TProgressDisplay(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
@@ -33,10 +34,16 @@ void TProgressDisplay::ShowProgress() {
 void TProgressDisplay::SetProgressText(const QString& text) { ProgressLabel->setText(text); }
 
 void TProgressDisplay::RepaintProgress() {
-    // The user-interface thread is blocked in the transaction: paint now, without
-    // running the event loop (which would re-enter the handlers).
+    // The user-interface thread is blocked in the transaction: paint now.
     ProgressLabel->repaint();
     repaint();
+    // A painted window is not yet a window on the screen: the window system maps and
+    // exposes it with events of its own, and the paint reaches the screen with the
+    // toolkit's update events. Those are let through at each frame; user input, timers
+    // and sockets wait until the transaction has ended, so no handler can start in the
+    // middle of it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
 }
 
 void TProgressDisplay::TransactionStarted() {

@@ -1,27 +1,13 @@
 // The texts the main window shows, as plain functions of the records, so that the
-// window and the command line show the same thing from the same code.
+// window and the command line show the same thing from the same code; the
+// coefficients as the evaluation gets them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <utility>
-#include <vector>
 
 #include "evaluation/TalvikCalculations.h"
 #include "link/NimbrelGlobalDefinitions.h"
-
-class PortProvider;
-class TZigBeeControlPanel;
-
-// The ports the port list offers: (shown name, device to open), those that can be
-// opened now (a port another program holds cannot).
-std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider);
-
-// Opens the device, identifies what answers and, behind the wireless adapter, lets
-// the user choose an instrument. Fills connection (ReadTimeout, Handle, Flags,
-// Chain) and returns the result code the user is shown.
-uint8_t ConnectInstrument(const QString& device, const QString& portName, TComPort& connection,
-                          TZigBeeControlPanel* panel);
 
 // INFO panel texts.
 QString SerialNumberText(const TInstrumentData& data);  // "1234 FW:12"

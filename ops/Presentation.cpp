@@ -3,16 +3,10 @@
 #include <limits>
 
 #include "evaluation/NimbrelTimeConversions.h"
-#include "link/CorvexAccess.h"
-#include "link/NimbrelErrors.h"
-#include "platform/ErrorReport.h"
+#include "platform/Errors.h"
 #include "platform/NumberForms.h"
-#include "platform/SerialPort.h"
-#include "wireless/ZigBeeAccess.h"
 
 namespace {
-constexpr uint8_t AdapterModel = 200;
-
 // The breathing rate edit reads as a signed 32-bit integer of which the low 16 bits
 // are used.
 uint16_t ReadBreathingRate(const QString& text) {
@@ -22,46 +16,6 @@ uint16_t ReadBreathingRate(const QString& text) {
     return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
 }
 }  // namespace
-
-std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider) {
-    std::vector<std::pair<QString, QString>> ports;
-    for (const QString& device : provider.Candidates()) {
-        const TPortHandle probe = Ports().Open(device);
-        if (probe == NoPort) continue;
-        Ports().Close(probe);
-        ports.emplace_back(provider.DisplayName(device), device);
-    }
-    return ports;
-}
-
-uint8_t ConnectInstrument(const QString& device, const QString& portName, TComPort& connection,
-                          TZigBeeControlPanel* panel) {
-    connection.ReadTimeout = 5000;
-    connection.Chain.clear();
-    connection.Handle = device.isEmpty() ? NoPort : Ports().Open(device);
-    if (connection.Handle == NoPort) return ResultNoPort;
-
-    connection.Chain = portName;
-    TDeviceIdentity identity{};
-    uint8_t result = IdentifyInstrument(connection, identity);
-    if (result == ResultOk && identity.DeviceModel == AdapterModel) {
-        connection.Chain += QStringLiteral(" -> ZigBee");
-        TNetworkEntry entry{};
-        result = SelectNetworkInstrument(panel, connection, entry);
-        if (result == ResultOk) {
-            // From here on the adapter relays to the chosen instrument, which answers now.
-            connection.Flags |= FlagWireless;
-            identity = TDeviceIdentity{};
-            result = IdentifyInstrument(connection, identity);
-        }
-    } else if (result == ResultOk) {
-        connection.Flags |= FlagDirect;
-    }
-    if (result == ResultOk)
-        connection.Chain += QStringLiteral(" -> ") + DescribeInstrument(identity.DeviceFamily, identity.DeviceModel,
-                                                                        identity.SerialNumber, identity.FirmwareVersion);
-    return result;
-}
 
 QString SerialNumberText(const TInstrumentData& data) {
     return FormatInteger(data.SerialNumber) + QStringLiteral(" FW:") + FormatInteger(data.FirmwareVersion);

@@ -1,0 +1,160 @@
+#include "Operations.h"
+
+#include <QStringList>
+
+#include "DataFiles.h"
+#include "Presentation.h"
+#include "platform/NumberForms.h"
+#include "platform/SerialPort.h"
+#include "wireless/ZigBeeAccess.h"
+
+namespace {
+// The wireless adapter answers identify as this model (family 4).
+constexpr uint8_t AdapterModel = 200;
+
+bool HasPort(const TComPort& connection) { return connection.Handle != NoPort; }
+
+TOutcome Declined() {
+    TOutcome outcome;
+    outcome.Declined = true;
+    return outcome;
+}
+}  // namespace
+
+TOutcome Outcome(uint8_t code, const QString& successText) {
+    TOutcome outcome;
+    outcome.Code = code;
+    outcome.Text = ResultText(code, successText);
+    return outcome;
+}
+
+void Report(TUserInterface& ui, const TOutcome& outcome) {
+    if (outcome.Shown()) ui.Tell(outcome.Text);
+}
+
+void ShowResult(TUserInterface& ui, uint8_t code, const QString& successText) {
+    Report(ui, Outcome(code, successText));
+}
+
+std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider) {
+    std::vector<std::pair<QString, QString>> ports;
+    for (const QString& device : provider.Candidates()) {
+        const TPortHandle probe = Ports().Open(device);
+        if (probe == NoPort) continue;
+        Ports().Close(probe);
+        ports.emplace_back(provider.DisplayName(device), device);
+    }
+    return ports;
+}
+
+TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QString& portName, TComPort& connection) {
+    connection.ReadTimeout = 5000;
+    connection.Chain.clear();
+    connection.Handle = device.isEmpty() ? NoPort : Ports().Open(device);
+    if (connection.Handle == NoPort) return Outcome(ResultNoPort, TextConnected);
+
+    connection.Chain = portName;
+    TDeviceIdentity identity{};
+    uint8_t result = IdentifyInstrument(connection, identity);
+    if (result == ResultOk && identity.DeviceModel == AdapterModel) {
+        connection.Chain += QStringLiteral(" -> ZigBee");
+        TNetworkEntry entry{};
+        result = SelectNetworkInstrument(ui, connection, entry);
+        if (result == ResultOk) {
+            // From here on the adapter relays to the chosen instrument, which answers
+            // now; with nothing chosen the adapter answers itself.
+            connection.Flags |= FlagWireless;
+            identity = TDeviceIdentity{};
+            result = IdentifyInstrument(connection, identity);
+        }
+    } else if (result == ResultOk) {
+        connection.Flags |= FlagDirect;
+    }
+    if (result == ResultOk)
+        connection.Chain +=
+            QStringLiteral(" -> ") + DescribeInstrument(identity.DeviceFamily, identity.DeviceModel,
+                                                        identity.SerialNumber, identity.FirmwareVersion);
+    return Outcome(result, TextConnected);
+}
+
+void ReleaseConnection(TComPort& connection) {
+    // An adapter left relaying would answer the next program as the instrument does.
+    if (connection.Flags & FlagWireless) CloseNetwork(connection);
+    if (connection.Handle != NoPort) {
+        Ports().Close(connection.Handle);
+        connection.Handle = NoPort;
+    }
+    connection.Flags = 0;
+}
+
+TOutcome SwitchInstrumentOff(TUserInterface& ui, const TComPort& connection) {
+    if (!ui.Confirm(QStringLiteral("Switch off"), QStringLiteral("You really want to switch the instrument?")))
+        return Declined();
+    return Outcome(HasPort(connection) ? SwitchOffInstrument(connection) : ResultNoPort, TextSwitchedOff);
+}
+
+TOutcome StartSampling(TUserInterface& ui, const TComPort& connection) {
+    if (!ui.Confirm(QStringLiteral("Start sample"), QStringLiteral("You really want to clear data?")))
+        return Declined();
+    return Outcome(HasPort(connection) ? StartMeasurement(connection) : ResultNoPort, TextSamplingStarted);
+}
+
+TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, TFetch kind, TDownloadRecord& download) {
+    TFetchOutcome outcome;
+    const bool stopFirst = kind == TFetch::StopFirst;
+    if (stopFirst && !ui.Confirm(QStringLiteral("Stop sample"), QStringLiteral("You really want to stop sample?"))) {
+        outcome.Declined = true;
+        return outcome;
+    }
+    uint8_t code = ResultNoPort;
+    if (HasPort(connection)) {
+        code = stopFirst ? StopMeasurement(connection) : ResultOk;
+        // An instrument that was not sampling refuses the stop; its data is read all the same.
+        if (code == ResultOk || code == ResultInvalidOperation) code = DownloadData(connection, download);
+    }
+    static_cast<TOutcome&>(outcome) = Outcome(code, TextDataTransferred);
+    if (code == ResultOk && download.DownloadComplete != 1)
+        outcome.NoDataText = stopFirst ? TextNoDataAfterStop : TextNoDataOnline;
+    return outcome;
+}
+
+TOutcome ReadRecent(const TComPort& connection) {
+    TRecentValues values{};
+    const uint8_t code = HasPort(connection) ? QueryRecentValues(connection, values) : ResultNoPort;
+    if (code != ResultOk) return Outcome(code, QString());
+    // The unit follows the instrument's answer, not the window's unit switch.
+    const QString unit = (values.Flags & RecentDosesInMillirem) ? QStringLiteral("mrem") : QStringLiteral("µSv");
+    const QStringList lines = {
+        QStringLiteral("Serial Number: ") + FormatInteger(values.SerialNumber),
+        QStringLiteral("Elapsed Time: ") + FormatInteger(values.ElapsedMinutes) + QStringLiteral("min"),
+        QStringLiteral("Alpha Count Rate: ") + FormatFixed(values.AlphaCountRate, 4, 0) + QStringLiteral("cpm"),
+        QStringLiteral("Beta Count Rate: ") + FormatFixed(values.BetaCountRate, 4, 0) + QStringLiteral("cpm"),
+        QStringLiteral("Alpha Dose (1 min): ") + FormatFixed(values.AlphaDoseMinute, 4, 4) + unit,
+        QStringLiteral("Beta Dose (1 min): ") + FormatFixed(values.BetaDoseMinute, 4, 4) + unit,
+        QStringLiteral("Alpha Dose (Interval): ") + FormatFixed(values.AlphaDoseInterval, 4, 4) + unit,
+        QStringLiteral("Beta Dose (Interval): ") + FormatFixed(values.BetaDoseInterval, 4, 4) + unit,
+        (values.Flags & RecentAlarm) ? QStringLiteral("Alarm") : QStringLiteral("No alarm"),
+    };
+    return Outcome(ResultOk, lines.join(QLatin1Char('\n')));
+}
+
+uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results) {
+    const uint8_t code = LoadDataFile(path, data);
+    if (code != ResultOk) return code;
+    Evaluate(data, unitSystem, results, CoefficientsAsShown(data, unitSystem));
+    return ResultOk;
+}
+
+TOutcome ReadInstrumentSetup(const TComPort& connection, TSetupValues& setup) {
+    return Outcome(HasPort(connection) ? ReadSetup(connection, setup) : ResultNoPort, TextSetupRead);
+}
+
+TOutcome WriteInstrumentSetup(const TComPort& connection, const TSetupValues& setup) {
+    return Outcome(HasPort(connection) ? WriteSetup(connection, setup) : ResultNoPort, TextSetupWritten);
+}
+
+TOutcome SetClock(const TComPort& connection) {
+    QString text;
+    const uint8_t code = HasPort(connection) ? SetInstrumentClock(connection, text) : ResultNoPort;
+    return Outcome(code, TextClockSet + text);
+}

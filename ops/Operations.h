@@ -1,0 +1,99 @@
+// The instrument work that both front ends run: the main window's handlers and the
+// batch command line call these, each with its own TUserInterface. An operation
+// returns its result code and the text the user must see for it; it asks or tells
+// the user anything only through the interface it is given, and never shows a
+// window itself.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "evaluation/TalvikCalculations.h"
+#include "link/CorvexAccess.h"
+#include "link/NimbrelErrors.h"
+#include "link/NimbrelGlobalDefinitions.h"
+#include "platform/UserInterface.h"
+
+class PortProvider;
+
+// What the user sees after each operation succeeded.
+inline const QString TextConnected = QStringLiteral("Instrument connected");
+inline const QString TextSwitchedOff = QStringLiteral("Instrument has been switched off.");
+inline const QString TextSamplingStarted = QStringLiteral("Sampling has been started.");
+inline const QString TextDataTransferred = QStringLiteral("Data transfer successful.");
+inline const QString TextSetupRead = QStringLiteral("Actual settings have been read from the instrument.");
+inline const QString TextSetupWritten = QStringLiteral("Actual settings have been witten to the instrument.");
+inline const QString TextClockSet = QStringLiteral("Clock set to ");
+// A download that succeeded but holds no complete storage interval yet.
+inline const QString TextNoDataAfterStop =
+    QStringLiteral("No data available! Sampling period shorter than the pre-set storage interval.");
+inline const QString TextNoDataOnline =
+    QStringLiteral("No data available! Wait for finishing the first storage interval.");
+
+struct TOutcome {
+    uint8_t Code = ResultOk;
+    bool Declined = false;  // the user answered No to the confirmation: nothing was sent
+    QString Text;           // the success text for code 0, else the code's message (may be empty)
+    // Whether the front end shows Text: a declined operation shows nothing, nor does a
+    // code without a message; code 0 always shows its text.
+    bool Shown() const { return !Declined && ResultShown(Code); }
+};
+TOutcome Outcome(uint8_t code, const QString& successText);
+
+// Shows an outcome once: ui.Tell(Text) when Shown().
+void Report(TUserInterface& ui, const TOutcome& outcome);
+void ShowResult(TUserInterface& ui, uint8_t code, const QString& successText);
+
+// ---- the connection ----
+
+// The ports the port list offers: (shown name, device to open), those that can be
+// opened now (a port another program holds cannot).
+std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider);
+
+// Opens the device, identifies what answers and, behind the wireless adapter, lets
+// the user choose an instrument and identifies that one. Fills connection
+// (ReadTimeout, Handle, Flags, Chain); the outcome's success text is "Instrument
+// connected". A port that opened stays open whatever happened next: release it with
+// ReleaseConnection.
+TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QString& portName, TComPort& connection);
+// Closes the adapter's network when the connection runs through it (its answer is
+// not waited for beyond the usual time-outs and not reported), then the port; leaves
+// the connection released (NoPort, flags 0). Every front end releases through this.
+void ReleaseConnection(TComPort& connection);
+
+// ---- measurement control (a connection without a port gives code 1, nothing sent) ----
+
+// OFF and START ask the user first ("Switch off", "Start sample").
+TOutcome SwitchInstrumentOff(TUserInterface& ui, const TComPort& connection);
+TOutcome StartSampling(TUserInterface& ui, const TComPort& connection);
+
+// The one download of a measurement. StopFirst is STOP: asks "Stop sample" first,
+// stops sampling, then downloads (also when the instrument refused the stop as an
+// invalid operation, being stopped already); Online is READ: downloads while sampling
+// goes on. On code 0 the download is in download, and NoDataText is set when it holds
+// no complete interval (the front end tells it after the success text).
+enum class TFetch { StopFirst, Online };
+struct TFetchOutcome : TOutcome {
+    QString NoDataText;
+};
+TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, TFetch kind, TDownloadRecord& download);
+
+// Recent: on code 0 Text is the read-out of the instrument's running values, one
+// line each, the doses in the unit the instrument reports.
+TOutcome ReadRecent(const TComPort& connection);
+
+// ---- data files ----
+
+// Loads a data file into data and evaluates it into results with the coefficients the
+// record holds, as the window's coefficient edits show them (three significant digits,
+// in the unit system's form). 0, or 6 when the file is refused (data then untouched).
+// Throws ConversionError for a record whose start time is not a date.
+uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results);
+
+// The setup window's three commands.
+TOutcome ReadInstrumentSetup(const TComPort& connection, TSetupValues& setup);
+TOutcome WriteInstrumentSetup(const TComPort& connection, const TSetupValues& setup);
+TOutcome SetClock(const TComPort& connection);  // Text: "Clock set to " and the date and time sent
