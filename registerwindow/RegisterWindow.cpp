@@ -107,6 +107,7 @@ TRegisterWindow::TRegisterWindow(const TRegisterWindowSetup& setup, QWidget* par
     connect(&scanner_, &TScanRunner::Finished, this, [this](const TScanOutcome& outcome) { ShowScanOutcome(outcome); });
     resize(980, 680);
     ScanningChanged();
+    WorkersTable->setFocus();
 }
 
 TRegisterWindow::~TRegisterWindow() { scanner_.Stop(); }
@@ -630,7 +631,7 @@ void TRegisterWindow::ShowSettings() {
     bool rescan = false;
     if (chosen.Register != settings_.Register) {
         settings_.Register = chosen.Register;
-        SaveWindowSettings(*setup_.Settings, settings_);
+        if (!SaveWindowSettings(*setup_.Settings, settings_, error)) ActiveDialogs().ShowError(error);
         // Kept for the runs to come; this run's register stays the one named for it.
         if (RegisterFixedBy(choice_.Source).isEmpty()) {
             if (!OpenRegister()) return;
@@ -660,7 +661,7 @@ void TRegisterWindow::ApplyUnits(TDisplayUnits units) {
     if (units == units_) return;
     units_ = units;
     settings_.Units = units;
-    SaveWindowSettings(*setup_.Settings, settings_);
+    if (QString error; !SaveWindowSettings(*setup_.Settings, settings_, error)) ActiveDialogs().ShowError(error);
     WorkersModel.SetUnits(units);
     MeasurementsModel.SetUnits(units);
     TDosePlotData plot = DosePlot->Data();

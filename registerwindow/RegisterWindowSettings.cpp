@@ -19,10 +19,17 @@ TWindowSettings LoadWindowSettings(QSettings& settings) {
     return values;
 }
 
-void SaveWindowSettings(QSettings& settings, const TWindowSettings& values) {
+bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QString& error) {
     settings.setValue(RegisterKey, values.Register);
     settings.setValue(UnitsKey, values.Units == TDisplayUnits::US ? QStringLiteral("us") : QStringLiteral("si"));
     settings.sync();
+    if (settings.status() == QSettings::NoError) return true;
+    // QSettings keeps no reason of the system's; what it can tell is said.
+    error = QStringLiteral("Cannot write file \"%1\". %2 The settings hold for this run only.")
+                .arg(QDir::toNativeSeparators(settings.fileName()),
+                     settings.status() == QSettings::AccessError ? QStringLiteral("It cannot be written there.")
+                                                                 : QStringLiteral("It is not a settings file."));
+    return false;
 }
 
 bool ChooseRegister(const QString& commandLine, const QString& environment, const QString& setting,

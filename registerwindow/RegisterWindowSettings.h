@@ -16,7 +16,8 @@ struct TWindowSettings {
     TDisplayUnits Units = TDisplayUnits::SI;
 };
 TWindowSettings LoadWindowSettings(QSettings& settings);
-void SaveWindowSettings(QSettings& settings, const TWindowSettings& values);
+// False, with what could not be written, when the settings' file was not written.
+bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QString& error);
 
 enum class TRegisterSource { CommandLine, Environment, Settings, DataRoot };
 

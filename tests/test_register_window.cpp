@@ -21,10 +21,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QComboBox>
+#include <QAccessible>
 #include <QAction>
+#include <condition_variable>
+#include <mutex>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "register/DoseRegister.h"
 #include "register/RegisterReport.h"
@@ -620,6 +624,131 @@ TEST_F(RegisterWindowTest, ARegisterNamedForTheRunIsNotChangedByTheSettings) {
         << dialogs.Errors()[0].toStdString();
     EXPECT_FALSE(window->Scanner().Running());
     EXPECT_EQ(window->WorkersShown.rowCount(), 0);
+}
+
+TEST_F(RegisterWindowTest, SettingsThatCannotBeKeptAreSaid) {
+    QFile blocker(root + QStringLiteral("/not a folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings unwritable(blocker.fileName() + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    setup.Settings = &unwritable;
+    window = std::make_unique<TRegisterWindow>(setup);
+    window->SwitchUnits();
+    EXPECT_EQ(window->Units(), TDisplayUnits::US);  // for this run
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_TRUE(dialogs.Errors()[0].startsWith(QStringLiteral("Cannot write file \"%1/settings.ini\".").arg(blocker.fileName())))
+        << dialogs.Errors()[0].toStdString();
+}
+
+// Keys go where the user's keys go: to the widget that has the focus.
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), static_cast<Qt::Key>(key), modifiers);
+}
+
+// The widgets Tab visits from first, once round.
+std::vector<QWidget*> TabChain(QWidget* first) {
+    std::vector<QWidget*> chain;
+    first->setFocus(Qt::TabFocusReason);
+    for (QWidget* at = QApplication::focusWidget(); at && chain.size() < 50;) {
+        chain.push_back(at);
+        Press(Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (at == first) break;
+    }
+    return chain;
+}
+
+ptrdiff_t Place(const std::vector<QWidget*>& chain, QWidget* widget) {
+    return std::find(chain.begin(), chain.end(), widget) - chain.begin();
+}
+
+TEST_F(RegisterWindowTest, TheKeyboardReachesEveryControlByNameAndEscapeCancelsTheScan) {
+    // The scan is held after its fifth file until the test lets it go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    window = std::make_unique<TRegisterWindow>(setup);
+    window->Scanner().ScanThreadObserver = [&](int done, int) {
+        if (done != 5) return;
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QSignalSpy finished(window.get(), &TRegisterWindow::ScanFinished);
+    window->Start();
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return held; }));
+    }
+    // While the scan is held, the window takes its keys: Escape cancels.
+    ASSERT_TRUE(window->CancelScanButton->isVisible());
+    Press(Qt::Key_Escape);
+    // The shortcut presses the button as a click would, which takes a moment to show.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->CancelScanButton->isEnabled(); }, 20000));
+    EXPECT_TRUE(window->StatusLabel->text().startsWith(QStringLiteral("Cancelling")));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(finished.wait(ScanWaitMs));
+    // Stopped after the files stored with the fifth (on SQLite a transaction holds those read so far).
+    const QString cancelled = window->StatusLabel->text();
+    ASSERT_TRUE(cancelled.startsWith(QStringLiteral("Scan cancelled: "))) << cancelled.toStdString();
+    const int stored = cancelled.section(QLatin1Char(' '), 2, 2).toInt();
+    EXPECT_GE(stored, 5);
+    EXPECT_LT(stored, 78);
+    TDoseRegister reg;
+    QString error;
+    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error));
+    EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
+    // F5 scans the rest.
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(finished.wait(ScanWaitMs));
+    EXPECT_TRUE(window->StatusLabel->text().contains(QStringLiteral(" %1 unchanged,").arg(stored)))
+        << window->StatusLabel->text().toStdString();
+
+    // Tab in reading order, and every control has a name for a screen reader.
+    const std::vector<QWidget*> workers = TabChain(window->UserFilterEdit);
+    EXPECT_LT(Place(workers, window->UserFilterEdit), Place(workers, window->YearComboBox));
+    EXPECT_LT(Place(workers, window->YearComboBox), Place(workers, window->WorkersTable));
+    EXPECT_LT(Place(workers, window->WorkersTable), static_cast<ptrdiff_t>(workers.size()));
+    window->Tabs->setCurrentWidget(window->WorkerPage);
+    const std::vector<QWidget*> worker = TabChain(window->WorkerComboBox);
+    const std::vector<QWidget*> order = {window->WorkerComboBox, window->YearsTable, window->DosePlot, window->MeasurementsTable};
+    for (size_t i = 1; i < order.size(); ++i) EXPECT_LT(Place(worker, order[i - 1]), Place(worker, order[i])) << i;
+    EXPECT_LT(Place(worker, window->MeasurementsTable), static_cast<ptrdiff_t>(worker.size()));
+    for (QWidget* control : workers) EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+    for (QWidget* control : worker) EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+    EXPECT_TRUE(window->DosePlot->accessibleDescription().startsWith(
+        QStringLiteral("Cumulative dose of user %1 in %2: ").arg(window->ShownUser().value_or(0)).arg(window->ShownYear().value_or(0))))
+        << window->DosePlot->accessibleDescription().toStdString();
+
+    // Ctrl+F, digits and Enter: the table of the workers with those IDs, and Enter opens one.
+    Press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(window->Tabs->currentWidget(), window->WorkersPage);
+    EXPECT_EQ(QApplication::focusWidget(), window->UserFilterEdit);
+    QTest::keyClicks(window->UserFilterEdit, QStringLiteral("5"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window->WorkersTable);
+    ASSERT_EQ(window->WorkersShown.rowCount(), 1);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(window->Tabs->currentWidget(), window->WorkerPage);
+    EXPECT_EQ(window->ShownUser(), 51);
+    // Ctrl+U: US units, remembered.
+    Press(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(window->Units(), TDisplayUnits::US);
+    EXPECT_TRUE(window->WorkerSummaryLabel->text().contains(QStringLiteral(" mrem in 2024"))) << window->WorkerSummaryLabel->text().toStdString();
+    EXPECT_EQ(LoadWindowSettings(*settings).Units, TDisplayUnits::US);
+    // The shortcuts are named in the hints.
+    EXPECT_TRUE(window->RescanAction->toolTip().endsWith(QStringLiteral("(F5)")));
+    EXPECT_TRUE(window->ExportAction->toolTip().endsWith(QStringLiteral("(Ctrl+E)")));
+    EXPECT_TRUE(window->CancelScanButton->toolTip().endsWith(QStringLiteral("(Esc)")));
 }
 
 }  // namespace
