@@ -51,6 +51,8 @@ QTableView* MakeTable(QAbstractItemModel* model, QWidget* parent) {
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setWordWrap(false);
+    // A path keeps its file name in sight.
+    table->setTextElideMode(Qt::ElideMiddle);
     return table;
 }
 
@@ -202,6 +204,7 @@ void TRegisterWindow::BuildWorkerPage() {
     yearsAndPlot->addWidget(DosePlot);
     yearsAndPlot->setStretchFactor(0, 1);
     yearsAndPlot->setStretchFactor(1, 1);
+    yearsAndPlot->setSizes({590, 370});  // the years' five columns in full
     yearsAndPlot->setChildrenCollapsible(false);
     auto* below = new QWidget(WorkerPage);
     auto* belowLayout = new QVBoxLayout(below);

@@ -139,6 +139,14 @@ TEST(RegisterDesktop, WorkersOneWorkersYearAndTheSkippedFilesOnScreen) {
     skipped.save(root + QStringLiteral("/skipped.png"));
     EXPECT_NE(skipped, workers);
     EXPECT_EQ(tree.DamagedFiles, 4);
+
+    // The settings, closed with Escape.
+    ASSERT_TRUE(window.Show(QStringLiteral("settings"))) << screen.error.toStdString();
+    const QString dialog = screen.WaitForWindow(QStringLiteral("^Register Settings$"), StepMs, {window.Window()});
+    ASSERT_FALSE(dialog.isEmpty()) << screen.error.toStdString();
+    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/settings.png"), dialog)) << screen.error.toStdString();
+    ASSERT_TRUE(screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
+    EXPECT_FALSE(window.Await(QStringLiteral("closed settings")).isEmpty()) << screen.error.toStdString();
 }
 
 TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLeavesAConsistentRegister) {

@@ -12,6 +12,7 @@
 //   in   allow N                            the gate lets the scan go on to N files
 //   in   where NAME                         progress, cancel, status, workers, plot, measurements, skipped
 //   in   workers | skipped | worker USER YEAR   shows that page
+//   in   settings                           opens the settings; "closed settings" when they close
 //
 // With --gate N the scan stops after N files until it is allowed further: a hand on its
 // pace, as a slow disk would have it, so that a test sees it in the middle.
@@ -155,6 +156,12 @@ int main(int argc, char** argv) {
             window.SkippedTable->setFocus();
         } else if (command == QLatin1String("worker") && words.size() == 3) {
             window.OpenWorker(words[1].toInt(), words[2].toInt());
+        } else if (command == QLatin1String("settings")) {
+            // Modal: it runs after this answer, until it is closed.
+            QTimer::singleShot(0, &window, [&window] {
+                window.ShowSettings();
+                Say(QStringLiteral("closed settings"));
+            });
         }
         window.repaint();
         Say(QStringLiteral("done ") + command);
