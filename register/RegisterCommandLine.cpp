@@ -106,7 +106,7 @@ QString RegisterUsageText() {
         "The dose register: every worker's committed dose per calendar year, from the data\n"
         "files under DATA/ in the current folder. The files stay as they are; the register\n"
         "is an index of them that can be deleted and rebuilt by a scan at any time.\n"
-        "Without a command the register's window opens, after a scan.\n"
+        "Without a command the window opens and scans for new and changed files.\n"
         "\n"
         "  scan [DIR...]     read the new and changed data files under DATA/, the folders\n"
         "                    added on this PC in the window's settings and the folders\n"
