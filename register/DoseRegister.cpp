@@ -91,6 +91,11 @@ const std::vector<std::vector<QString>> Migrations = {
                        " beta_bdl INTEGER NOT NULL,"
                        " PRIMARY KEY (user_id, year))"),
     },
+    {
+        // The folders a PC scans besides its data root, as its user added them; a
+        // path means a folder only on its PC.
+        QStringLiteral("CREATE TABLE added_folders (host TEXT NOT NULL, path TEXT NOT NULL, PRIMARY KEY (host, path))"),
+    },
 };
 
 constexpr int RetriesOnConflict = 20;
@@ -565,6 +570,45 @@ bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<
         rows.push_back(row);
     }
     return true;
+}
+
+bool TDoseRegister::AddedFolders(QStringList& folders, QString& error) {
+    folders.clear();
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT path FROM added_folders WHERE host = ? ORDER BY path"));
+    q.bindValue(0, host_);
+    if (!q.exec()) {
+        error = ErrorText(q.lastError());
+        return false;
+    }
+    while (q.next()) folders << q.value(0).toString();
+    return true;
+}
+
+bool TDoseRegister::SetAddedFolders(const QStringList& folders, QString& error) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    return InTransaction(
+        [&](QString& reason) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM added_folders WHERE host = ?"));
+            q.bindValue(0, host_);
+            if (!q.exec()) {
+                reason = ErrorText(q.lastError());
+                return false;
+            }
+            q.prepare(QStringLiteral("INSERT INTO added_folders (host, path) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+            for (const QString& folder : folders) {
+                q.bindValue(0, host_);
+                q.bindValue(1, folder);
+                if (!q.exec()) {
+                    reason = ErrorText(q.lastError());
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
 }
 
 bool TDoseRegister::InvestigationLevel(double& mSv, QString& error) {

@@ -25,7 +25,7 @@
 
 // The schema this program writes. An older register is migrated when opened; a newer
 // one is refused.
-constexpr int RegisterSchemaVersion = 1;
+constexpr int RegisterSchemaVersion = 2;
 
 struct TKnownFile {
     qint64 Size = 0;
@@ -74,6 +74,11 @@ public:
                   std::vector<TWorkerYear>& rows, QString& error);
     // The measurements of one worker as they count, by start.
     bool Measurements(int user, std::optional<int> year, std::vector<TWorkerMeasurement>& rows, QString& error);
+
+    // The folders this PC scans besides its data root (absolute paths, sorted), kept
+    // per PC in the register so that the window and the command line take the same.
+    bool AddedFolders(QStringList& folders, QString& error);
+    bool SetAddedFolders(const QStringList& folders, QString& error);
 
     // The investigation level every PC of the site reports against.
     bool InvestigationLevel(double& mSv, QString& error);

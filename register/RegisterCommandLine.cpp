@@ -87,7 +87,8 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
             options.error = QStringLiteral("set takes no --user or --year");
         options.investigationLevelMSv = level;
     } else if (c.isEmpty()) {
-        options.error = QStringLiteral("no command given");
+        // The window: it takes the register only.
+        if (filters) options.error = QStringLiteral("--user and --year need a command: report or list");
     } else {
         options.error = QStringLiteral("unknown command '%1'").arg(c);
     }
@@ -96,7 +97,8 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
 
 QString RegisterUsageText() {
     return QStringLiteral(
-        "Usage: talvik-register [--register ADDRESS] scan [DIR...]\n"
+        "Usage: talvik-register [--register ADDRESS]\n"
+        "       talvik-register [--register ADDRESS] scan [DIR...]\n"
         "       talvik-register [--register ADDRESS] report [--user N] [--year Y] [--format tsv|csv]\n"
         "       talvik-register [--register ADDRESS] list --user N [--year Y] [--format tsv|csv]\n"
         "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
@@ -104,8 +106,10 @@ QString RegisterUsageText() {
         "The dose register: every worker's committed dose per calendar year, from the data\n"
         "files under DATA/ in the current folder. The files stay as they are; the register\n"
         "is an index of them that can be deleted and rebuilt by a scan at any time.\n"
+        "Without a command the window opens and scans for new and changed files.\n"
         "\n"
-        "  scan [DIR...]     read the new and changed data files under DATA/ and the folders\n"
+        "  scan [DIR...]     read the new and changed data files under DATA/, the folders\n"
+        "                    added on this PC in the window's settings and the folders\n"
         "                    given, and forget the files that are gone from them; damaged\n"
         "                    files are listed on standard error with the reason and skipped\n"
         "  report            one line per worker and year: user_id, year, measurements,\n"
@@ -119,7 +123,8 @@ QString RegisterUsageText() {
         "\n"
         "  --register ADDRESS  the register: an SQLite file (default DATA/register.sqlite),\n"
         "                    or postgresql://USER@HOST/DATABASE for one shared by several\n"
-        "                    PCs; the environment variable TALVIK_REGISTER gives a default\n"
+        "                    PCs; the environment variable TALVIK_REGISTER gives a default,\n"
+        "                    and the window remembers the one chosen in its settings\n"
         "\n"
         "Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written.\n");
 }
@@ -132,10 +137,13 @@ int Unavailable(const QString& reason, QTextStream& err) {
 }
 
 int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
-    QStringList folders{QDir::current().absoluteFilePath(QStringLiteral("DATA"))};
-    for (const QString& folder : options.folders) folders << QDir::current().absoluteFilePath(folder);
-    TScanSummary summary;
+    QStringList folders, missing;
     QString error;
+    if (!FoldersToScan(reg, QDir::currentPath(), options.folders, folders, missing, error))
+        return Unavailable(error, err);
+    for (const QString& folder : missing)
+        err << "not scanned " << QDir::toNativeSeparators(folder) << ": the folder is not there\n";
+    TScanSummary summary;
     if (!ScanFolders(reg, folders, TScanOptions{}, summary, error)) return Unavailable(error, err);
     // Every skipped file under these folders, not only those read now: a damaged file
     // that has not changed is not read again, but it is still not counted.
@@ -180,8 +188,9 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
         out << RegisterUsageText();
         return 0;
     }
-    if (!options.error.isEmpty()) {
-        err << "talvik-register: " << options.error << "\n\n" << RegisterUsageText();
+    if (!options.error.isEmpty() || options.command.isEmpty()) {
+        err << "talvik-register: " << (options.error.isEmpty() ? QStringLiteral("no command given") : options.error)
+            << "\n\n" << RegisterUsageText();
         return RegisterExitUsage;
     }
     for (const QString& folder : options.folders)

@@ -14,7 +14,7 @@ constexpr int RegisterExitUsage = 64;        // wrong usage
 constexpr int RegisterExitUnavailable = 74;  // the register cannot be read or written
 
 struct TRegisterCommandLine {
-    QString command;           // scan, report, list, set; empty: none given
+    QString command;           // scan, report, list, set; empty: the window
     QString error;             // wrong usage, when not empty
     bool help = false;
     QString registerAddress;   // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
@@ -28,4 +28,5 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& arguments);  //
 QString RegisterUsageText();
 
 // Runs the command with the current folder as the data root; returns the exit status.
+// Without a command it is a usage error: the window is the program's, not this runner's.
 int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QTextStream& err);

@@ -71,6 +71,8 @@ struct TWorkerMeasurement {
     QString Host, Path;  // the file it counts from, on the PC that registered it
 };
 
+inline double MeasurementTotalUSv(const TWorkerMeasurement& m) { return m.AlphaUSv + m.BetaUSv; }
+
 // A data file the scan could not register.
 struct TSkippedFile {
     QString Host, Path, Reason;

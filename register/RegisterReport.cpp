@@ -1,6 +1,7 @@
 #include "RegisterReport.h"
 
-
+#include <QDir>
+#include <QSaveFile>
 #include <QStringList>
 
 #include "DoseRegister.h"
@@ -99,8 +100,22 @@ QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportF
         text += Line({QString::number(row.UserId), QString::number(row.Year), row.Start, row.End,
                       QString::number(row.SerialNumber), QString::number(row.Model), QString::number(row.Firmware),
                       QString::number(row.Intervals), DoseText(row.AlphaUSv), DoseText(row.BetaUSv),
-                      DoseText(row.AlphaUSv + row.BetaUSv), QString::number(row.AlphaBelowLimit ? 1 : 0),
+                      DoseText(MeasurementTotalUSv(row)), QString::number(row.AlphaBelowLimit ? 1 : 0),
                       QString::number(row.BetaBelowLimit ? 1 : 0), row.Host, row.Path},
                      format);
     return text;
+}
+
+bool WriteReportFile(const QString& path, const QString& text, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
 }

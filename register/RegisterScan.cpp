@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +145,24 @@ void ReadDataFile(const QString& path, qint64 size, qint64 modifiedMs, TDataFile
     EVP_DigestFinal_ex(hash.get(), digest, &length);
     facts.Hash = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
     evaluator.Evaluate(path, facts);
+}
+
+bool FoldersToScan(TDoseRegister& reg, const QString& dataRoot, const QStringList& given, QStringList& folders,
+                   QStringList& missing, QString& error) {
+    QStringList added;
+    if (!reg.AddedFolders(added, error)) return false;
+    folders = QStringList{QDir(dataRoot).absoluteFilePath(QStringLiteral("DATA"))};
+    missing.clear();
+    for (const QString& folder : added) {
+        if (QFileInfo(folder).isDir())
+            folders << folder;
+        else
+            missing << folder;
+    }
+    for (const QString& folder : given) folders << QDir(dataRoot).absoluteFilePath(folder);
+    for (QString& folder : folders) folder = QDir::cleanPath(folder);
+    folders.removeDuplicates();
+    return true;
 }
 
 bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOptions& options, TScanSummary& summary,

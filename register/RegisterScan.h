@@ -43,6 +43,13 @@ struct TScanSummary {
 // the Load button refuses for its name is listed with that reason.
 bool IsDataFileName(const QString& name);
 
+// The folders a scan on this PC takes: DATA/ under the data root, the folders added
+// on this PC (TDoseRegister::AddedFolders) and those given, each once. An added folder
+// that is not there now (a stick not plugged in) is left out and named in missing, so
+// that its files are not forgotten as gone.
+bool FoldersToScan(TDoseRegister& reg, const QString& dataRoot, const QStringList& given, QStringList& folders,
+                   QStringList& missing, QString& error);
+
 // Scans the folders (the data root and any the user added) into the register. Returns
 // false with the reason when the register cannot be read or written; damaged files
 // are no failure.

@@ -16,7 +16,7 @@ layers=(
   "wireless evaluation simulator"
   "ops"
   "windows register"
-  "core"
+  "core registerwindow"
 )
 
 declare -A rank

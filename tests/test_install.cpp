@@ -19,6 +19,7 @@
 namespace {
 
 const QString AppId = QStringLiteral("org.talvik.Talvik");
+const QString RegisterAppId = QStringLiteral("org.talvik.TalvikRegister");
 
 struct Result {
     int status = -1;
@@ -71,25 +72,34 @@ protected:
     QString prefix;
 };
 
-TEST_F(Installed, DesktopEntryAndMetainfoPassTheirValidators) {
-    const QString desktop = Share(QStringLiteral("applications/") + AppId + QStringLiteral(".desktop"));
-    const Result entry = Execute(QStringLiteral("desktop-file-validate"), {desktop});
-    EXPECT_EQ(entry.status, 0) << Report(entry);
-    EXPECT_EQ(entry.out + entry.err, QString()) << "warnings";
+TEST_F(Installed, DesktopEntriesAndMetainfoPassTheirValidators) {
+    struct TEntry {
+        QString id, exec;
+        bool opensDataFiles;
+    };
+    for (const TEntry& entry : {TEntry{AppId, QStringLiteral("talvik %f"), true},
+                                TEntry{RegisterAppId, QStringLiteral("talvik-register"), false}}) {
+        SCOPED_TRACE(entry.id.toStdString());
+        const QString desktop = Share(QStringLiteral("applications/") + entry.id + QStringLiteral(".desktop"));
+        const Result validated = Execute(QStringLiteral("desktop-file-validate"), {desktop});
+        EXPECT_EQ(validated.status, 0) << Report(validated);
+        EXPECT_EQ(validated.out + validated.err, QString()) << "warnings";
 
-    const Result metainfo = Execute(QStringLiteral("appstreamcli"),
-                                 {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                  Share(QStringLiteral("metainfo/") + AppId + QStringLiteral(".metainfo.xml"))});
-    EXPECT_EQ(metainfo.status, 0) << Report(metainfo);
+        const Result metainfo = Execute(QStringLiteral("appstreamcli"),
+                                        {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                         Share(QStringLiteral("metainfo/") + entry.id + QStringLiteral(".metainfo.xml"))});
+        EXPECT_EQ(metainfo.status, 0) << Report(metainfo);
 
-    // What the entry names is installed: the program, its icon and the file type.
-    QFile file(desktop);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=talvik %f\n")));
-    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/talvik")).isExecutable());
-    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + AppId + QLatin1Char('\n')));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=application/x-talvik-data;\n")));
+        // What the entry names is installed: the program, its icon and the file type.
+        QFile file(desktop);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + entry.exec + QLatin1Char('\n')));
+        EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/") + entry.exec.section(QLatin1Char(' '), 0, 0)).isExecutable());
+        EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + entry.id + QLatin1Char('\n')));
+        EXPECT_TRUE(QFileInfo::exists(Share(QStringLiteral("icons/hicolor/scalable/apps/") + entry.id + QStringLiteral(".svg"))));
+        EXPECT_EQ(text.contains(QStringLiteral("\nMimeType=application/x-talvik-data;\n")), entry.opensDataFiles);
+    }
 }
 
 // The data file is known by its name, as the program knows it: *.tvk in small letters.
@@ -121,7 +131,7 @@ TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000"));  // no option broken over a line
     env.insert(QStringLiteral("MANROFFSEQ"), QString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString program : {QStringLiteral("talvik"), QStringLiteral("talvik-sim")}) {
+    for (const QString program : {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
         SCOPED_TRACE(program.toStdString());
         const QString page = Share(QStringLiteral("man/man1/") + program + QStringLiteral(".1.gz"));
         const Result strict = Execute(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-E"),
@@ -139,27 +149,33 @@ TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
         ASSERT_EQ(help.status, 0) << Report(help);
         // --help need not name itself to be there.
         const QSet<QString> inHelp = LongOptions(help.out) << QStringLiteral("--help"), inPage = LongOptions(text);
-        EXPECT_GT(inHelp.size(), 10);
+        EXPECT_GE(inHelp.size(), 5);
         EXPECT_EQ(inPage - inHelp, QSet<QString>()) << "in the man page only";
         EXPECT_EQ(inHelp - inPage, QSet<QString>()) << "in --help only";
     }
 }
 
-TEST_F(Installed, TheIconInEverySizeOfTheTheme) {
-    const QString theme = Share(QStringLiteral("icons/hicolor/"));
-    EXPECT_TRUE(QFileInfo::exists(theme + QStringLiteral("scalable/apps/") + AppId + QStringLiteral(".svg")));
-    int sizes = 0;
-    for (QDirIterator it(theme, {AppId + QStringLiteral(".png")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        const QString folder = QFileInfo(QFileInfo(path).path()).dir().dirName();  // "16x16"
-        const QImage icon(path);
-        EXPECT_EQ(QStringLiteral("%1x%2").arg(icon.width()).arg(icon.height()), folder) << path.toStdString();
-        ++sizes;
+TEST_F(Installed, EachIconInEverySizeOfTheTheme) {
+    for (const QString& id : {AppId, RegisterAppId}) {
+        SCOPED_TRACE(id.toStdString());
+        const QString theme = Share(QStringLiteral("icons/hicolor/"));
+        EXPECT_TRUE(QFileInfo::exists(theme + QStringLiteral("scalable/apps/") + id + QStringLiteral(".svg")));
+        int sizes = 0;
+        for (QDirIterator it(theme, {id + QStringLiteral(".png")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            const QString folder = QFileInfo(QFileInfo(path).path()).dir().dirName();  // "16x16"
+            const QImage icon(path);
+            EXPECT_EQ(QStringLiteral("%1x%2").arg(icon.width()).arg(icon.height()), folder) << path.toStdString();
+            ++sizes;
+        }
+        EXPECT_GE(sizes, 6);
+        // The windows carry the same pictures.
+        EXPECT_EQ(QImage(theme + QStringLiteral("16x16/apps/") + id + QStringLiteral(".png")),
+                  QImage(BinaryDir() + QStringLiteral("/packaging/icons/16/") + id + QStringLiteral(".png")));
     }
-    EXPECT_GE(sizes, 6);
-    // The windows carry the same pictures.
-    EXPECT_EQ(QImage(theme + QStringLiteral("16x16/apps/") + AppId + QStringLiteral(".png")),
-              QImage(BinaryDir() + QStringLiteral("/packaging/icons/16/") + AppId + QStringLiteral(".png")));
+    // Two programs, two pictures.
+    EXPECT_NE(QImage(BinaryDir() + QStringLiteral("/packaging/icons/16/") + AppId + QStringLiteral(".png")),
+              QImage(BinaryDir() + QStringLiteral("/packaging/icons/16/") + RegisterAppId + QStringLiteral(".png")));
 }
 
 }  // namespace

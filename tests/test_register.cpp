@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include "ops/DataFiles.h"
 #include "ops/Presentation.h"
@@ -192,6 +194,99 @@ TEST_F(RegisterTest, RescanReadsOnlyWhatChangedAndForgetsWhatIsGone) {
     EXPECT_EQ(list[0].Intervals, (24 + 2022 % 5 * 6) / 2);
 }
 
+TEST_F(RegisterTest, AddedFoldersAreThisPcsAndOneThatIsNotThereKeepsItsFiles) {
+    QString error;
+    const QString stick = root + QStringLiteral("/stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    ASSERT_TRUE(reg.SetAddedFolders({tree.Outside, stick, tree.Outside}, error)) << error.toStdString();
+    QStringList folders, missing;
+    ASSERT_TRUE(FoldersToScan(reg, root, {QStringLiteral("DATA")}, folders, missing, error));
+    EXPECT_EQ(folders, (QStringList{data, stick, tree.Outside}));
+    EXPECT_TRUE(missing.isEmpty());
+    const TScanSummary first = Scan(folders);
+    ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
+
+    // The stick is unplugged: left out and named, and the files from it stay counted.
+    TFixtureMeasurement onStick;
+    onStick.Serial = 77;
+    onStick.UserId = 77;
+    WriteFixture(stick + QStringLiteral("/SN77.tvk"), onStick);
+    Scan(folders);
+    ASSERT_TRUE(QDir(stick).removeRecursively());
+    ASSERT_TRUE(FoldersToScan(reg, root, {}, folders, missing, error));
+    EXPECT_EQ(folders, (QStringList{data, tree.Outside}));
+    EXPECT_EQ(missing, QStringList{stick});
+    EXPECT_EQ(Scan(folders).Forgotten, 0);
+    EXPECT_EQ(Report(77).size(), 1u);
+
+    // Another PC has folders of its own.
+    reg.SetHost(QStringLiteral("other-pc"));
+    ASSERT_TRUE(reg.AddedFolders(folders, error));
+    EXPECT_TRUE(folders.isEmpty());
+    ASSERT_TRUE(reg.SetAddedFolders({QStringLiteral("/srv/doses")}, error));
+    reg.SetHost(QSysInfo::machineHostName());
+    ASSERT_TRUE(reg.AddedFolders(folders, error));
+    EXPECT_EQ(folders, (QStringList{stick, tree.Outside}));
+    EXPECT_GT(first.Found, 0);
+}
+
+TEST(RegisterSchema, AVersionOneRegisterIsBroughtUpToDateKeepingItsMeasurements) {
+    // A register as the first version of talvik-register left it, dumped by sqlite3.
+    const QString file = ScratchDir(QStringLiteral("register-v1")) + QStringLiteral("/register.sqlite");
+    QFile dump(SourceDir() + QStringLiteral("/tests/golden/register-v1.sql"));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    std::vector<std::vector<QVariant>> before;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : QString::fromUtf8(dump.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+            if (statement.trimmed().isEmpty()) continue;
+            ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM worker_years ORDER BY user_id, year")));
+        while (q.next()) {
+            before.emplace_back();
+            for (int c = 0; c < 7; ++c) before.back().push_back(q.value(c));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+    ASSERT_EQ(before.size(), 3u);
+
+    TRegisterAddress address;
+    QString error;
+    ASSERT_TRUE(ParseRegisterAddress(file, address, error));
+    TDoseRegister reg;
+    reg.SetHost(QStringLiteral("vm"));  // the PC that made it
+    ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Existing, error)) << error.toStdString();
+    QSqlQuery q(QSqlDatabase::database(reg.ConnectionName()));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM register_info WHERE name = 'schema_version'")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), RegisterSchemaVersion);
+
+    std::vector<TWorkerYear> rows;
+    ASSERT_TRUE(ReadReport(reg, std::nullopt, std::nullopt, rows, error));
+    ASSERT_EQ(rows.size(), before.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].UserId, before[i][0].toInt());
+        EXPECT_EQ(rows[i].Year, before[i][1].toInt());
+        EXPECT_EQ(rows[i].Measurements, before[i][2].toInt());
+        EXPECT_EQ(rows[i].AlphaUSv, before[i][3].toDouble());
+        EXPECT_EQ(rows[i].BetaUSv, before[i][4].toDouble());
+    }
+    EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
+    std::vector<TSkippedFile> skipped;
+    ASSERT_TRUE(reg.SkippedFiles(skipped, error));
+    EXPECT_EQ(skipped.size(), 1u);
+
+    QStringList folders;
+    ASSERT_TRUE(reg.AddedFolders(folders, error)) << error.toStdString();
+    EXPECT_TRUE(folders.isEmpty());
+    ASSERT_TRUE(reg.SetAddedFolders({QStringLiteral("/media/stick")}, error)) << error.toStdString();
+    ASSERT_TRUE(reg.AddedFolders(folders, error));
+    EXPECT_EQ(folders, QStringList{QStringLiteral("/media/stick")});
+}
+
 TEST_F(RegisterTest, CancelledScanLeavesEveryFileWholeAndTheNextScanCompletes) {
     std::atomic<bool> cancel{false};
     TScanOptions options;
@@ -369,12 +464,31 @@ TEST(RegisterProgram, ScanReportListAndSet) {
     // A second scan reads nothing.
     run = Register({QStringLiteral("scan"), tree.Outside}, root);
     EXPECT_TRUE(run.out.contains(QStringLiteral(": 0 read,"))) << run.out.toStdString();
+
+    // A folder added on this PC (as the window's settings add it) is scanned without
+    // being named; one that is not there is said, and its files stay.
+    const QString stick = root + QStringLiteral("/stick");
+    {
+        TDoseRegister reg;
+        TRegisterAddress address = DefaultRegisterAddress(root);
+        QString error;
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Existing, error)) << error.toStdString();
+        ASSERT_TRUE(reg.SetAddedFolders({tree.Outside, stick}, error)) << error.toStdString();
+    }
+    run = Register({QStringLiteral("scan")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(": 0 read,") ) && run.out.contains(QStringLiteral(" 0 forgotten,")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not scanned ") + stick + QStringLiteral(": the folder is not there")))
+        << run.err.toStdString();
+    EXPECT_TRUE(Register({QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("40")}, root)
+                    .out.contains(tree.Outside + QStringLiteral("/2024/SN2003.tvk")));
 }
 
 TEST(RegisterProgram, ExitStatuses) {
     const QString root = ScratchDir(QStringLiteral("register-program"));
     const std::vector<std::pair<QStringList, int>> cases = {
-        {{}, 64},
+        {{QStringLiteral("--user"), QStringLiteral("17")}, 64},  // without a command: the window, which takes no user
         {{QStringLiteral("frobnicate")}, 64},
         {{QStringLiteral("list")}, 64},
         {{QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("xml")}, 64},

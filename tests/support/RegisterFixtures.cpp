@@ -50,6 +50,25 @@ void WriteFixture(const QString& path, const TFixtureMeasurement& m) {
     file.write(reinterpret_cast<const char*>(FixtureRecord(m).get()), InstrumentDataSize);
 }
 
+void WriteManyFixtures(const QString& root, int count, int intervals) {
+    TFixtureMeasurement m;
+    m.Intervals = intervals;
+    const std::unique_ptr<TInstrumentData> record = FixtureRecord(m);
+    for (int i = 0; i < count; ++i) {
+        // The start is unique per serial number: the bench's spread of ten years.
+        const QDate date = QDate(2015 + (i / 100) % 10, 1, 1).addDays(3 * (i / 1000));
+        record->SerialNumber = static_cast<uint16_t>(1000 + i % 100);
+        record->UserId = static_cast<uint16_t>(i % 100);
+        record->StartTime.Day = static_cast<uint16_t>(date.day());
+        record->StartTime.Month = static_cast<uint16_t>(date.month());
+        record->StartTime.Year = static_cast<uint16_t>(date.year());
+        const QString folder = QStringLiteral("%1/DATA/USER_ID_%2").arg(root).arg(record->UserId);
+        if (i < 100) QDir().mkpath(folder);
+        QFile file(folder + QLatin1Char('/') + DataFileName(*record));
+        if (file.open(QIODevice::WriteOnly)) file.write(reinterpret_cast<const char*>(record.get()), InstrumentDataSize);
+    }
+}
+
 TFixtureTree BuildFixtureTree(const QString& root) {
     TFixtureTree tree{root, QDir(root).filePath(QStringLiteral("usb-stick/old measurements"))};
     const QString data = QDir(root).filePath(QStringLiteral("DATA"));
@@ -135,4 +154,16 @@ TFixtureTree BuildFixtureTree(const QString& root) {
     write(damaged + QStringLiteral("/CAPITALS.TVK"), whole);
     write(damaged + QStringLiteral("/notes.txt"), QByteArray("not a data file"));
     return tree;
+}
+
+void AddWorkerOverTheAnnualLimit(const QString& root) {
+    for (const int month : {5, 9}) {
+        TFixtureMeasurement heavy;
+        heavy.Serial = 1051;
+        heavy.UserId = 51;
+        heavy.Start = QDateTime(QDate(2024, month, 6), QTime(6, 0));
+        heavy.Intervals = 1600;
+        heavy.Seed = 5100 + static_cast<uint64_t>(month);
+        SaveFixture(root, heavy);
+    }
 }

@@ -29,6 +29,12 @@ QString SaveFixture(const QString& root, const TFixtureMeasurement& m);
 // Writes the record to an exact path (a copy under another name or folder).
 void WriteFixture(const QString& path, const TFixtureMeasurement& m);
 
+// count measurements of 100 workers over ten years, each a file under
+// root/DATA/USER_ID_<id>/ as the save button names it. One record is made by the
+// generator and its identity (serial number, user, start) changed for each file, so
+// that ten thousand files take seconds, not minutes.
+void WriteManyFixtures(const QString& root, int count, int intervals = 12);
+
 // A data root with DATA/ of three workers over six years (one of them with a year
 // missing), READ copies beside their STOPs, duplicates saved with another comment
 // (one under another name in DATA/, others in a folder outside it), a measurement
@@ -40,3 +46,7 @@ struct TFixtureTree {
     int DamagedFiles = 4;
 };
 TFixtureTree BuildFixtureTree(const QString& root);
+
+// A worker far over the annual limit: user 51, two measurements of 1600 intervals in
+// May and September 2024 (about 70 mSv), saved under root/DATA/.
+void AddWorkerOverTheAnnualLimit(const QString& root);

@@ -1,0 +1,57 @@
+// The window's scan, off the user-interface thread: a thread of its own opens its own
+// connection to the register (a Qt SQL connection belongs to the thread that made it),
+// scans the data root and this PC's added folders, and reports progress and the outcome
+// to the window through queued calls. Cancel sets the flag the scan checks between
+// transactions: what it stored stays, whole.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "register/RegisterAddress.h"
+#include "register/RegisterScan.h"
+
+class QThread;
+
+struct TScanOutcome {
+    bool Ok = false;
+    QString Error;         // when not Ok: why the register could not be read or written
+    TScanSummary Summary;
+    QStringList Missing;   // added folders that are not there now, not scanned
+};
+
+class TScanRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit TScanRunner(QObject* parent = nullptr);
+    // Cancels a running scan and waits for it to stop.
+    ~TScanRunner() override;
+
+    // Starts a scan; false when one is running.
+    bool Start(const TRegisterAddress& address, const QString& dataRoot);
+    void Cancel();
+    bool Running() const { return thread_ != nullptr; }
+    bool Cancelling() const { return cancel_.load(); }
+    // Cancels and waits; the stopped scan's outcome is not delivered.
+    void Stop();
+
+    // Called in the scanning thread after each step of progress, once the window has
+    // been told of it; a test's hand on the scan's pace. Set before Start.
+    std::function<void(int done, int total)> ScanThreadObserver;
+
+signals:
+    // Coalesced: the latest count when the window is ready for it, not every file.
+    void Progress(int done, int total);
+    void Finished(const TScanOutcome& outcome);
+
+private:
+    QThread* thread_ = nullptr;
+    int generation_ = 0;  // of the scan whose calls the window still takes; user-interface thread only
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> progressPosted_{false};
+    std::atomic<int> done_{0}, total_{0};
+};

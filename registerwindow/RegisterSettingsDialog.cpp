@@ -1,0 +1,237 @@
+#include "RegisterSettingsDialog.h"
+
+#include <cmath>
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "gui/Dialogs.h"
+#include "gui/ErrorReport.h"
+#include "platform/NumberForms.h"
+#include "platform/RegionalSettings.h"
+#include "register/RegisterAddress.h"
+#include "windows/Accessibility.h"
+
+namespace {
+
+// The level in the units shown: mSv, or mrem (1 mSv = 100 mrem).
+double LevelShown(double mSv, TDisplayUnits units) { return units == TDisplayUnits::US ? mSv * 100 : mSv; }
+double LevelMSv(double shown, TDisplayUnits units) { return units == TDisplayUnits::US ? shown / 100 : shown; }
+
+QString LevelText(double value) {
+    QString text = FormatFixed(value, 15, 6);
+    // The shortest text: no trailing zeros after the separator.
+    if (text.contains(Regional().decimalSeparator)) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(Regional().decimalSeparator)) text.chop(1);
+    }
+    return text;
+}
+
+QString UnitText(TDisplayUnits units) {
+    return DoseUnitText(units, TDoseSize::Year) + QStringLiteral(" per year");
+}
+
+}  // namespace
+
+TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& values, const QString& registerFixedBy,
+                                                 QWidget* parent)
+    : QDialog(parent), values_(values) {
+    setWindowTitle(QStringLiteral("Register Settings"));
+    UseDesignPalette(this);
+
+    auto* levelGroup = new QGroupBox(QStringLiteral("Investigation level of the site"), this);
+    InvestigationLevelEdit = new QLineEdit(LevelText(LevelShown(values.InvestigationLevelMSv, values.Units)), levelGroup);
+    InvestigationLevelUnit = new QLabel(UnitText(values.Units), levelGroup);
+    auto* levelLabel = new QLabel(QStringLiteral("&Investigation level:"), levelGroup);
+    levelLabel->setBuddy(InvestigationLevelEdit);
+    auto* levelNote = new QLabel(QStringLiteral("Kept in the register: every PC of the site reports against it."), levelGroup);
+    levelNote->setWordWrap(true);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(InvestigationLevelEdit);
+    levelRow->addWidget(InvestigationLevelUnit);
+    levelRow->addStretch();
+    auto* levelLayout = new QVBoxLayout(levelGroup);
+    levelLayout->addLayout(levelRow);
+    levelLayout->addWidget(levelNote);
+
+    auto* unitsGroup = new QGroupBox(QStringLiteral("Units shown"), this);
+    SiRadioButton = new QRadioButton(QStringLiteral("&SI: mSv for years, \u00B5Sv for measurements"), unitsGroup);
+    UsRadioButton = new QRadioButton(QStringLiteral("&US: mrem (1 mSv = 100 mrem)"), unitsGroup);
+    (values.Units == TDisplayUnits::US ? UsRadioButton : SiRadioButton)->setChecked(true);
+    auto* unitsLayout = new QVBoxLayout(unitsGroup);
+    unitsLayout->addWidget(SiRadioButton);
+    unitsLayout->addWidget(UsRadioButton);
+    auto* unitsNote = new QLabel(QStringLiteral("Exports and the command line's report stay in \u00B5Sv."), unitsGroup);
+    unitsLayout->addWidget(unitsNote);
+    connect(UsRadioButton, &QRadioButton::toggled, this, [this](bool us) {
+        ConvertLevel(us ? TDisplayUnits::SI : TDisplayUnits::US, us ? TDisplayUnits::US : TDisplayUnits::SI);
+    });
+
+    auto* foldersGroup = new QGroupBox(QStringLiteral("Folders this PC scans besides DATA/"), this);
+    FolderList = new QListWidget(foldersGroup);
+    FolderList->addItems(values.Folders);
+    FolderEdit = new QLineEdit(foldersGroup);
+    FolderEdit->setPlaceholderText(QStringLiteral("a folder of data files"));
+    AddFolderButton = new QPushButton(QStringLiteral("&Add"), foldersGroup);
+    BrowseFolderButton = new QPushButton(QStringLiteral("&Browse..."), foldersGroup);
+    RemoveFolderButton = new QPushButton(QStringLiteral("&Remove"), foldersGroup);
+    auto* folderLabel = new QLabel(QStringLiteral("Fol&der:"), foldersGroup);
+    folderLabel->setBuddy(FolderEdit);
+    auto* listLabel = new QLabel(QStringLiteral("Added &folders:"), foldersGroup);
+    listLabel->setBuddy(FolderList);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(folderLabel);
+    folderRow->addWidget(FolderEdit, 1);
+    folderRow->addWidget(AddFolderButton);
+    folderRow->addWidget(BrowseFolderButton);
+    auto* foldersLayout = new QVBoxLayout(foldersGroup);
+    foldersLayout->addWidget(listLabel);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(FolderList, 1);
+    listRow->addWidget(RemoveFolderButton, 0, Qt::AlignTop);
+    foldersLayout->addLayout(listRow);
+    foldersLayout->addLayout(folderRow);
+    connect(AddFolderButton, &QPushButton::clicked, this, [this] { AddFolder(); });
+    connect(FolderEdit, &QLineEdit::returnPressed, this, [this] { AddFolder(); });
+    connect(RemoveFolderButton, &QPushButton::clicked, this, [this] { RemoveFolder(); });
+    connect(BrowseFolderButton, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder to scan"));
+        if (folder.isEmpty()) return;
+        FolderEdit->setText(QDir::toNativeSeparators(folder));
+        AddFolder();
+    });
+
+    auto* registerGroup = new QGroupBox(QStringLiteral("Register"), this);
+    RegisterEdit = new QLineEdit(values.Register, registerGroup);
+    RegisterEdit->setPlaceholderText(QStringLiteral("DATA/register.sqlite"));
+    BrowseRegisterButton = new QPushButton(QStringLiteral("Bro&wse..."), registerGroup);
+    auto* registerLabel = new QLabel(QStringLiteral("Re&gister:"), registerGroup);
+    registerLabel->setBuddy(RegisterEdit);
+    auto* registerNote = new QLabel(registerFixedBy.isEmpty()
+                                        ? QStringLiteral("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
+                                                         "register the PCs of a site share. Empty: DATA/register.sqlite "
+                                                         "in the folder the program started in.")
+                                        : registerFixedBy,
+                                    registerGroup);
+    registerNote->setWordWrap(true);
+    auto* registerRow = new QHBoxLayout;
+    registerRow->addWidget(registerLabel);
+    registerRow->addWidget(RegisterEdit, 1);
+    registerRow->addWidget(BrowseRegisterButton);
+    auto* registerLayout = new QVBoxLayout(registerGroup);
+    registerLayout->addLayout(registerRow);
+    registerLayout->addWidget(registerNote);
+    RegisterEdit->setEnabled(registerFixedBy.isEmpty());
+    BrowseRegisterButton->setEnabled(registerFixedBy.isEmpty());
+    connect(BrowseRegisterButton, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Register file"), RegisterEdit->text(),
+                                                          QStringLiteral("SQLite register (*.sqlite);;All files (*)"),
+                                                          nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!file.isEmpty()) RegisterEdit->setText(QDir::toNativeSeparators(file));
+    });
+
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(levelGroup);
+    layout->addWidget(unitsGroup);
+    layout->addWidget(foldersGroup, 1);
+    layout->addWidget(registerGroup);
+    layout->addWidget(Buttons);
+    resize(560, 560);
+
+    Describe(InvestigationLevelEdit, QStringLiteral("Investigation level"),
+             QStringLiteral("The dose in a year above which a worker's dose is to be investigated"));
+    Describe(SiRadioButton, QString(), QStringLiteral("Show doses in SI units"));
+    Describe(UsRadioButton, QString(), QStringLiteral("Show doses in US units"));
+    Describe(FolderList, QStringLiteral("Added folders"), QStringLiteral("The folders this PC scans besides DATA/"));
+    Describe(FolderEdit, QStringLiteral("Folder"), QStringLiteral("A folder to add; Enter adds it"));
+    Describe(AddFolderButton, QString(), QStringLiteral("Add the folder typed"));
+    Describe(BrowseFolderButton, QString(), QStringLiteral("Choose a folder to add"));
+    Describe(RemoveFolderButton, QString(), QStringLiteral("Remove the chosen folder from the list"));
+    Describe(RegisterEdit, QStringLiteral("Register"), registerNote->text());
+    Describe(BrowseRegisterButton, QString(), QStringLiteral("Choose an SQLite register file"));
+    SetTabChain({InvestigationLevelEdit, SiRadioButton, UsRadioButton, FolderList, RemoveFolderButton, FolderEdit,
+                 AddFolderButton, BrowseFolderButton, RegisterEdit, BrowseRegisterButton, Buttons});
+    for (QPushButton* button : {AddFolderButton, BrowseFolderButton, RemoveFolderButton, BrowseRegisterButton})
+        button->setAutoDefault(false);
+    InvestigationLevelEdit->setFocus();
+}
+
+TDisplayUnits TRegisterSettingsDialog::ShownUnits() const {
+    return UsRadioButton->isChecked() ? TDisplayUnits::US : TDisplayUnits::SI;
+}
+
+void TRegisterSettingsDialog::ConvertLevel(TDisplayUnits from, TDisplayUnits to) {
+    InvestigationLevelUnit->setText(UnitText(to));
+    try {
+        const double shown = ParseFloat(InvestigationLevelEdit->text(), Regional().decimalSeparator);
+        InvestigationLevelEdit->setText(LevelText(LevelShown(LevelMSv(shown, from), to)));
+    } catch (const ConversionError&) {
+        // Left as typed; accepting the dialog says what is wrong with it.
+    }
+}
+
+void TRegisterSettingsDialog::AddFolder() {
+    const QString typed = FolderEdit->text().trimmed();
+    if (typed.isEmpty()) return;
+    const QFileInfo folder(QDir::fromNativeSeparators(typed));
+    if (!folder.isDir()) {
+        ActiveDialogs().ShowError(QStringLiteral("\"%1\" is not a folder.").arg(typed));
+        return;
+    }
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(folder.absoluteFilePath()));
+    if (FolderList->findItems(path, Qt::MatchExactly).isEmpty()) FolderList->addItem(path);
+    FolderEdit->clear();
+}
+
+void TRegisterSettingsDialog::RemoveFolder() {
+    delete FolderList->takeItem(FolderList->currentRow());
+}
+
+void TRegisterSettingsDialog::accept() {
+    TRegisterSettingsValues values;
+    values.Units = ShownUnits();
+    double level = 0;
+    try {
+        level = ParseFloat(InvestigationLevelEdit->text(), Regional().decimalSeparator);
+    } catch (const ConversionError& error) {
+        ActiveDialogs().ShowError(error.text());
+        InvestigationLevelEdit->setFocus();
+        return;
+    }
+    if (!std::isfinite(level) || level <= 0) {
+        ActiveDialogs().ShowError(QStringLiteral("The investigation level is a dose above 0."));
+        InvestigationLevelEdit->setFocus();
+        return;
+    }
+    values.InvestigationLevelMSv = LevelMSv(level, values.Units);
+    for (int i = 0; i < FolderList->count(); ++i) values.Folders << QDir::fromNativeSeparators(FolderList->item(i)->text());
+    values.Register = RegisterEdit->text().trimmed();
+    if (!values.Register.isEmpty()) {
+        TRegisterAddress address;
+        QString error;
+        if (!ParseRegisterAddress(values.Register, address, error)) {
+            ActiveDialogs().ShowError(error);
+            RegisterEdit->setFocus();
+            return;
+        }
+    }
+    values_ = values;
+    QDialog::accept();
+}

@@ -1,0 +1,686 @@
+#include "RegisterWindow.h"
+
+#include <set>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "RegisterSettingsDialog.h"
+#include "gui/BusyCursor.h"
+#include "gui/Dialogs.h"
+#include "platform/NumberForms.h"
+#include "register/DoseRegister.h"
+#include "register/RegisterReport.h"
+#include "windows/Accessibility.h"
+
+namespace {
+
+constexpr int AllYears = 0;
+
+QTableView* MakeTable(QAbstractItemModel* model, QWidget* parent) {
+    auto* table = new QTableView(parent);
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSortingEnabled(true);
+    table->sortByColumn(-1, Qt::AscendingOrder);  // the register's order until a header is clicked
+    // Tab leaves the table for the next control; the arrows move within it.
+    table->setTabKeyNavigation(false);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setWordWrap(false);
+    // A path keeps its file name in sight.
+    table->setTextElideMode(Qt::ElideMiddle);
+    return table;
+}
+
+QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QString Plural(qsizetype count, const QString& one, const QString& many) {
+    return FormatInteger(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+// The current row of a table, mapped to its proxy row; -1 when none.
+int CurrentRow(const QTableView* table) {
+    const QModelIndex current = table->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void SelectRow(QTableView* table, int row) {
+    if (row < 0 || row >= table->model()->rowCount()) return;
+    table->setCurrentIndex(table->model()->index(row, 0));
+    table->selectRow(row);
+}
+
+}  // namespace
+
+TRegisterWindow::TRegisterWindow(const TRegisterWindowSetup& setup, QWidget* parent)
+    : QMainWindow(parent), setup_(setup) {
+    setWindowTitle(QString::fromLatin1(RegisterWindowCaption));
+    UseDesignPalette(this);
+    settings_ = LoadWindowSettings(*setup_.Settings);
+    units_ = settings_.Units;
+    WorkersModel.SetUnits(units_);
+    MeasurementsModel.SetUnits(units_);
+    WorkersShown.setSourceModel(&WorkersModel);
+    YearsShown.setSourceModel(&WorkersModel);
+    MeasurementsShown.setSourceModel(&MeasurementsModel);
+    MeasurementsShown.setSortRole(SortRole);
+    SkippedShown.setSourceModel(&SkippedModel);
+
+    Tabs = new QTabWidget(this);
+    setCentralWidget(Tabs);
+    BuildWorkersPage();
+    BuildWorkerPage();
+    BuildSkippedPage();
+    BuildStatusBar();
+    BuildMenus();
+    DescribeControls();
+    LetShortcutsThrough(this, {QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::CTRL | Qt::Key_E),
+                               QKeySequence(Qt::CTRL | Qt::Key_F)});
+
+    connect(&scanner_, &TScanRunner::Progress, this, [this](int done, int total) { ShowProgress(done, total); });
+    connect(&scanner_, &TScanRunner::Finished, this, [this](const TScanOutcome& outcome) { ShowScanOutcome(outcome); });
+    resize(980, 680);
+    ScanningChanged();
+    WorkersTable->setFocus();
+}
+
+TRegisterWindow::~TRegisterWindow() { scanner_.Stop(); }
+
+void TRegisterWindow::BuildMenus() {
+    QMenu* registerMenu = menuBar()->addMenu(QStringLiteral("&Register"));
+    RescanAction = registerMenu->addAction(QStringLiteral("&Scan again"), this, [this] { Rescan(); });
+    RescanAction->setShortcut(QKeySequence(Qt::Key_F5));
+    ExportAction = registerMenu->addAction(QStringLiteral("&Export as CSV..."), this, [this] { Export(); });
+    ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    registerMenu->addSeparator();
+    SettingsAction = registerMenu->addAction(QStringLiteral("Se&ttings..."), this, [this] { ShowSettings(); });
+    SettingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    registerMenu->addSeparator();
+    QuitAction = registerMenu->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
+    QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    FindAction = viewMenu->addAction(QStringLiteral("&Find user ID"), this, [this] { FindUser(); });
+    FindAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    UnitsAction = viewMenu->addAction(QStringLiteral("&US units"), this, [this] { SwitchUnits(); });
+    UnitsAction->setCheckable(true);
+    UnitsAction->setChecked(units_ == TDisplayUnits::US);
+    UnitsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+
+    RescanAction->setToolTip(HintWithShortcut(QStringLiteral("Read the new and changed data files"), RescanAction->shortcut()));
+    ExportAction->setToolTip(HintWithShortcut(QStringLiteral("Save what the page shows as CSV"), ExportAction->shortcut()));
+    for (QMenu* menu : {registerMenu, viewMenu}) menu->setToolTipsVisible(true);
+}
+
+void TRegisterWindow::BuildWorkersPage() {
+    WorkersPage = new QWidget(Tabs);
+    UserFilterEdit = new QLineEdit(WorkersPage);
+    UserFilterEdit->setPlaceholderText(QStringLiteral("all"));
+    UserFilterEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), UserFilterEdit));
+    UserFilterEdit->setMaximumWidth(120);
+    YearComboBox = new QComboBox(WorkersPage);
+    YearComboBox->setMinimumContentsLength(9);
+    WorkersSummaryLabel = new QLabel(WorkersPage);
+    WorkersTable = MakeTable(&WorkersShown, WorkersPage);
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(Caption(QStringLiteral("&User ID:"), UserFilterEdit, WorkersPage));
+    filters->addWidget(UserFilterEdit);
+    filters->addSpacing(16);
+    filters->addWidget(Caption(QStringLiteral("&Year:"), YearComboBox, WorkersPage));
+    filters->addWidget(YearComboBox);
+    filters->addSpacing(16);
+    filters->addWidget(WorkersSummaryLabel, 1);
+    auto* layout = new QVBoxLayout(WorkersPage);
+    layout->addLayout(filters);
+    layout->addWidget(WorkersTable, 1);
+    Tabs->addTab(WorkersPage, QStringLiteral("&Workers"));
+
+    connect(UserFilterEdit, &QLineEdit::textChanged, this, [this](const QString& digits) {
+        WorkersShown.SetUserPrefix(digits);
+        SummariseWorkers();
+    });
+    connect(UserFilterEdit, &QLineEdit::returnPressed, this, [this] {
+        WorkersTable->setFocus();
+        if (CurrentRow(WorkersTable) < 0) SelectRow(WorkersTable, 0);
+    });
+    connect(YearComboBox, &QComboBox::activated, this, [this] {
+        yearChosen_ = true;
+        ApplyYearFilter();
+    });
+    connect(WorkersTable, &QTableView::activated, this, [this](const QModelIndex& index) {
+        if (const TWorkerYear* row = WorkersShown.RowAt(index.row())) OpenWorker(row->UserId, row->Year);
+    });
+}
+
+void TRegisterWindow::BuildWorkerPage() {
+    WorkerPage = new QWidget(Tabs);
+    WorkerComboBox = new QComboBox(WorkerPage);
+    WorkerComboBox->setMinimumContentsLength(7);
+    WorkerSummaryLabel = new QLabel(WorkerPage);
+    YearsTable = MakeTable(&YearsShown, WorkerPage);
+    // The year's totals; alpha and beta are on the workers page and in the measurements.
+    for (int column : {TWorkersModel::UserColumn, TWorkersModel::AlphaColumn, TWorkersModel::BetaColumn})
+        YearsTable->hideColumn(column);
+    DosePlot = new TCumulativeDoseBox(WorkerPage);
+    MeasurementsTable = MakeTable(&MeasurementsShown, WorkerPage);
+    MeasurementsLabel = Caption(QStringLiteral("&Measurements"), MeasurementsTable, WorkerPage);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Caption(QStringLiteral("Wor&ker:"), WorkerComboBox, WorkerPage));
+    top->addWidget(WorkerComboBox);
+    top->addSpacing(16);
+    top->addWidget(WorkerSummaryLabel, 1);
+    auto* yearsAndPlot = new QSplitter(Qt::Horizontal, WorkerPage);
+    yearsAndPlot->addWidget(YearsTable);
+    yearsAndPlot->addWidget(DosePlot);
+    yearsAndPlot->setStretchFactor(0, 1);
+    yearsAndPlot->setStretchFactor(1, 1);
+    yearsAndPlot->setSizes({590, 370});  // the years' five columns in full
+    yearsAndPlot->setChildrenCollapsible(false);
+    auto* below = new QWidget(WorkerPage);
+    auto* belowLayout = new QVBoxLayout(below);
+    belowLayout->setContentsMargins(0, 0, 0, 0);
+    belowLayout->addWidget(MeasurementsLabel);
+    belowLayout->addWidget(MeasurementsTable, 1);
+    auto* split = new QSplitter(Qt::Vertical, WorkerPage);
+    split->addWidget(yearsAndPlot);
+    split->addWidget(below);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(WorkerPage);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    Tabs->addTab(WorkerPage, QStringLiteral("&One worker"));
+
+    connect(WorkerComboBox, &QComboBox::activated, this, [this] { ShowWorkerYears(); });
+    connect(YearsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowMeasurements(); });
+    connect(MeasurementsTable, &QTableView::activated, this, [this](const QModelIndex& index) { OpenMeasurement(index.row()); });
+}
+
+void TRegisterWindow::BuildSkippedPage() {
+    SkippedPage = new QWidget(Tabs);
+    SkippedTable = MakeTable(&SkippedShown, SkippedPage);
+    SkippedShown.setSortRole(SortRole);
+    SkippedSummaryLabel = Caption(QString(), SkippedTable, SkippedPage);
+    SkippedSummaryLabel->setWordWrap(true);
+    auto* layout = new QVBoxLayout(SkippedPage);
+    layout->addWidget(SkippedSummaryLabel);
+    layout->addWidget(SkippedTable, 1);
+    Tabs->addTab(SkippedPage, QStringLiteral("&Skipped files"));
+    connect(Tabs, &QTabWidget::currentChanged, this, [this] { ExportAction->setEnabled(Tabs->currentWidget() != SkippedPage); });
+}
+
+void TRegisterWindow::BuildStatusBar() {
+    StatusLabel = new QLabel(statusBar());
+    RegisterLabel = new QLabel(statusBar());
+    ScanProgressBar = new QProgressBar(statusBar());
+    ScanProgressBar->setFormat(QStringLiteral("%v of %m files"));
+    ScanProgressBar->setMinimumWidth(220);
+    CancelScanButton = new QPushButton(QStringLiteral("&Cancel"), statusBar());
+    MakeKeyboardOperable(CancelScanButton);
+    connect(CancelScanButton, &QPushButton::clicked, this, [this] { CancelScan(); });
+    statusBar()->addWidget(StatusLabel, 1);
+    statusBar()->addPermanentWidget(ScanProgressBar);
+    statusBar()->addPermanentWidget(CancelScanButton);
+    statusBar()->addPermanentWidget(RegisterLabel);
+    SetButtonShortcut(CancelScanButton, QKeySequence(Qt::Key_Escape),
+                      QStringLiteral("Stop the scan; the files it stored stay registered"));
+}
+
+void TRegisterWindow::DescribeControls() {
+    Describe(UserFilterEdit, QStringLiteral("User ID"),
+             HintWithShortcut(QStringLiteral("Show the workers whose user ID begins with these digits"), FindAction->shortcut()));
+    UserFilterEdit->setToolTip(UserFilterEdit->accessibleDescription());
+    NameList(YearComboBox, QStringLiteral("Year"), QStringLiteral("The calendar year the table shows, or all years"));
+    Describe(WorkersTable, QStringLiteral("Workers"),
+             QStringLiteral("Each worker's dose in the year, the five years to it and the status against the limits; "
+                            "Enter opens the worker"));
+    NameList(WorkerComboBox, QStringLiteral("Worker"), QStringLiteral("The user ID of the worker the page shows"));
+    Describe(YearsTable, QStringLiteral("Years"), QStringLiteral("The worker's years; the chosen one is plotted and its measurements listed"));
+    Describe(MeasurementsTable, QStringLiteral("Measurements"),
+             QStringLiteral("The measurements that make up the year's dose; Enter opens one in talvik"));
+    Describe(SkippedTable, QStringLiteral("Skipped files"),
+             QStringLiteral("Data files the scan could not register, with the reason"));
+    Describe(WorkersSummaryLabel, QStringLiteral("Summary"));
+    Describe(WorkerSummaryLabel, QStringLiteral("Worker summary"));
+    Describe(StatusLabel, QStringLiteral("Status"));
+    Describe(RegisterLabel, QStringLiteral("Register"));
+    Describe(ScanProgressBar, QStringLiteral("Scan progress"), QStringLiteral("Data files read of those new or changed"));
+    SetTabChain({UserFilterEdit, YearComboBox, WorkersTable});
+    SetTabChain({WorkerComboBox, YearsTable, DosePlot, MeasurementsTable});
+}
+
+// ---------------------------------------------------------------------------
+
+void TRegisterWindow::Start() {
+    if (!OpenRegister()) return;
+    Reload();
+    StartScan();
+}
+
+bool TRegisterWindow::OpenRegister() {
+    scanner_.Stop();
+    reg_.reset();
+    QString error;
+    if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, setup_.DataRoot,
+                        choice_, error)) {
+        RegisterLabel->setText(QStringLiteral("No register"));
+        StatusLabel->setText(error);
+        ActiveDialogs().ShowError(error);
+        return false;
+    }
+    // A long path gives up its middle to the status line; the hint holds it whole.
+    const QString where = QStringLiteral("Register: ") + choice_.Address.Text();
+    RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
+    RegisterLabel->setToolTip(where);
+    RegisterLabel->setAccessibleDescription(where);
+    auto reg = std::make_unique<TDoseRegister>();
+    bool opened = false;
+    {
+        TBusyCursor busy;
+        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Create, error);
+    }
+    if (!opened) {
+        StatusLabel->setText(error);
+        ActiveDialogs().ShowError(error);
+        ScanningChanged();
+        return false;
+    }
+    reg_ = std::move(reg);
+    ScanningChanged();
+    return true;
+}
+
+void TRegisterWindow::StartScan() {
+    if (!reg_ || scanner_.Running()) return;
+    scanner_.Start(choice_.Address, setup_.DataRoot);
+    ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
+    StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
+    ScanningChanged();
+}
+
+void TRegisterWindow::Rescan() {
+    if (!reg_) {
+        if (OpenRegister()) Reload();
+    }
+    StartScan();
+}
+
+void TRegisterWindow::CancelScan() {
+    if (!scanner_.Running()) return;
+    scanner_.Cancel();
+    CancelScanButton->setEnabled(false);
+    StatusLabel->setText(QStringLiteral("Cancelling: the files being stored are finished first..."));
+}
+
+void TRegisterWindow::ShowProgress(int done, int total) {
+    if (!scanner_.Running()) return;
+    ScanProgressBar->setRange(0, std::max(total, 1));
+    ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
+    if (!scanner_.Cancelling())
+        StatusLabel->setText(QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
+}
+
+void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
+    ScanningChanged();
+    if (reg_) Reload();
+    const TScanSummary& s = outcome.Summary;
+    QString text;
+    if (!outcome.Ok) {
+        text = QStringLiteral("The scan failed: ") + outcome.Error;
+    } else if (s.Cancelled) {
+        text = QStringLiteral("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
+                   .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
+    } else {
+        text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
+                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")), FormatInteger(s.Read),
+                        FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
+                        FormatInteger(static_cast<int64_t>(s.Skipped.size())));
+    }
+    if (!outcome.Missing.isEmpty()) {
+        QStringList folders;
+        for (const QString& folder : outcome.Missing) folders << QDir::toNativeSeparators(folder);
+        text += QStringLiteral("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
+    }
+    StatusLabel->setText(text);
+    if (!outcome.Ok) ActiveDialogs().ShowError(text);
+    emit ScanFinished();
+}
+
+void TRegisterWindow::ScanningChanged() {
+    const bool scanning = scanner_.Running();
+    ScanProgressBar->setVisible(scanning);
+    CancelScanButton->setVisible(scanning);
+    CancelScanButton->setEnabled(scanning && !scanner_.Cancelling());
+    RescanAction->setEnabled(!scanning);
+    // The settings may change the register or its folders: not under a running scan.
+    SettingsAction->setEnabled(!scanning);
+}
+
+// ---------------------------------------------------------------------------
+
+void TRegisterWindow::Reload() {
+    if (!reg_) return;
+    double level = DefaultInvestigationLevelMSv;
+    std::vector<TWorkerYear> rows;
+    std::vector<TSkippedFile> skipped;
+    QString error;
+    if (!reg_->InvestigationLevel(level, error) || !ReadReport(*reg_, std::nullopt, std::nullopt, rows, error) ||
+        !reg_->SkippedFiles(skipped, error)) {
+        StatusLabel->setText(QStringLiteral("The register cannot be read: ") + error);
+        ActiveDialogs().ShowError(StatusLabel->text());
+        return;
+    }
+
+    // What was chosen stays chosen when it is still there.
+    std::optional<std::pair<int, int>> currentWorker;
+    if (const TWorkerYear* row = WorkersShown.RowAt(CurrentRow(WorkersTable))) currentWorker = {{row->UserId, row->Year}};
+    WorkersModel.SetRows(std::move(rows), level);
+    SkippedModel.SetRows(std::move(skipped));
+    FillYears();
+    FillWorkers();
+    if (currentWorker)
+        for (int r = 0; r < WorkersShown.rowCount(); ++r)
+            if (const TWorkerYear* row = WorkersShown.RowAt(r);
+                row->UserId == currentWorker->first && row->Year == currentWorker->second)
+                SelectRow(WorkersTable, r);
+    SummariseWorkers();
+    ShowWorkerYears();
+
+    const qsizetype skippedCount = SkippedModel.Rows().size();
+    SkippedSummaryLabel->setText(skippedCount == 0
+                                     ? QStringLiteral("No data file was skipped.")
+                                     : QStringLiteral("%1 could not be registered and count nowhere. A file that is "
+                                                      "mended or replaced is read again by the next scan.")
+                                           .arg(Plural(skippedCount, QStringLiteral("data file"), QStringLiteral("data files"))));
+    Tabs->setTabText(Tabs->indexOf(SkippedPage), QStringLiteral("&Skipped files (%1)").arg(FormatInteger(skippedCount)));
+}
+
+void TRegisterWindow::FillYears() {
+    std::set<int, std::greater<>> years;
+    for (const TWorkerYear& row : WorkersModel.Rows()) years.insert(row.Year);
+    const int chosen = YearComboBox->currentIndex() >= 0 ? YearComboBox->currentData().toInt() : -1;
+    YearComboBox->clear();
+    YearComboBox->addItem(QStringLiteral("All years"), AllYears);
+    for (int year : years) YearComboBox->addItem(QString::number(year), year);
+    // This year by default, or the latest there is; the user's choice once made.
+    int index = -1;
+    if (yearChosen_) index = YearComboBox->findData(chosen);
+    if (index < 0) index = YearComboBox->findData(QDate::currentDate().year());
+    if (index < 0) index = years.empty() ? 0 : 1;
+    YearComboBox->setCurrentIndex(index);
+    ApplyYearFilter();
+}
+
+void TRegisterWindow::ApplyYearFilter() {
+    const int year = YearComboBox->currentData().toInt();
+    WorkersShown.SetYear(year == AllYears ? std::nullopt : std::optional<int>(year));
+    WorkersTable->setColumnHidden(TWorkersModel::YearColumn, year != AllYears);
+    SummariseWorkers();
+}
+
+void TRegisterWindow::SummariseWorkers() {
+    const std::vector<TWorkerYear> shown = WorkersShown.ShownRows();
+    int over = 0, investigate = 0;
+    std::set<int> workers;
+    for (const TWorkerYear& row : shown) {
+        workers.insert(row.UserId);
+        if (row.Status == TDoseStatus::OverAnnual || row.Status == TDoseStatus::OverFiveYear) ++over;
+        if (row.Status == TDoseStatus::Investigate) ++investigate;
+    }
+    QString text = Plural(static_cast<qsizetype>(workers.size()), QStringLiteral("worker"), QStringLiteral("workers"));
+    if (YearComboBox->currentData().toInt() != AllYears) text += QStringLiteral(" in ") + YearComboBox->currentText();
+    text += QStringLiteral(": %1 over a limit, %2 to investigate").arg(FormatInteger(over), FormatInteger(investigate));
+    WorkersSummaryLabel->setText(text);
+}
+
+void TRegisterWindow::FillWorkers() {
+    const QVariant chosen = WorkerComboBox->currentData();
+    std::set<int> users;
+    for (const TWorkerYear& row : WorkersModel.Rows()) users.insert(row.UserId);
+    WorkerComboBox->clear();
+    for (int user : users) WorkerComboBox->addItem(FormatInteger(user), user);
+    const int index = chosen.isValid() ? WorkerComboBox->findData(chosen) : -1;
+    WorkerComboBox->setCurrentIndex(index >= 0 ? index : (users.empty() ? -1 : 0));
+}
+
+std::optional<int> TRegisterWindow::ShownUser() const {
+    if (WorkerComboBox->currentIndex() < 0) return std::nullopt;
+    return WorkerComboBox->currentData().toInt();
+}
+
+std::optional<int> TRegisterWindow::ShownYear() const {
+    const TWorkerYear* row = YearsShown.RowAt(CurrentRow(YearsTable));
+    if (!row) return std::nullopt;
+    return row->Year;
+}
+
+void TRegisterWindow::OpenWorker(int user, std::optional<int> year) {
+    const int index = WorkerComboBox->findData(user);
+    if (index < 0) return;
+    WorkerComboBox->setCurrentIndex(index);
+    YearsShown.SetUser(user);
+    int row = YearsShown.rowCount() - 1;
+    for (int r = 0; r < YearsShown.rowCount(); ++r)
+        if (year && YearsShown.RowAt(r)->Year == *year) row = r;
+    SelectRow(YearsTable, row);
+    ShowMeasurements();
+    Tabs->setCurrentWidget(WorkerPage);
+    YearsTable->setFocus();
+}
+
+void TRegisterWindow::ShowWorkerYears() {
+    const std::optional<int> year = ShownYear();
+    const std::optional<int> user = ShownUser();
+    YearsShown.SetUser(user ? *user : -1);
+    // The year shown before, when this worker has it; else the worker's latest.
+    int row = YearsShown.rowCount() - 1;
+    for (int r = 0; r < YearsShown.rowCount(); ++r)
+        if (year && YearsShown.RowAt(r)->Year == *year) row = r;
+    if (row >= 0)
+        SelectRow(YearsTable, row);
+    else
+        YearsTable->setCurrentIndex({});
+    ShowMeasurements();
+}
+
+void TRegisterWindow::ShowMeasurements() {
+    const std::optional<int> user = ShownUser();
+    const std::optional<int> year = ShownYear();
+    std::optional<std::pair<int, QString>> current;
+    if (const int r = CurrentRow(MeasurementsTable); r >= 0) {
+        const TWorkerMeasurement& m = MeasurementsModel.Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(r, 0)).row())];
+        current = {{m.SerialNumber, m.Start}};
+    }
+    std::vector<TWorkerMeasurement> rows;
+    QString error;
+    if (reg_ && user && year && !reg_->Measurements(*user, *year, rows, error)) {
+        StatusLabel->setText(QStringLiteral("The register cannot be read: ") + error);
+        rows.clear();
+    }
+    TDosePlotData plot;
+    if (user && year) {
+        plot.UserId = *user;
+        plot.Year = *year;
+        plot.Measurements = rows;
+    }
+    plot.InvestigationLevelUSv = WorkersModel.InvestigationLevelMSv() * 1000;
+    plot.Units = units_;
+    plot.Today = QDate::currentDate();
+    DosePlot->SetData(plot);
+    MeasurementsModel.SetRows(std::move(rows));
+    if (current)
+        for (int r = 0; r < MeasurementsShown.rowCount(); ++r) {
+            const TWorkerMeasurement& m = MeasurementsModel.Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(r, 0)).row())];
+            if (m.SerialNumber == current->first && m.Start == current->second) SelectRow(MeasurementsTable, r);
+        }
+    if (CurrentRow(MeasurementsTable) < 0) SelectRow(MeasurementsTable, 0);
+
+    if (user && year) {
+        const TWorkerYear* shown = YearsShown.RowAt(CurrentRow(YearsTable));
+        MeasurementsLabel->setText(QStringLiteral("&Measurements of user %1 in %2:").arg(FormatInteger(*user)).arg(*year));
+        WorkerSummaryLabel->setText(QStringLiteral("%1 in %2; five years to it: %3 %4; %5")
+                                        .arg(YearTotalText(plot))
+                                        .arg(*year)
+                                        .arg(DisplayedDose(shown->FiveYearUSv, units_, TDoseSize::Year),
+                                             DoseUnitText(units_, TDoseSize::Year), DoseStatusText(shown->Status)));
+    } else {
+        MeasurementsLabel->setText(QStringLiteral("&Measurements"));
+        WorkerSummaryLabel->setText(user ? QString() : QStringLiteral("The register holds no measurement yet."));
+    }
+}
+
+void TRegisterWindow::OpenMeasurement(int shownRow) {
+    if (shownRow < 0 || shownRow >= MeasurementsShown.rowCount()) return;
+    const TWorkerMeasurement& m =
+        MeasurementsModel.Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(shownRow, 0)).row())];
+    const QString path = QDir::toNativeSeparators(m.Path);
+    if (!QFileInfo(m.Path).isFile()) {
+        ActiveDialogs().ShowError(
+            reg_ && m.Host != reg_->Host()
+                ? QStringLiteral("The file \"%1\" was registered on the PC \"%2\" and is not on this one.").arg(path, m.Host)
+                : QStringLiteral("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.").arg(path));
+        return;
+    }
+    QString error;
+    if (!OpenInTalvik(m.Path, error)) {
+        ActiveDialogs().ShowError(error);
+        return;
+    }
+    StatusLabel->setText(QStringLiteral("Opened in talvik: ") + path);
+}
+
+// ---------------------------------------------------------------------------
+
+void TRegisterWindow::Export() {
+    QString text, name;
+    int rows = 0;
+    if (Tabs->currentWidget() == WorkersPage) {
+        const std::vector<TWorkerYear> shown = WorkersShown.ShownRows();
+        text = FormatReport(shown, TReportFormat::Csv);
+        rows = static_cast<int>(shown.size());
+        const int year = YearComboBox->currentData().toInt();
+        name = year == AllYears ? QStringLiteral("dose-report.csv") : QStringLiteral("dose-report-%1.csv").arg(year);
+    } else if (Tabs->currentWidget() == WorkerPage && ShownUser()) {
+        const std::vector<TWorkerMeasurement> shown = ShownMeasurements(MeasurementsShown);
+        text = FormatMeasurements(shown, TReportFormat::Csv);
+        rows = static_cast<int>(shown.size());
+        name = QStringLiteral("measurements-user-%1-%2.csv").arg(*ShownUser()).arg(ShownYear().value_or(0));
+    } else {
+        return;
+    }
+    QString path = QDir(setup_.DataRoot).filePath(name);
+    if (!ActiveDialogs().SaveFileName(QStringLiteral("CSV file (*.csv)|*.csv"), QStringLiteral(".csv"), path)) return;
+    QString error;
+    bool written = false;
+    {
+        TBusyCursor busy;
+        written = WriteReportFile(path, text, error);
+    }
+    if (!written) {
+        ActiveDialogs().ShowError(error);
+        return;
+    }
+    StatusLabel->setText(QStringLiteral("%1 exported to %2").arg(Plural(rows, QStringLiteral("row"), QStringLiteral("rows")),
+                                                                  QDir::toNativeSeparators(path)));
+}
+
+void TRegisterWindow::ShowSettings() {
+    if (scanner_.Running()) return;
+    TRegisterSettingsValues values;
+    values.InvestigationLevelMSv = WorkersModel.InvestigationLevelMSv();
+    values.Units = units_;
+    values.Register = settings_.Register;
+    QString error;
+    if (reg_ && !reg_->AddedFolders(values.Folders, error)) {
+        ActiveDialogs().ShowError(QStringLiteral("The register cannot be read: ") + error);
+        return;
+    }
+    TRegisterSettingsDialog dialog(values, RegisterFixedBy(choice_.Source), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const TRegisterSettingsValues chosen = dialog.Values();
+
+    ApplyUnits(chosen.Units);
+    bool rescan = false;
+    if (chosen.Register != settings_.Register) {
+        settings_.Register = chosen.Register;
+        if (!SaveWindowSettings(*setup_.Settings, settings_, error)) ActiveDialogs().ShowError(error);
+        // Kept for the runs to come; this run's register stays the one named for it.
+        if (RegisterFixedBy(choice_.Source).isEmpty()) {
+            if (!OpenRegister()) return;
+            rescan = true;
+        }
+    }
+    if (!reg_) return;
+    if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv &&
+        !reg_->SetInvestigationLevel(chosen.InvestigationLevelMSv, error))
+        ActiveDialogs().ShowError(QStringLiteral("The investigation level was not stored: ") + error);
+    if (chosen.Folders != values.Folders) {
+        if (reg_->SetAddedFolders(chosen.Folders, error))
+            rescan = true;
+        else
+            ActiveDialogs().ShowError(QStringLiteral("The folders were not stored: ") + error);
+    }
+    Reload();
+    if (rescan) StartScan();
+}
+
+void TRegisterWindow::SwitchUnits() {
+    ApplyUnits(units_ == TDisplayUnits::SI ? TDisplayUnits::US : TDisplayUnits::SI);
+}
+
+void TRegisterWindow::ApplyUnits(TDisplayUnits units) {
+    UnitsAction->setChecked(units == TDisplayUnits::US);
+    if (units == units_) return;
+    units_ = units;
+    settings_.Units = units;
+    if (QString error; !SaveWindowSettings(*setup_.Settings, settings_, error)) ActiveDialogs().ShowError(error);
+    WorkersModel.SetUnits(units);
+    MeasurementsModel.SetUnits(units);
+    TDosePlotData plot = DosePlot->Data();
+    plot.Units = units;
+    DosePlot->SetData(plot);
+    ShowMeasurements();
+}
+
+void TRegisterWindow::FindUser() {
+    Tabs->setCurrentWidget(WorkersPage);
+    UserFilterEdit->setFocus(Qt::ShortcutFocusReason);
+    UserFilterEdit->selectAll();
+}
+
+void TRegisterWindow::closeEvent(QCloseEvent* event) {
+    // A scan stops between two transactions; what it stored stays.
+    scanner_.Stop();
+    QMainWindow::closeEvent(event);
+}

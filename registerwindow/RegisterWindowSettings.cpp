@@ -1,0 +1,86 @@
+#include "RegisterWindowSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+const QString RegisterKey = QStringLiteral("register");
+const QString UnitsKey = QStringLiteral("units");
+}  // namespace
+
+TWindowSettings LoadWindowSettings(QSettings& settings) {
+    TWindowSettings values;
+    values.Register = settings.value(RegisterKey).toString();
+    values.Units = settings.value(UnitsKey).toString() == QLatin1String("us") ? TDisplayUnits::US : TDisplayUnits::SI;
+    return values;
+}
+
+bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QString& error) {
+    settings.setValue(RegisterKey, values.Register);
+    settings.setValue(UnitsKey, values.Units == TDisplayUnits::US ? QStringLiteral("us") : QStringLiteral("si"));
+    settings.sync();
+    if (settings.status() == QSettings::NoError) return true;
+    // QSettings keeps no reason of the system's; what it can tell is said.
+    error = QStringLiteral("Cannot write file \"%1\". %2 The settings hold for this run only.")
+                .arg(QDir::toNativeSeparators(settings.fileName()),
+                     settings.status() == QSettings::AccessError ? QStringLiteral("It cannot be written there.")
+                                                                 : QStringLiteral("It is not a settings file."));
+    return false;
+}
+
+bool ChooseRegister(const QString& commandLine, const QString& environment, const QString& setting,
+                    const QString& dataRoot, TRegisterChoice& choice, QString& error) {
+    const std::pair<const QString&, TRegisterSource> candidates[] = {
+        {commandLine, TRegisterSource::CommandLine},
+        {environment, TRegisterSource::Environment},
+        {setting, TRegisterSource::Settings},
+    };
+    for (const auto& [text, source] : candidates) {
+        if (text.trimmed().isEmpty()) continue;
+        choice.Source = source;
+        return ParseRegisterAddress(text.trimmed(), choice.Address, error);
+    }
+    choice.Source = TRegisterSource::DataRoot;
+    choice.Address = DefaultRegisterAddress(dataRoot);
+    return true;
+}
+
+QString RegisterFixedBy(TRegisterSource source) {
+    switch (source) {
+        case TRegisterSource::CommandLine: return QStringLiteral("--register names the register of this run.");
+        case TRegisterSource::Environment:
+            return QStringLiteral("%1 names the register of this run.").arg(QLatin1String(RegisterEnvironmentVariable));
+        case TRegisterSource::Settings:
+        case TRegisterSource::DataRoot: break;
+    }
+    return {};
+}
+
+QString TalvikProgram() {
+    const QString named = qEnvironmentVariable(TalvikProgramVariable);
+    if (!named.isEmpty()) return named;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("talvik"));
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QStandardPaths::findExecutable(QStringLiteral("talvik"));
+}
+
+bool OpenInTalvik(const QString& dataFile, QString& error) {
+    const QString program = TalvikProgram();
+    if (program.isEmpty()) {
+        error = QStringLiteral("The program talvik was found neither beside talvik-register nor on the PATH.");
+        return false;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({dataFile});
+    // It starts in this program's folder, so that both have the same data root.
+    if (!process.startDetached()) {
+        error = QStringLiteral("Cannot start \"%1\". %2").arg(QDir::toNativeSeparators(program), process.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+// What the window keeps between runs, and where the register is. The register's own
+// settings (the investigation level, the folders each PC adds) live in the register,
+// shared by every PC and the command line; which register to open cannot, and is kept
+// per user in QSettings, unless --register or TALVIK_REGISTER names one for this run.
+#pragma once
+
+#include <QString>
+
+#include "RegisterModels.h"
+#include "register/RegisterAddress.h"
+
+class QSettings;
+
+struct TWindowSettings {
+    QString Register;  // an address as the command line takes it; empty: DATA/register.sqlite
+    TDisplayUnits Units = TDisplayUnits::SI;
+};
+TWindowSettings LoadWindowSettings(QSettings& settings);
+// False, with what could not be written, when the settings' file was not written.
+bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QString& error);
+
+enum class TRegisterSource { CommandLine, Environment, Settings, DataRoot };
+
+struct TRegisterChoice {
+    TRegisterAddress Address;
+    TRegisterSource Source = TRegisterSource::DataRoot;
+};
+
+// The register to open: --register, else TALVIK_REGISTER, else the window's setting,
+// else DATA/register.sqlite under the data root. False with the reason for an address
+// that names no register.
+bool ChooseRegister(const QString& commandLine, const QString& environment, const QString& setting,
+                    const QString& dataRoot, TRegisterChoice& choice, QString& error);
+
+// Why the settings cannot change the register of this run, or empty when they can.
+QString RegisterFixedBy(TRegisterSource source);
+
+// The program that opens a data file: the one TALVIK_PROGRAM names, else talvik in the
+// folder of this program, else talvik on the PATH; empty when there is none.
+constexpr const char* TalvikProgramVariable = "TALVIK_PROGRAM";
+QString TalvikProgram();
+// Starts it, detached, with the file as its one argument. False with the reason.
+bool OpenInTalvik(const QString& dataFile, QString& error);

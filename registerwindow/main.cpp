@@ -1,0 +1,42 @@
+// talvik-register: the dose register's window, or given a command its command line.
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTextStream>
+#include <QTimer>
+
+#include "RegisterApplication.h"
+#include "RegisterWindow.h"
+#include "gui/ErrorReport.h"
+#include "register/RegisterCommandLine.h"
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
+
+    // A command needs no display.
+    if (!options.command.isEmpty() || options.help || !options.error.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int status = RunRegisterCommand(options, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
+
+    TalvikApplication app(argc, argv);
+    PrepareRegisterApplication(app);
+    QSettings settings;
+    TRegisterWindowSetup setup;
+    setup.DataRoot = QDir::currentPath();
+    setup.RegisterArgument = options.registerAddress;
+    setup.RegisterEnvironment = qEnvironmentVariable(RegisterEnvironmentVariable);
+    setup.Settings = &settings;
+    TRegisterWindow window(setup);
+    window.show();
+    // Once the window is on screen: a register that cannot be opened is then said in front of it.
+    QTimer::singleShot(0, &window, [&window] { window.Start(); });
+    return app.exec();
+}
