@@ -1,5 +1,6 @@
 // Reading every instrument a port reaches in one go: the collection on the in-memory
-// simulator (the adapter's network, retries, what is saved and what is not).
+// simulator (the adapter's network, retries, what is saved and what is not), then
+// `talvik --collect` as a user runs it against talvik-sim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/CommandLine.h"
 #include "link/NimbrelErrors.h"
 #include "ops/Collection.h"
 #include "ops/DataFiles.h"
 #include "simulator/SimAdapter.h"
 #include "simulator/SimLine.h"
+#include "support/Programs.h"
 #include "support/Seams.h"
 #include "wireless/ZigBeeAccess.h"
 
@@ -318,6 +321,179 @@ TEST_F(Collecting, FailuresBeforeAnyInstrumentEndTheCollection) {
     }
     EXPECT_EQ(user.confirms, 0);
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/DATA")));
+}
+
+TEST(CollectOptions, GoWithTheCommandsTheyServe) {
+    struct Case {
+        QStringList arguments;
+        QString error;
+    };
+    const Case cases[] = {
+        {{"--collect", "ttyUSB0", "--stop", "--comment", "x", "--data-root", "/tmp", "--quiet"}, ""},
+        {{"--collect"}, "--collect needs a value"},
+        {{"--read", "ttyUSB0", "--quiet"}, "--quiet goes with --collect"},
+        {{"--read", "ttyUSB0", "--data-root", "/tmp"}, "--data-root goes with --collect"},
+        {{"--summary", "f.tvk", "--stop"}, "--stop goes with --read or --collect"},
+        {{"--collect", "a", "--read", "b"},
+         "give one of --list-ports, --identify, --read, --collect, --summary, "
+         "--export-ascii, --export-csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TCommandLine options = ParseCommandLine(c.arguments);
+        EXPECT_TRUE(options.batch);
+        EXPECT_EQ(options.error, c.error);
+    }
+    const TCommandLine collect = ParseCommandLine(cases[0].arguments);
+    EXPECT_EQ(collect.command, QStringLiteral("collect"));
+    EXPECT_EQ(collect.port, QStringLiteral("ttyUSB0"));
+    EXPECT_EQ(collect.dataRoot, QStringLiteral("/tmp"));
+    EXPECT_TRUE(collect.stop && collect.quiet);
+}
+
+// ---- the command, against talvik-sim on a pseudo-terminal ----
+
+// One request of a line trace: its code, the payload sent and the reply lines.
+struct TracedRequest {
+    uint8_t code = 0;
+    Bytes sent;  // the frame's bytes
+    QStringList received;
+};
+
+std::vector<TracedRequest> TracedRequests(const QString& path) {
+    std::vector<TracedRequest> requests;
+    const QStringList lines = QString::fromUtf8(FileBytes(path)).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString text = line.section(QLatin1Char(' '), 1);  // without the time stamp
+        if (text.startsWith(QLatin1String("-- request "))) {
+            requests.push_back({static_cast<uint8_t>(text.mid(11, 2).toUInt(nullptr, 16)), {}, {}});
+        } else if (requests.empty()) {
+            continue;
+        } else if (text.startsWith(QLatin1String("TX "))) {
+            requests.back().sent.push_back(static_cast<uint8_t>(text.mid(3).toUInt(nullptr, 16)));
+        } else if (text.startsWith(QLatin1String("RX "))) {
+            requests.back().received << text.mid(3);
+        }
+    }
+    return requests;
+}
+
+class CollectCommand : public ::testing::Test {
+protected:
+    QString folder = ScratchDir(QStringLiteral("collect_command"));
+
+    // Stops and saves the measurement of an instrument on a cable as --read --stop does.
+    QString ReadStop(const QString& port, const QString& root) {
+        const TProgramRun read = RunTalvik({QStringLiteral("--read"), port, QStringLiteral("--stop"),
+                                            QStringLiteral("--comment"), QStringLiteral("late shift")},
+                                           root);
+        EXPECT_EQ(read.status, 0) << read.err.toStdString();
+        return read.out.trimmed();
+    }
+    static QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// Three instruments behind the adapter, the second silent to identify: the other two
+// are saved, the second is reported after its retry, every address is closed again,
+// and the status is the failure's code. The first serves a measurement saved before,
+// which comes back byte for byte.
+TEST_F(CollectCommand, ReadsEveryInstrumentBehindTheAdapter) {
+    QString served;
+    {
+        SimulatorProcess cable(folder, {QStringLiteral("--interval-minutes"), QStringLiteral("10")},
+                               QStringLiteral("cable"));
+        served = ReadStop(cable.Link(), folder);
+    }
+    ASSERT_TRUE(QFileInfo(served).isFile()) << served.toStdString();
+    const QString root = folder + QStringLiteral("/collected");
+    const QString trace = folder + QStringLiteral("/line.trace");
+    SimulatorProcess adapter(folder,
+                             {QStringLiteral("--adapter"), QStringLiteral("3"), QStringLiteral("--interval-minutes"),
+                              QStringLiteral("10"), QStringLiteral("--data-file"), served, QStringLiteral("--member"),
+                              QStringLiteral("2"), QStringLiteral("--refuse"), QStringLiteral("0x40=silent")},
+                             QStringLiteral("adapter"));
+
+    const TProgramRun run =
+        RunTalvik({QStringLiteral("--collect"), adapter.Link(), QStringLiteral("--stop"), QStringLiteral("--comment"),
+                   QStringLiteral("late shift"), QStringLiteral("--data-root"), root, QStringLiteral("--trace"), trace},
+                  folder);
+
+    EXPECT_EQ(run.status, 3) << run.err.toStdString();
+    const QStringList lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    const QString saved = root + QStringLiteral("/DATA/USER_ID_17/");
+    EXPECT_EQ(lines[0], QStringLiteral("0x2001\t1234\t17\t24\t") + saved + QFileInfo(served).fileName());
+    EXPECT_EQ(lines[1], QStringLiteral("0x2002\t1235\t-\t-\t") + NoResponse);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("0x2003\t1236\t17\t24\t") + saved + QStringLiteral("SN1236_")))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("3 instrument(s): 2 saved, 0 without data, 1 failed"));
+    EXPECT_EQ(FileBytes(saved + QFileInfo(served).fileName()), FileBytes(served));
+    auto third = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(lines[2].section(QLatin1Char('\t'), 4), *third), ResultOk);
+    EXPECT_EQ(third->SerialNumber, 1236);
+    EXPECT_EQ(CommentText(*third), QStringLiteral("late shift"));
+    EXPECT_EQ(QDir(saved).entryList(QDir::Files).size(), 2);
+
+    // Progress: instrument k of n, the retry, the frames of each download.
+    const QStringList progress = Lines(run.err);
+    for (const char* expected : {"Instrument 1 of 3: 0x2001, SN:1234", "Instrument 2 of 3: 0x2002, SN:1235",
+                                 "Instrument 2 of 3 again: 0x2002, SN:1235", "Instrument 3 of 3: 0x2003, SN:1236"})
+        EXPECT_TRUE(progress.contains(QLatin1String(expected))) << expected;
+    EXPECT_EQ(progress.filter(QStringLiteral("  frames: ")).size(), 4);
+
+    // Every acknowledged address is followed by the close before anything is addressed again.
+    int addressed = 0, closed = 0;
+    bool relaying = false;
+    for (const TracedRequest& request : TracedRequests(trace)) {
+        if (request.code != ZigBeeConnect) continue;
+        ASSERT_EQ(request.sent.size(), 9u);
+        const bool close = request.sent[4] == 0 && request.sent[5] == 0;
+        const bool acknowledged = request.received.contains(QStringLiteral("D2"));
+        if (close) {
+            closed += acknowledged;
+            relaying = false;
+        } else {
+            EXPECT_FALSE(relaying) << "addressed again before the close";
+            addressed += acknowledged;
+            relaying = acknowledged;
+        }
+    }
+    EXPECT_FALSE(relaying);
+    EXPECT_EQ(addressed, 4);
+    EXPECT_EQ(closed, 4);
+}
+
+// On a cable the command reads the one instrument, as --read --stop does, down to the
+// bytes of the file; a second STOP is answered "already stopped" and passed over.
+TEST_F(CollectCommand, OnACableItSavesWhatReadStopSaves) {
+    SimulatorProcess cable(folder, {QStringLiteral("--intervals"), QStringLiteral("30"),
+                                    QStringLiteral("--interval-minutes"), QStringLiteral("10")});
+    const QString byRead = ReadStop(cable.Link(), folder);
+    const QString root = folder + QStringLiteral("/collected");
+
+    const TProgramRun run =
+        RunTalvik({QStringLiteral("--collect"), cable.Link(), QStringLiteral("--stop"), QStringLiteral("--comment"),
+                   QStringLiteral("late shift"), QStringLiteral("--data-root"), root, QStringLiteral("--quiet")},
+                  folder);
+
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    const QString path = root + QStringLiteral("/DATA/USER_ID_17/") + QFileInfo(byRead).fileName();
+    EXPECT_EQ(
+        run.out,
+        QStringLiteral("cable\t1234\t17\t30\t%1\n1 instrument(s): 1 saved, 0 without data, 0 failed\n").arg(path));
+    EXPECT_EQ(FileBytes(path), FileBytes(byRead));
+}
+
+TEST_F(CollectCommand, AnEmptyNetworkEndsAtOnce) {
+    SimulatorProcess adapter(folder, {QStringLiteral("--adapter"), QStringLiteral("0")}, QStringLiteral("adapter"));
+
+    const TProgramRun run = RunTalvik({QStringLiteral("--collect"), adapter.Link()}, folder);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, QStringLiteral("No instruments associated!\n"));
+    EXPECT_EQ(run.out, QStringLiteral("0 instrument(s): 0 saved, 0 without data, 0 failed\n"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DATA")));
 }
 
 }  // namespace
