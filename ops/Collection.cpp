@@ -1,6 +1,7 @@
 #include "Collection.h"
 
 #include <memory>
+#include <optional>
 
 #include "DataFiles.h"
 #include "link/NimbrelErrors.h"
@@ -51,7 +52,8 @@ TCollected Attempt(TUserInterface& ui, const TComPort& connection, const TCollec
     result.Attempts = target.Attempts;
     if (target.Wireless) {
         result.Code = AddressInstrument(connection, target.NetworkAddress);
-        if (result.Code == ResultOk) ReadAndSave(ui, connection, options, result);
+        result.Addressed = result.Code == ResultOk;
+        if (result.Addressed) ReadAndSave(ui, connection, options, result);
         // Also after a failed connect request: the adapter may have taken it all the same.
         CloseNetwork(connection);
     } else {
@@ -59,6 +61,13 @@ TCollected Attempt(TUserInterface& ui, const TComPort& connection, const TCollec
     }
     if (result.Code != ResultOk) result.Text = ResultMessage(result.Code);
     return result;
+}
+
+// The adapter itself does not answer any more (its acknowledgement of a connect request
+// is its own answer, not an instrument's): every further instrument would only wait
+// for it twice.
+bool AdapterGone(const TCollected& result) {
+    return result.Wireless && !result.Addressed && result.Code >= ResultNoPort && result.Code <= ResultFrameError;
 }
 
 }  // namespace
@@ -72,7 +81,6 @@ TCollection CollectInstruments(TUserInterface& ui, const QString& device, const 
 
     std::vector<TCollected> targets;
     if (collection.Code == ResultOk && IsWirelessAdapter(identity)) {
-        connection.Chain += QStringLiteral(" -> ZigBee");
         std::vector<TNetworkEntry> entries;
         collection.Code = ListNetwork(connection, entries);
         if (collection.Code == ResultOk && entries.empty()) ui.Tell(TextNoInstruments);
@@ -85,26 +93,28 @@ TCollection CollectInstruments(TUserInterface& ui, const QString& device, const 
         }
     } else if (collection.Code == ResultOk) {
         connection.Flags |= FlagDirect;
-        connection.Chain +=
-            QStringLiteral(" -> ") + DescribeInstrument(identity.DeviceFamily, identity.DeviceModel,
-                                                        identity.SerialNumber, identity.FirmwareVersion);
         TCollected target;
         target.SerialNumber = identity.SerialNumber;
         targets.push_back(target);
     }
-    collection.Chain = connection.Chain;
 
     const int count = static_cast<int>(targets.size());
+    std::optional<TCollected> gone;  // the instrument at which the adapter stopped answering
     for (int index = 1; index <= count; ++index) {
         TCollected target = targets[static_cast<size_t>(index - 1)];
-        TCollected result;
-        for (target.Attempts = 1; target.Attempts <= 2; ++target.Attempts) {
+        TCollected result = target;
+        if (gone) {
+            result.Code = gone->Code;
+            result.Text = gone->Text;
+        }
+        for (target.Attempts = 1; !gone && target.Attempts <= 2; ++target.Attempts) {
             if (report.Starting) report.Starting(index, count, target.Attempts, target);
             result = Attempt(ui, connection, options, target);
             if (!result.Failed()) break;
         }
         if (report.Collected) report.Collected(result);
         collection.Instruments.push_back(result);
+        if (!gone && AdapterGone(result)) gone = result;
     }
     ReleaseConnection(connection);
     return collection;

@@ -25,11 +25,12 @@ enum class TSaveFailure : uint8_t { None, Conversion, FileSystem };
 struct TCollected {
     bool Wireless = false;
     uint16_t NetworkAddress = 0;  // behind the adapter
+    bool Addressed = false;       // behind the adapter: the connect request was acknowledged
     uint16_t SerialNumber = 0;    // from identify; from the adapter's list until identify answered
     bool Downloaded = false;      // UserId and IntervalCount are the download's
     uint16_t UserId = 0;
     uint16_t IntervalCount = 0;
-    int Attempts = 0;
+    int Attempts = 0;       // 0: not tried, the adapter had stopped answering
     bool Declined = false;  // the STOP question was answered No: nothing read, not retried
     uint8_t Code = ResultOk;
     TSaveFailure SaveFailure = TSaveFailure::None;
@@ -45,7 +46,6 @@ struct TCollection {
     // A failure before any instrument: the port cannot be opened, nothing answers,
     // or the adapter's list cannot be read. Instruments is then empty.
     uint8_t Code = ResultOk;
-    QString Chain;  // the port name, and " -> ZigBee" or the instrument's description
     std::vector<TCollected> Instruments;
 };
 
@@ -66,6 +66,8 @@ struct TCollectReport {
 // step, or at a save that throws. A failed instrument is tried once more, from its
 // address (from identify on a cable); a second STOP is harmless, the instrument
 // refuses it as already stopped and the download goes on. A download without intervals
-// is no failure: it is reported and not saved. The port is closed at the end.
+// is no failure: it is reported and not saved. When the adapter itself stops answering
+// (a connect request fails on the line at the retry too), the instruments after it are
+// not tried and carry that failure. The port is closed at the end.
 TCollection CollectInstruments(TUserInterface& ui, const QString& device, const QString& portName,
                                const TCollectOptions& options, const TCollectReport& report = {});

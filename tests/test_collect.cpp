@@ -148,7 +148,6 @@ TEST_F(Collecting, EveryInstrumentOfTheNetworkIsReadAndTheNetworkClosedAfterEach
     const TCollection collection = Collect(QStringLiteral("ttyUSB0"), TFetch::StopFirst, report);
 
     EXPECT_EQ(collection.Code, ResultOk);
-    EXPECT_EQ(collection.Chain, QStringLiteral("ttyUSB0 -> ZigBee"));
     ASSERT_EQ(collection.Instruments.size(), 3u);
     EXPECT_EQ(started, (std::vector<std::tuple<int, int, int>>{{1, 3, 1}, {2, 3, 1}, {2, 3, 2}, {3, 3, 1}}));
     EXPECT_EQ(collected, (std::vector<uint16_t>{2001, 2002, 2003}));
@@ -221,6 +220,31 @@ TEST_F(Collecting, AnInstrumentThatFailsOnceIsReadAtTheRetry) {
     }
 }
 
+// An adapter that stops answering its own connect request reaches nobody: the
+// instrument it failed at is tried twice, the ones after it not at all.
+TEST_F(Collecting, WhenTheAdapterStopsAnsweringTheRestIsNotTried) {
+    for (int k = 0; k < 3; ++k) AddInstrument(false);
+    const MemoryLine& line = Network();
+    TCollectReport report;
+    report.Collected = [&](const TCollected&) { devices.back()->Faults().silent = true; };
+
+    const TCollection collection = Collect(QStringLiteral("ttyUSB0"), TFetch::Online, report);
+
+    ASSERT_EQ(collection.Instruments.size(), 3u);
+    EXPECT_FALSE(collection.Instruments[0].Failed());
+    for (size_t k : {1u, 2u}) {
+        SCOPED_TRACE(k);
+        const TCollected& got = collection.Instruments[k];
+        EXPECT_EQ(got.Code, ResultNoResponse);
+        EXPECT_EQ(got.Text, NoResponse);
+        EXPECT_EQ(got.Attempts, k == 1 ? 2 : 0);
+        EXPECT_EQ(got.NetworkAddress, AddressOf(k));
+    }
+    const Bytes close{0xC2, 0, 0};
+    EXPECT_EQ(Connects(line),
+              (std::vector<Bytes>{{0xC2, 0x01, 0x1A}, close, {0xC2, 0x02, 0x2B}, close, {0xC2, 0x02, 0x2B}, close}));
+}
+
 // A download without a complete interval is reported with READ's or STOP's text and
 // not saved; it is no failure and not tried again.
 TEST_F(Collecting, AMeasurementWithoutIntervalsIsReportedAndNotSaved) {
@@ -272,7 +296,6 @@ TEST_F(Collecting, TheInstrumentOnACableIsReadOnItsOwn) {
 
     const TCollection collection = Collect(QStringLiteral("ttyS0"), TFetch::StopFirst);
 
-    EXPECT_EQ(collection.Chain, QStringLiteral("ttyS0 -> Talvik, SN:2001, SW:12"));
     ASSERT_EQ(collection.Instruments.size(), 1u);
     const TCollected& got = collection.Instruments[0];
     EXPECT_FALSE(got.Wireless);
