@@ -11,7 +11,9 @@
 #include "evaluation/TalvikCsvExport.h"
 #include "gui/Dialogs.h"
 #include "link/CorvexAccess.h"
+#include "link/LinkLog.h"
 #include "link/NimbrelErrors.h"
+#include "ops/Collection.h"
 #include "ops/DataFiles.h"
 #include "ops/Operations.h"
 #include "ops/Presentation.h"
@@ -34,7 +36,8 @@ bool TakeValue(const QStringList& args, int& i, QString& value, QString& error) 
 
 void SetCommand(TCommandLine& options, const QString& command) {
     if (!options.command.isEmpty() && options.command != command)
-        options.error = QStringLiteral("give one of --list-ports, --identify, --read, --summary, --export-ascii, --export-csv");
+        options.error = QStringLiteral(
+            "give one of --list-ports, --identify, --read, --collect, --summary, --export-ascii, --export-csv");
     options.command = command;
     options.batch = true;
 }
@@ -58,6 +61,13 @@ TCommandLine ParseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--read")) {
             SetCommand(options, QStringLiteral("read"));
             TakeValue(args, i, options.port, options.error);
+        } else if (a == QLatin1String("--collect")) {
+            SetCommand(options, QStringLiteral("collect"));
+            TakeValue(args, i, options.port, options.error);
+        } else if (a == QLatin1String("--data-root")) {
+            TakeValue(args, i, options.dataRoot, options.error);
+        } else if (a == QLatin1String("--quiet")) {
+            options.quiet = true;
         } else if (a == QLatin1String("--stop")) {
             options.stop = true;
         } else if (a == QLatin1String("--comment")) {
@@ -93,10 +103,15 @@ TCommandLine ParseCommandLine(const QStringList& args) {
             options.devices << a;  // a device path to offer in the port list
         }
     }
-    if (options.error.isEmpty() && options.stop && options.command != QLatin1String("read"))
-        options.error = QStringLiteral("--stop goes with --read");
-    if (options.error.isEmpty() && !options.comment.isEmpty() && options.command != QLatin1String("read"))
-        options.error = QStringLiteral("--comment goes with --read");
+    const bool saves = options.command == QLatin1String("read") || options.command == QLatin1String("collect");
+    if (options.error.isEmpty() && options.stop && !saves)
+        options.error = QStringLiteral("--stop goes with --read or --collect");
+    if (options.error.isEmpty() && !options.comment.isEmpty() && !saves)
+        options.error = QStringLiteral("--comment goes with --read or --collect");
+    if (options.error.isEmpty() && (options.quiet || !options.dataRoot.isEmpty()) &&
+        options.command != QLatin1String("collect"))
+        options.error = QStringLiteral("%1 goes with --collect")
+                            .arg(options.quiet ? QStringLiteral("--quiet") : QStringLiteral("--data-root"));
     if (!options.error.isEmpty()) options.batch = true;
     return options;
 }
@@ -105,6 +120,7 @@ QString UsageText() {
     return QStringLiteral(
         "Usage: talvik [DEVICE...] [--simulator] [--trace FILE] [--verbose]\n"
         "       talvik --list-ports | --identify PORT | --read PORT [--stop] [--comment TEXT]\n"
+        "              | --collect PORT [--stop] [--comment TEXT] [--data-root DIR] [--quiet]\n"
         "              | --summary FILE | --export-ascii FILE OUTFILE | --export-csv FILE OUTFILE\n"
         "              [--units si|us]\n"
         "              [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
@@ -119,7 +135,20 @@ QString UsageText() {
         "                          download holds intervals, save it as the save button does\n"
         "                          (DATA/USER_ID_<id>/ under the current folder); prints the path\n"
         "  --read PORT --stop      stop sampling first (STOP), then download and save\n"
-        "  --comment TEXT          the comment stored in the saved file (at most 255 characters)\n"
+        "  --collect PORT          read every instrument PORT reaches: the one on a cable, or\n"
+        "                          each instrument of the wireless adapter's network in turn,\n"
+        "                          downloading while sampling goes on (READ) and saving each as\n"
+        "                          --read does; prints one line per instrument (address, serial\n"
+        "                          number, user ID, intervals, then the saved file or why it was\n"
+        "                          not saved, tab-separated) and a summary. A failed instrument\n"
+        "                          is tried once more and the others are read all the same;\n"
+        "                          the status is that of the first failure\n"
+        "  --collect PORT --stop   stop each instrument's sampling first (STOP)\n"
+        "  --comment TEXT          the comment stored in the saved files (at most 255 characters)\n"
+        "  --data-root DIR         --collect saves under DIR/DATA/USER_ID_<id>/ (default: the\n"
+        "                          current folder)\n"
+        "  --quiet                 --collect tells no progress (instrument k of n, frames\n"
+        "                          received) on standard error\n"
         "  --summary FILE          load a data file and print what the INFO and RESULTS panels\n"
         "                          show, one \"label: text\" line each\n"
         "  --export-ascii FILE OUTFILE\n"
@@ -138,8 +167,8 @@ QString UsageText() {
         "                          and got, which frame); also QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
         "  --help                  this text\n"
         "\n"
-        "PORT is a name from --list-ports or a device path. Behind the wireless adapter the\n"
-        "first instrument of its network is chosen.\n"
+        "PORT is a name from --list-ports or a device path. Behind the wireless adapter\n"
+        "--identify and --read choose the first instrument of its network.\n"
         "\n"
         "Exit status: 0 on success; the result code (1..17) of a failed operation, with its\n"
         "message on standard error (6: the data file was refused); 64 wrong usage; 65 a time\n"
@@ -148,9 +177,12 @@ QString UsageText() {
 
 namespace {
 
+QString FailureText(uint8_t code, const QString& message) {
+    return message.isEmpty() ? QStringLiteral("Operation failed (result code %1).").arg(code) : message;
+}
+
 int Fail(uint8_t code, QTextStream& err) {
-    const QString message = ResultMessage(code);
-    err << (message.isEmpty() ? QStringLiteral("Operation failed (result code %1).").arg(code) : message) << '\n';
+    err << FailureText(code, ResultMessage(code)) << '\n';
     return code;
 }
 
@@ -236,6 +268,89 @@ int Read(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTex
     SetComment(*records.data, options.comment);
     out << SaveDataFile(QDir::currentPath(), *records.data) << '\n';
     return 0;
+}
+
+// The frames of each download reply, as the window's progress display counts them.
+class FrameProgress final : public ProgressSink {
+public:
+    explicit FrameProgress(QTextStream& err) : err_(err) {}
+    void ShowProgress() override { visible_ = true; }
+    void SetProgressText(const QString& text) override {
+        if (visible_) frame_ = text;
+    }
+    void RepaintProgress() override {}
+    bool ProgressVisible() const override { return visible_; }
+    void HideProgress() override {
+        if (!frame_.isEmpty()) err_ << "  frames: " << frame_ << Qt::endl;
+        visible_ = false;
+        frame_.clear();
+    }
+
+private:
+    QTextStream& err_;
+    bool visible_ = false;
+    QString frame_;
+};
+
+QString AddressText(const TCollected& instrument) {
+    return instrument.Wireless ? QStringLiteral("0x") + Hex(instrument.NetworkAddress, 4) : QStringLiteral("cable");
+}
+
+int Collect(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTextStream& err) {
+    const QString device = DeviceOf(options.port);
+    TCollectOptions collect;
+    collect.Fetch = options.stop ? TFetch::StopFirst : TFetch::Online;
+    collect.Comment = options.comment;
+    collect.DataRoot = options.dataRoot.isEmpty() ? QDir::currentPath() : options.dataRoot;
+
+    TCollectReport report;
+    if (!options.quiet)
+        report.Starting = [&err](int index, int count, int attempt, const TCollected& instrument) {
+            err << (attempt == 1 ? QStringLiteral("Instrument %1 of %2: ")
+                                 : QStringLiteral("Instrument %1 of %2 again: "))
+                       .arg(index)
+                       .arg(count)
+                << AddressText(instrument) << ", SN:" << instrument.SerialNumber << Qt::endl;
+        };
+    report.Collected = [&out](const TCollected& instrument) {
+        const auto known = [&instrument](uint16_t value) {
+            return instrument.Downloaded ? QString::number(value) : QStringLiteral("-");
+        };
+        const QString outcome =
+            instrument.SavedFile.isEmpty() ? FailureText(instrument.Code, instrument.Text) : instrument.SavedFile;
+        out << AddressText(instrument) << '\t' << instrument.SerialNumber << '\t' << known(instrument.UserId) << '\t'
+            << known(instrument.IntervalCount) << '\t' << (instrument.Declined ? QStringLiteral("-") : outcome)
+            << Qt::endl;
+    };
+    FrameProgress frames(err);
+    struct Restore {
+        ProgressSink* before = ActiveProgress();
+        ~Restore() { SetActiveProgress(before); }
+    } restore;
+    if (!options.quiet) SetActiveProgress(&frames);
+    const TCollection collection = CollectInstruments(ui, device, NameOf(device), collect, report);
+    if (collection.Code != ResultOk) return Fail(collection.Code, err);
+
+    int saved = 0, withoutData = 0, failed = 0, status = 0;
+    for (const TCollected& instrument : collection.Instruments) {
+        if (!instrument.SavedFile.isEmpty())
+            ++saved;
+        else if (instrument.Downloaded && !instrument.Failed())
+            ++withoutData;
+        if (!instrument.Failed()) continue;
+        ++failed;
+        if (status == 0)
+            status = instrument.Code != ResultOk                          ? instrument.Code
+                     : instrument.SaveFailure == TSaveFailure::Conversion ? ExitDataError
+                                                                          : ExitIoError;
+    }
+    out << QStringLiteral("%1 instrument(s): %2 saved, %3 without data, %4 failed")
+               .arg(collection.Instruments.size())
+               .arg(saved)
+               .arg(withoutData)
+               .arg(failed)
+        << Qt::endl;
+    return status;
 }
 
 // Loads and evaluates a data file as loading it in the window does.
@@ -326,6 +441,7 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
         if (options.command == QLatin1String("list-ports")) return ListPorts(out);
         if (options.command == QLatin1String("identify")) return Identify(options, ui, out, err);
         if (options.command == QLatin1String("read")) return Read(options, ui, out, err);
+        if (options.command == QLatin1String("collect")) return Collect(options, ui, out, err);
         if (options.command == QLatin1String("summary")) return Summary(options, out, err);
         if (options.command == QLatin1String("export-ascii")) return Export(options, err);
         if (options.command == QLatin1String("export-csv")) return ExportCsv(options, err);

@@ -1,6 +1,6 @@
-// The command line for batch work: list ports, identify, read and save, summarise a
-// data file, export it as text. It runs the same operations the windows run and
-// shows no window.
+// The command line for batch work: list ports, identify, read and save one instrument
+// or every instrument a port reaches, summarise a data file, export it as text. It
+// runs the same operations the windows run and shows no window.
 #pragma once
 
 #include <QStringList>
@@ -20,9 +20,11 @@ struct TCommandLine {
     QString locale;            // --locale NAME
     QString traceFile;         // --trace FILE
     bool verbose = false;      // --verbose: why each exchange failed, on standard error
-    QString command;           // list-ports, identify, read, summary, export-ascii, export-csv
+    QString command;           // list-ports, identify, read, collect, summary, export-ascii, export-csv
     QString port, file, outFile, comment;
+    QString dataRoot;          // --data-root DIR of --collect; empty: the current folder
     bool stop = false;
+    bool quiet = false;        // --quiet: --collect tells no progress
     bool usUnits = false;
 };
 

@@ -47,16 +47,23 @@ std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider) {
     return ports;
 }
 
-TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QString& portName, TComPort& connection) {
+uint8_t OpenAndIdentify(const QString& device, const QString& portName, TComPort& connection,
+                        TDeviceIdentity& identity) {
     connection.ReadTimeout = 5000;
     connection.Chain.clear();
     connection.Handle = device.isEmpty() ? NoPort : Ports().Open(device);
-    if (connection.Handle == NoPort) return Outcome(ResultNoPort, TextConnected);
-
+    if (connection.Handle == NoPort) return ResultNoPort;
     connection.Chain = portName;
+    identity = TDeviceIdentity{};
+    return IdentifyInstrument(connection, identity);
+}
+
+bool IsWirelessAdapter(const TDeviceIdentity& identity) { return identity.DeviceModel == AdapterModel; }
+
+TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QString& portName, TComPort& connection) {
     TDeviceIdentity identity{};
-    uint8_t result = IdentifyInstrument(connection, identity);
-    if (result == ResultOk && identity.DeviceModel == AdapterModel) {
+    uint8_t result = OpenAndIdentify(device, portName, connection, identity);
+    if (result == ResultOk && IsWirelessAdapter(identity)) {
         connection.Chain += QStringLiteral(" -> ZigBee");
         TNetworkEntry entry{};
         result = SelectNetworkInstrument(ui, connection, entry);

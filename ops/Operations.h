@@ -53,6 +53,14 @@ void ShowResult(TUserInterface& ui, uint8_t code, const QString& successText);
 // opened now (a port another program holds cannot).
 std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider);
 
+// The first step of every connection: opens the device and identifies what answers
+// on it. Sets ReadTimeout and Handle, and Chain to portName once the port is open
+// (empty before). 0, 1 when the port cannot be opened, or identify's code.
+uint8_t OpenAndIdentify(const QString& device, const QString& portName, TComPort& connection,
+                        TDeviceIdentity& identity);
+// Whether what answered identify is the wireless adapter rather than an instrument.
+bool IsWirelessAdapter(const TDeviceIdentity& identity);
+
 // Opens the device, identifies what answers and, behind the wireless adapter, lets
 // the user choose an instrument and identifies that one. Fills connection
 // (ReadTimeout, Handle, Flags, Chain); the outcome's success text is "Instrument

@@ -31,6 +31,7 @@ public:
 private:
     const QStringList& args_;
     SimOptions& o_;
+    InstrumentFaults* faults_ = &o_.instrument.faults;  // where the fault options go; --member moves it
     int at_ = 0;
     QString option_;
     QString error_;
@@ -75,7 +76,7 @@ bool Parser::Refusal() {
         error_ = QStringLiteral("--refuse takes CODE=STATUS or CODE=silent (e.g. 0x33=5), not \"%1\"").arg(text);
         return false;
     }
-    o_.instrument.faults.refusals[static_cast<uint8_t>(code)] = silent ? SilentStatus : static_cast<int>(status);
+    faults_->refusals[static_cast<uint8_t>(code)] = silent ? SilentStatus : static_cast<int>(status);
     return true;
 }
 
@@ -133,6 +134,12 @@ bool Parser::One() {
     }
     if (o == QLatin1String("--data-file")) return Value(o_.dataFile);
     if (o == QLatin1String("--adapter")) return Int(o_.adapterInstruments, 0, 1000);
+    if (o == QLatin1String("--member")) {
+        int member = 0;
+        if (!Int(member, 1, 1000)) return false;
+        faults_ = &o_.memberFaults[member];
+        return true;
+    }
     if (o == QLatin1String("--replay")) return Value(o_.replayFile);
     if (o == QLatin1String("--adapter-serial")) return Int(o_.adapter.serial, 0, 65535);
     if (o == QLatin1String("--adapter-firmware")) return Int(o_.adapter.firmware, 0, 255);
@@ -152,10 +159,10 @@ bool Parser::One() {
         return ok;
     }
     if (o == QLatin1String("--refuse")) return Refusal();
-    if (o == QLatin1String("--post-exposure")) return i.faults.postExposureAnalysis = true;
+    if (o == QLatin1String("--post-exposure")) return faults_->postExposureAnalysis = true;
     if (o == QLatin1String("--adapter-unknown-codes")) return o_.adapter.unknownListingCodes = true;
-    if (o == QLatin1String("--td-over-2048")) return (i.faults.timeDistributionEntries = MaxIntervals + 1) > 0;
-    if (o == QLatin1String("--td-over-16bit")) return i.faults.timeDistributionBeyond16Bits = true;
+    if (o == QLatin1String("--td-over-2048")) return (faults_->timeDistributionEntries = MaxIntervals + 1) > 0;
+    if (o == QLatin1String("--td-over-16bit")) return faults_->timeDistributionBeyond16Bits = true;
     error_ = QStringLiteral("unknown option \"%1\" (see --help)").arg(o);
     return false;
 }
@@ -176,8 +183,25 @@ bool Parser::Run(QString& error) {
 uint16_t NetworkAddressOf(int k) { return static_cast<uint16_t>(0x2001 + k); }
 
 bool ParseOptions(const QStringList& arguments, SimOptions& options, QString& error) {
-    return Parser(arguments, options).Run(error);
+    if (!Parser(arguments, options).Run(error)) return false;
+    if (!options.memberFaults.empty() && options.memberFaults.rbegin()->first > options.adapterInstruments) {
+        error = QStringLiteral("--member %1: the adapter has %2 instrument(s) (see --adapter)")
+                    .arg(options.memberFaults.rbegin()->first)
+                    .arg(std::max(options.adapterInstruments, 0));
+        return false;
+    }
+    return true;
 }
+
+namespace {
+// A member's own faults on top of those of every instrument.
+void AddFaults(InstrumentFaults& faults, const InstrumentFaults& more) {
+    for (const auto& [code, status] : more.refusals) faults.refusals[code] = status;
+    faults.postExposureAnalysis = faults.postExposureAnalysis || more.postExposureAnalysis;
+    if (more.timeDistributionEntries >= 0) faults.timeDistributionEntries = more.timeDistributionEntries;
+    faults.timeDistributionBeyond16Bits = faults.timeDistributionBeyond16Bits || more.timeDistributionBeyond16Bits;
+}
+}  // namespace
 
 bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& localNow, Bench& bench, QString& error) {
     InstrumentConfig first = options.instrument;
@@ -197,6 +221,8 @@ bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& local
         InstrumentConfig config = k == 0 ? first : options.instrument;
         config.serial = static_cast<uint16_t>(config.serial + k);
         config.seed += static_cast<uint64_t>(k);
+        if (const auto own = options.memberFaults.find(k + 1); own != options.memberFaults.end())
+            AddFaults(config.faults, own->second);
         bench.instruments.push_back(std::make_unique<Instrument>(config, nowMs, localNow));
     }
     if (options.adapterInstruments >= 0) {
@@ -252,6 +278,11 @@ Wireless adapter:
                         network address 0x2000+k; --data-file goes to the first
   --adapter-serial N    the adapter's serial number (default 4711)
   --adapter-firmware N  the adapter's firmware version (default 3)
+  --member K            the fault options after it (--refuse, --post-exposure,
+                        --td-over-2048, --td-over-16bit) go to instrument K
+                        (from 1) behind the adapter only, on top of those given
+                        before any --member; e.g. --adapter 3 --member 2
+                        --refuse 0x40=silent
 
 Replay:
   --replay TRACE        answer as a line trace of the program recorded it

@@ -4,6 +4,7 @@
 // build it from a SimOptions directly.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ inline InstrumentConfig ProgramInstrument() {
 struct SimOptions {
     InstrumentConfig instrument = ProgramInstrument();
     int adapterInstruments = -1;  // -1: the instrument sits on the line itself; else behind the adapter
+    // Faults of single instruments behind the adapter (from 1), on top of instrument.faults.
+    std::map<int, InstrumentFaults> memberFaults;
     AdapterConfig adapter;
     LineFaults line;
     QString dataFile;

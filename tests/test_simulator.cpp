@@ -803,6 +803,27 @@ TEST_F(Simulator, RefusalsPerCommand) {
     }
 }
 
+// The fault options after --member go to that one instrument behind the adapter, on
+// top of those given before it.
+TEST_F(Simulator, MemberFaultsGoToTheirInstrumentOnly) {
+    SimOptions options;
+    QString error;
+    ASSERT_TRUE(ParseOptions({"--adapter", "3", "--refuse", "0x35=1", "--member", "2", "--refuse", "0x40=silent"},
+                             options, error))
+        << error.toStdString();
+    Attach(options);
+    for (const uint8_t address : {0x01, 0x02, 0x03}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(Single({0xC2, address, 0x20}), Bytes{0xD2});
+        EXPECT_EQ(Ask({0x40}).empty(), address == 0x02);
+        EXPECT_EQ(Single({0x35}), Bytes{1});
+        EXPECT_EQ(Single({0xC2, 0x00, 0x00}), Bytes{0xD2});
+    }
+    SimOptions beyond;
+    EXPECT_FALSE(ParseOptions({"--adapter", "2", "--member", "3", "--refuse", "0x40=silent"}, beyond, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("--member 3"))) << error.toStdString();
+}
+
 TEST_F(Simulator, OversizedTimeDistributions) {
     InstrumentConfig config = Stopped(3, 12, 100);
     config.faults.timeDistributionEntries = 2049;

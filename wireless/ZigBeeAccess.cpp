@@ -97,7 +97,7 @@ uint8_t SelectNetworkInstrument(TUserInterface& ui, TComPort connection, TNetwor
     const uint8_t listed = ListNetwork(connection, entries);
     if (listed != ResultOk) return listed;
     if (entries.empty()) {
-        ui.Tell(QStringLiteral("No instruments associated!"));
+        ui.Tell(TextNoInstruments);
         return ResultOk;
     }
     const int line = ui.ChooseInstrument(SelectionLines(entries));

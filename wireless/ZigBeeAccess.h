@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QString>
+
 #include "link/NimbrelGlobalDefinitions.h"
 #include "platform/UserInterface.h"
 
@@ -24,6 +26,9 @@ constexpr uint8_t ZigBeeConnect = 0xC2;  // with the network address, low byte f
 constexpr uint8_t ZigBeeEntry = 0xD0;
 constexpr uint8_t ZigBeeEndOfList = 0xD1;
 constexpr uint8_t ZigBeeDone = 0xD2;
+
+// What the user is told when the adapter lists no instrument.
+inline const QString TextNoInstruments = QStringLiteral("No instruments associated!");
 
 // Room in the instrument list; further entries an adapter reports are not kept.
 constexpr int MaxNetworkEntries = 256;
