@@ -53,21 +53,28 @@ bool VirtualDesktop::Start(const Options& options) {
 }
 
 bool VirtualDesktop::StartWindowManager() {
-    windowManager_.process.setProcessEnvironment(Environment());
-    windowManager_.process.setProcessChannelMode(QProcess::MergedChannels);
-    windowManager_.process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     // The window manager is in charge once it has named its check window on the root.
-    const QDeadlineTimer deadline(StepMs);
-    while (!deadline.hasExpired() && windowManager_.process.state() != QProcess::NotRunning) {
-        QString out;
-        int status = 0;
-        if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out,
-                &status) &&
-            status == 0 && out.contains(QLatin1String("window id")))
-            return true;
-        PauseMs(100);
+    // On a busy machine it can take a while to get there; one that gave up (it found
+    // the display not ready yet) is started again.
+    const QDeadlineTimer deadline(3 * StepMs);
+    QByteArray said;
+    for (int attempt = 0; attempt < 3 && !deadline.hasExpired(); ++attempt) {
+        windowManager_.Stop();
+        windowManager_.process.setProcessEnvironment(Environment());
+        windowManager_.process.setProcessChannelMode(QProcess::MergedChannels);
+        windowManager_.process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        while (!deadline.hasExpired() && windowManager_.process.state() != QProcess::NotRunning) {
+            QString out;
+            int status = 0;
+            if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                    &out, &status) &&
+                status == 0 && out.contains(QLatin1String("window id")))
+                return true;
+            PauseMs(100);
+        }
+        said += windowManager_.process.readAll();
     }
-    return Fail(QStringLiteral("openbox did not take charge of the display: ") + windowManager_.process.readAll());
+    return Fail(QStringLiteral("openbox did not take charge of the display: ") + QString::fromLocal8Bit(said));
 }
 
 QProcessEnvironment VirtualDesktop::Environment() const {
