@@ -131,7 +131,7 @@ TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000"));  // no option broken over a line
     env.insert(QStringLiteral("MANROFFSEQ"), QString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString program : {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
+    for (const QString &program : {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
         SCOPED_TRACE(program.toStdString());
         const QString page = Share(QStringLiteral("man/man1/") + program + QStringLiteral(".1.gz"));
         const Result strict = Execute(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-E"),

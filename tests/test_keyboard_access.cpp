@@ -182,7 +182,8 @@ protected:
             case Operation::Menu: {
                 // The menu key reaches the focus widget as a context menu request.
                 const CloseWhatOpens byMenuKey;
-                QContextMenuEvent request(QContextMenuEvent::Keyboard, control.widget->rect().center());
+                const QPoint centre = control.widget->rect().center();
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, control.widget->mapToGlobal(centre));
                 QApplication::sendEvent(control.widget, &request);
                 EXPECT_EQ(QString(byMenuKey), QStringLiteral("QMenu")) << "menu key";
                 Activate(window);

@@ -202,7 +202,7 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
     HoldWrites();
     std::vector<std::thread> pcs;
     std::atomic<int> failures{0};
-    for (const QString host : {QStringLiteral("pc-a"), QStringLiteral("pc-b")})
+    for (const QString &host : {QStringLiteral("pc-a"), QStringLiteral("pc-b")})
         pcs.emplace_back([&, host] {
             // Each PC's connection is opened in the thread that scans.
             TDoseRegister pc;
