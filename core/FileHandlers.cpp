@@ -40,24 +40,26 @@ void TMainWindow::LoadFile() {
     QString path;
     if (!ActiveDialogs().OpenFileName(QStringLiteral("Nimbrel binary source files (*.tvk)|*.tvk"), path)) return;
     TInstrumentData& data = *Talvik().InstrumentData;
-    if (LoadDataFile(path, data) != ResultOk) {
-        ShowResult(ResultWrongFileFormat, QString());
-        ExportButton->setEnabled(false);
-        CommentEdit->clear();
-        return;
+    try {
+        if (LoadAndEvaluate(path, UnitSystem, data, *Talvik().MeasurementData) != ResultOk) {
+            ShowResult(ResultWrongFileFormat, QString());
+            ExportButton->setEnabled(false);
+            CommentEdit->clear();
+            return;
+        }
+        Talvik().CurrentFileName = QFileInfo(path).fileName();
+        SetCaptionForFile();
+        CommentEdit->setText(CommentText(data));
+        ShowDoseCoefficients(BuildDoseCoefficients());
+        ShowInfoPanel();
+        ShowResultsPanel();
+        PaintSpectrum();
+        RedrawTimeDistributionIfVisible();
+    } catch (...) {
+        // The earlier measurement is gone and the new one cannot be shown whole.
+        ClearMeasurement();
+        throw;
     }
-    Talvik().CurrentFileName = QFileInfo(path).fileName();
-    SetCaptionForFile();
-    CommentEdit->setText(CommentText(data));
-
-    TDoseCoefficients coefficients = BuildDoseCoefficients();
-    ShowDoseCoefficients(coefficients);
-    ReadDoseCoefficients(coefficients);
-    Evaluate(data, UnitSystem, *Talvik().MeasurementData, coefficients);
-    ShowInfoPanel();
-    ShowResultsPanel();
-    PaintSpectrum();
-    RedrawTimeDistributionIfVisible();
     ExportButton->setEnabled(true);
 }
 

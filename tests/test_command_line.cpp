@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <QDeadlineTimer>
@@ -281,12 +282,23 @@ TEST_F(CommandLine, ARefusedDataFileGives6) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1000, '\1'));
     file.close();
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("--summary"), file.fileName()},
-          QStringList{QStringLiteral("--export-ascii"), file.fileName(), folder + QStringLiteral("/out.txt")}}) {
-        const TRun run = Talvik(arguments);
-        EXPECT_EQ(run.status, 6);
-        EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+    // An e(50) that is not a number passes no check of the load (it used to end in 65).
+    FillRecordForExport(folder);
+    auto record = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(folder + QStringLiteral("/data.tvk"), *record), 0);
+    record->AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
+    QFile nan(folder + QStringLiteral("/nan.tvk"));
+    ASSERT_TRUE(nan.open(QIODevice::WriteOnly));
+    nan.write(reinterpret_cast<const char*>(record.get()), sizeof(TInstrumentData));
+    nan.close();
+    for (const QString& source : {file.fileName(), nan.fileName()}) {
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("--summary"), source},
+              QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
+            const TRun run = Talvik(arguments);
+            EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
 }

@@ -9,15 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 
 #include "ops/DataFiles.h"
+#include "ops/Operations.h"
+#include "platform/Errors.h"
 #include "support/AppFixture.h"
 #include "support/FileSizeLimit.h"
 #include "windows/TalvikGraphics.h"
@@ -241,6 +245,17 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
              damaged.ChannelCount = 61;
              std::memcpy(b.data(), &damaged, sizeof damaged);
          })},
+        // e(50) that no instrument writes; taken in, it could be neither shown nor used
+        {"nan-e50.tvk", variant([&](QByteArray& b) {
+             std::memcpy(&damaged, b.constData(), sizeof damaged);
+             damaged.AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
+             std::memcpy(b.data(), &damaged, sizeof damaged);
+         })},
+        {"infinite-e50.tvk", variant([&](QByteArray& b) {
+             std::memcpy(&damaged, b.constData(), sizeof damaged);
+             damaged.BetaDoseCoefficient = -std::numeric_limits<float>::infinity();
+             std::memcpy(b.data(), &damaged, sizeof damaged);
+         })},
     };
     for (const Case& c : cases) {
         const QString path = root + QLatin1Char('/') + QLatin1String(c.name);
@@ -346,6 +361,55 @@ TEST_F(DataFiles, LoadingRedrawsAnOpenTimeDistribution) {
     Load(root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_16_2011  2-05.tvk"));
     EXPECT_TRUE(GraphicWindow->isVisible());
     EXPECT_EQ(GraphicWindow->Results->IntervalCount, 12);
+}
+
+// A file that passes every check of the load but cannot be evaluated (its start time
+// is no date) has already replaced the record: nothing of it, nor of the measurement
+// before it, may stay to be shown, saved or exported as one.
+TEST_F(DataFiles, ALoadThatFailsOnceTheRecordIsReplacedLeavesNoMeasurement) {
+    Save(QStringLiteral("earlier"));
+    Load(Expected());
+    Main().ShowTimeDistributionGraphic();
+    ASSERT_TRUE(GraphicWindow->isVisible());
+    auto damaged = std::make_unique<TInstrumentData>(Data());
+    damaged->IntervalCount = 50;
+    damaged->StartTime.Month = 0;
+    const QString path = root + QStringLiteral("/damaged.tvk");
+    Write(path, QByteArray(reinterpret_cast<const char*>(damaged.get()), sizeof(TInstrumentData)));
+
+    // The operation both front ends run marks both records.
+    {
+        auto data = std::make_unique<TInstrumentData>();
+        auto results = std::make_unique<TMeasurementData>();
+        ASSERT_EQ(LoadAndEvaluate(Expected(), UnitsSI, *data, *results), 0);
+        EXPECT_THROW(LoadAndEvaluate(path, UnitsSI, *data, *results), ConversionError);
+        EXPECT_EQ(data->DataValid, 0);
+        EXPECT_EQ(results->ResultsValid, 0);
+    }
+
+    Load(path);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_FALSE(dialogs.Errors()[0].isEmpty());
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(Data().DataValid, 0);
+    EXPECT_EQ(Results().ResultsValid, 0);
+    EXPECT_FALSE(Main().ExportButton->isEnabled());
+    EXPECT_FALSE(GraphicWindow->isVisible());
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Talvik V1.2.0"));
+    EXPECT_TRUE(Talvik().CurrentFileName.isEmpty());
+    TMainWindow& m = Main();
+    for (QLineEdit* edit : {m.SerialNumberEdit, m.OperationModeEdit, m.UserIDEdit, m.CountryCodeEdit, m.RegionCodeEdit,
+                            m.EntryCodeEdit, m.TimePeriodEdit, m.IntervalEdit, m.CommentEdit, m.AlphaExposureEdit,
+                            m.AlphaDoseEdit, m.BetaExposureEdit, m.BetaDoseEdit})
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->accessibleName().toStdString();
+    EXPECT_EQ(Main().OperationModeEdit->palette().color(QPalette::Base), QColor(192, 192, 192));
+
+    // Nothing is left to save or to show.
+    dialogs = ScriptedDialogs();
+    Main().SaveButton->click();
+    EXPECT_EQ(dialogs.Messages(), QStringList({"No valid data to save!"}));
+    Main().ShowTimeDistributionGraphic();
+    EXPECT_FALSE(GraphicWindow->isVisible());
 }
 
 TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
