@@ -64,6 +64,8 @@ void TMainWindow::LoadFile() {
 }
 
 // The tab-separated text by default; a name chosen with .csv gets the CSV for scripts.
+// A file that cannot be written ends the handler with the system's reason, shown by
+// the general error report.
 void TMainWindow::ExportToAsciiFile() {
     QString path;
     if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv"),

@@ -4,14 +4,11 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +21,8 @@
 #include "platform/Errors.h"
 #include "support/AppFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/NotRegularFiles.h"
+#include "support/Watchdog.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
@@ -280,29 +279,6 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
     EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("on screen"));
 }
 
-// Ends the test process when the guarded steps have not ended by the deadline: a
-// load that blocks would otherwise hold the whole run until CTest gives up.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds)
-        : thread_([this, seconds] {
-              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-              while (!done_ && std::chrono::steady_clock::now() < end)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              if (done_) return;
-              std::fprintf(stderr, "a load was still blocked after %d s\n", seconds);
-              std::abort();
-          }) {}
-    ~Watchdog() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 // A FIFO would block the open until a writer came, /dev/zero would be read as a file
 // of zeros; only a regular file is a data file, and the others are refused at once.
 TEST_F(DataFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
@@ -316,7 +292,7 @@ TEST_F(DataFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     Load(Expected());
     const auto before = std::make_unique<TInstrumentData>(Data());
 
-    const Watchdog watchdog(30);
+    const Watchdog watchdog(30, "a load");
     for (const QString& path : {fifo, folder, zero}) {
         auto record = std::make_unique<TInstrumentData>();
         EXPECT_EQ(LoadDataFile(path, *record), 6) << path.toStdString();
@@ -410,6 +386,30 @@ TEST_F(DataFiles, ALoadThatFailsOnceTheRecordIsReplacedLeavesNoMeasurement) {
     EXPECT_EQ(dialogs.Messages(), QStringList({"No valid data to save!"}));
     Main().ShowTimeDistributionGraphic();
     EXPECT_FALSE(GraphicWindow->isVisible());
+}
+
+// An export that cannot be written says why, as the save does, and whatever stands
+// at the chosen name stays as it was. A FIFO there once blocked the window for good.
+TEST_F(DataFiles, AnExportThatCannotBeWrittenSaysWhy) {
+    Save(QStringLiteral("x"));
+    Load(Expected());
+    std::vector<TNotRegularFile> targets;
+    for (const char* suffix : {".txt", ".csv"}) {
+        targets.push_back({"missing folder", root + QStringLiteral("/missing/export") + QString::fromLatin1(suffix), 0,
+                           QString::fromLocal8Bit(strerror(ENOENT))});
+        for (const TNotRegularFile& file : MakeNotRegularFiles(root, QString::fromLatin1(suffix)))
+            targets.push_back(file);
+    }
+    const Watchdog watchdog(60, "an export");
+    for (const TNotRegularFile& target : targets) {
+        dialogs = ScriptedDialogs();
+        dialogs.saveAnswers = {target.path};
+        Main().ExportButton->click();
+        EXPECT_EQ(dialogs.Errors(),
+                  QStringList({QStringLiteral("Cannot create file \"%1\". %2").arg(target.path, target.reason)}));
+        if (target.type != 0) EXPECT_TRUE(StillNotRegular(target)) << target.path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/missing")));
 }
 
 TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
