@@ -144,6 +144,45 @@ TEST_F(DataFiles, ACancelledCommentSavesWithAnEmptyOneAndLongOnesAreCut) {
     EXPECT_EQ(Data().Comment[0], 255);
 }
 
+// The file holds Windows-1252 only: a comment with other characters comes back for
+// editing with the characters named, rather than being saved with "?" in their place.
+TEST_F(DataFiles, ACommentTheFileCannotHoldIsOfferedAgainForEditing) {
+    using Answer = ScriptedDialogs::InputAnswer;
+    const QString typed = QStringLiteral("Halle 3 \u2713 \u2192 \u2713 \U0001F600 µ€");
+    const QString refused = QStringLiteral(
+        "A data file cannot hold these characters of the comment: \u2713  \u2192  \U0001F600\n"
+        "Please replace or remove them.");
+    const struct {
+        const char* name;
+        std::vector<Answer> answers;
+        QString saved;
+        QStringList asked;  // the start text of each query
+    } cases[] = {
+        {"edited",
+         {{true, typed}, {true, QStringLiteral("Halle 3 ok µ€")}},
+         QStringLiteral("Halle 3 ok µ€"),
+         {QString(), typed}},
+        {"cancelled when asked again", {{true, typed}, {false, QString()}}, QString(), {QString(), typed}},
+        // an accent typed as a combining mark is the code page's own letter
+        {"combining accent", {{true, QStringLiteral("Cafe\u0301")}}, QStringLiteral("Caf\u00E9"), {QString()}},
+    };
+    for (const auto& c : cases) {
+        dialogs = ScriptedDialogs();
+        dialogs.inputAnswers = c.answers;
+        Main().SaveButton->click();
+        QStringList asked;
+        for (const auto& shown : dialogs.shown)
+            if (shown.kind == ScriptedDialogs::Shown::Input) asked << shown.start;
+        EXPECT_EQ(asked, c.asked) << c.name;
+        QStringList expected;
+        if (c.asked.size() > 1) expected << refused;
+        expected << QStringLiteral("Data saved as: \"") + QFileInfo(Expected()).fileName() + QLatin1Char('"');
+        EXPECT_EQ(dialogs.Messages(), expected) << c.name;
+        EXPECT_EQ(CommentText(Data()), c.saved) << c.name;
+        EXPECT_EQ(Main().CommentEdit->text(), c.saved) << c.name;
+    }
+}
+
 TEST_F(DataFiles, NothingToSave) {
     Data().DataValid = 0;
     Main().ExportButton->setEnabled(true);
