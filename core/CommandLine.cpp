@@ -407,14 +407,6 @@ int ExportCsv(const TCommandLine& options, QTextStream& err) {
 int Export(const TCommandLine& options, QTextStream& err) {
     Records records;
     if (const int status = Load(options, records, err)) return status;
-    // The export itself stays silent when its file cannot be created (as the window's
-    // does); a script must learn of it, also when an older file of that name is there.
-    QFile target(options.outFile);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        err << QStringLiteral("Cannot create file \"%1\". %2").arg(options.outFile, target.errorString()) << '\n';
-        return ExitIoError;
-    }
-    target.close();
     WriteAsciiExport(options.outFile, QFileInfo(options.file).fileName(), *records.data,
                      options.usUnits ? UnitsUS : UnitsSI, *records.results);
     return 0;

@@ -169,6 +169,9 @@ protected:
 
 private:
     void RedrawTimeDistributionIfVisible();
+    // Leaves no measurement: both records invalid, no file name, every panel empty, the
+    // time distribution window hidden, no export.
+    void ClearMeasurement();
     void SetCaptionForFile();
     QFrame* MakePanel(int left, int top, int width, int height);
     QLabel* MakeHeading(QWidget* panel, const QString& text, int left, int top);

@@ -1,8 +1,9 @@
 // The INFO and RESULTS panels, the coefficient fields and the unit switch.
 #include "MainWindow.h"
-#include "ops/Presentation.h"
 #include "TalvikMain.h"
+#include "ops/Presentation.h"
 #include "platform/NumberForms.h"
+#include "windows/TalvikGraphics.h"
 
 namespace {
 
@@ -47,6 +48,21 @@ void TMainWindow::ShowInfoPanel() {
     else
         SetEditLook(OperationModeEdit, QColor(192, 192, 192), Qt::black, false);
     OperationModeEdit->setText(OperationModeText(data));
+}
+
+void TMainWindow::ClearMeasurement() {
+    Talvik().InstrumentData->DataValid = 0;
+    Talvik().MeasurementData->ResultsValid = 0;
+    Talvik().CurrentFileName.clear();
+    setWindowTitle(QString::fromLatin1(ProgramCaption));
+    ShowInfoPanel();
+    SetEditLook(OperationModeEdit, QColor(192, 192, 192), Qt::black, false);
+    OperationModeEdit->clear();
+    CommentEdit->clear();
+    ShowResultsPanel();
+    PaintSpectrum();
+    if (GraphicWindow) GraphicWindow->hide();
+    ExportButton->setEnabled(false);
 }
 
 void TMainWindow::ShowResultsPanel() {

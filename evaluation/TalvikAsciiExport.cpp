@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <charconv>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "ExportTimeStamps.h"
 #include "TalvikCalculations.h"
-#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Windows1252.h"
@@ -190,18 +189,6 @@ void WriteTimeDistribution(ExportText& out, const TInstrumentData& data, const T
     for (int i = 1; i <= rows; ++i) IntervalRow(out, data.Intervals[i - 1], results.Intervals[i - 1]);
 }
 
-// Nothing when the file cannot be created; a write that fails afterwards throws.
-void WriteExportFile(const QString& targetFileName, const QByteArray& bytes) {
-    QFile file(targetFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        throw FileSystemError(QStringLiteral("Cannot write the export file %1: %2").arg(targetFileName, reason));
-    }
-    file.close();
-}
-
 }  // namespace
 
 void WriteAsciiExport(const QString& targetFileName, const QString& dataFileName, const TInstrumentData& data,
@@ -224,5 +211,5 @@ void WriteAsciiExport(const QString& targetFileName, const QString& dataFileName
     out.Line();
     out.Line();
     WriteTimeDistribution(out, data, results);
-    WriteExportFile(targetFileName, out.bytes);
+    WriteWholeFile(targetFileName, out.bytes);
 }

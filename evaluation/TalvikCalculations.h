@@ -108,8 +108,11 @@ struct TMeasurementData {
 void Evaluate(const TInstrumentData& data, uint8_t unitCode, TMeasurementData& results,
               const TDoseCoefficients& coefficients);
 
-// Writes the tab-separated Windows-1252 export; does nothing without valid data and
-// results or when the file cannot be created. A write error after creation throws
-// FileSystemError.
+// Writes the tab-separated Windows-1252 export as a whole through a temporary file, so
+// that an older file of that name survives any failure; does nothing without valid
+// data and results. A target that is not a regular file, or a file that cannot be
+// created, written or put in place, throws FileSystemError with the system's reason;
+// a start or end time that is not a date throws ConversionError before anything is
+// written.
 void WriteAsciiExport(const QString& targetFileName, const QString& dataFileName, const TInstrumentData& data,
                       uint8_t unitCode, const TMeasurementData& results);

@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "NimbrelTimeConversions.h"
-#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Windows1252.h"
 
 namespace {
@@ -216,20 +215,6 @@ void IntervalRow(QByteArray& out, const QByteArray& identity, int i, const TInte
     out += '\n';
 }
 
-// Replaces the file as a whole: the new content goes to a temporary file beside it,
-// which takes the file's place only when everything was written.
-void SaveWholeFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    const auto fail = [&] {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileSystemError(QStringLiteral("Cannot write the export file %1: %2").arg(fileName, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail();
-    if (file.write(bytes) != bytes.size()) fail();
-    if (!file.commit()) fail();
-}
-
 }  // namespace
 
 void WriteCsvExport(const QString& targetFileName, const QString& dataFileName, const TInstrumentData& data,
@@ -243,5 +228,5 @@ void WriteCsvExport(const QString& targetFileName, const QString& dataFileName, 
     const QByteArray identity = rows > 0 ? Identity(dataFileName, data, unitCode, results.Coefficients) : QByteArray();
     out.reserve(out.size() + qsizetype{rows} * (identity.size() + 640));
     for (int i = 1; i <= rows; ++i) IntervalRow(out, identity, i, data.Intervals[i - 1], results.Intervals[i - 1]);
-    SaveWholeFile(targetFileName, out);
+    WriteWholeFile(targetFileName, out);
 }

@@ -21,9 +21,9 @@
 #include "TalvikCalculations.h"
 
 // Writes the file as a whole through a temporary file, so that an older file of that
-// name survives any failure. Does nothing without valid data and results. A file that
-// cannot be created, written or put in place throws FileSystemError with the system's
-// reason; a start or end time that is not a date and time throws ConversionError
-// before anything is written.
+// name survives any failure. Does nothing without valid data and results. A target
+// that is not a regular file, or a file that cannot be created, written or put in
+// place, throws FileSystemError with the system's reason; a start or end time that is
+// not a date and time throws ConversionError before anything is written.
 void WriteCsvExport(const QString& targetFileName, const QString& dataFileName, const TInstrumentData& data,
                     uint8_t unitCode, const TMeasurementData& results);

@@ -106,15 +106,17 @@ int ScriptedDialogs::CountOf(Shown::Kind kind) const {
     return n;
 }
 
-void ScriptedDialogs::ShowMessage(const QString& text) { shown.push_back({Shown::Message, QString(), text}); }
+void ScriptedDialogs::ShowMessage(const QString& text) {
+    shown.push_back({Shown::Message, QString(), text, QString()});
+}
 
 bool ScriptedDialogs::ConfirmWarning(const QString& title, const QString& question) {
-    shown.push_back({Shown::Confirm, title, question});
+    shown.push_back({Shown::Confirm, title, question, QString()});
     return nextConfirm_ < confirmAnswers.size() ? confirmAnswers[nextConfirm_++] : false;
 }
 
 bool ScriptedDialogs::InputQuery(const QString& title, const QString& prompt, QString& value, int maxLength) {
-    shown.push_back({Shown::Input, title, prompt});
+    shown.push_back({Shown::Input, title, prompt, value});
     if (nextInput_ >= inputAnswers.size()) return false;
     const InputAnswer& answer = inputAnswers[nextInput_++];
     if (answer.ok) value = answer.text.left(maxLength);
@@ -122,7 +124,7 @@ bool ScriptedDialogs::InputQuery(const QString& title, const QString& prompt, QS
 }
 
 bool ScriptedDialogs::OpenFileName(const QString& filter, QString& path) {
-    shown.push_back({Shown::OpenFile, filter, QString()});
+    shown.push_back({Shown::OpenFile, filter, QString(), QString()});
     if (nextOpen_ >= openAnswers.size() || openAnswers[nextOpen_].isEmpty()) {
         ++nextOpen_;
         return false;
@@ -132,7 +134,7 @@ bool ScriptedDialogs::OpenFileName(const QString& filter, QString& path) {
 }
 
 bool ScriptedDialogs::SaveFileName(const QString& filter, const QString& defaultExtension, QString& path) {
-    shown.push_back({Shown::SaveFile, filter, defaultExtension});
+    shown.push_back({Shown::SaveFile, filter, defaultExtension, QString()});
     if (nextSave_ >= saveAnswers.size() || saveAnswers[nextSave_].isEmpty()) {
         ++nextSave_;
         return false;
@@ -141,7 +143,7 @@ bool ScriptedDialogs::SaveFileName(const QString& filter, const QString& default
     return true;
 }
 
-void ScriptedDialogs::ShowError(const QString& text) { shown.push_back({Shown::Error, QString(), text}); }
+void ScriptedDialogs::ShowError(const QString& text) { shown.push_back({Shown::Error, QString(), text, QString()}); }
 
 namespace {
 Dialogs* activeDialogs = nullptr;

@@ -42,6 +42,7 @@ public:
         enum Kind { Message, Confirm, Input, OpenFile, SaveFile, Error } kind;
         QString title;  // the box's title (Confirm, Input) or the filter (file dialogs)
         QString text;   // the message, question or prompt
+        QString start;  // the text an input query started with
     };
 
     // Answers, taken in order; an unscripted question is answered No / Cancel.

@@ -1,5 +1,6 @@
 #include "DataFiles.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -47,6 +48,10 @@ uint8_t LoadDataFile(const QString& path, TInstrumentData& record) {
     if (scratch->DataValid != 1) return ResultWrongFileFormat;
     // A damaged file could claim more than the record holds; no reader may follow it there.
     if (scratch->IntervalCount > MaxIntervals || scratch->ChannelCount < 0 || scratch->ChannelCount > MaxChannels)
+        return ResultWrongFileFormat;
+    // No instrument stores an e(50) that is not a number; the coefficient edits could
+    // not show one, nor could the evaluation use it.
+    if (!std::isfinite(scratch->AlphaDoseCoefficient) || !std::isfinite(scratch->BetaDoseCoefficient))
         return ResultWrongFileFormat;
     std::memcpy(&record, scratch.get(), InstrumentDataSize);
     return ResultOk;

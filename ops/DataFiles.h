@@ -26,8 +26,8 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data);
 // Reads a data file into record. Returns 0, or 6 (wrong file format) when the name
 // does not end in ".tvk", it is not a regular file (a FIFO, a device, a folder: refused
 // at once, never waited for), the file cannot be read, is shorter than a record, its
-// first byte is not 1, or its counts exceed what the record holds; the record is
-// then untouched. Only the first 66096 bytes of a longer file are used.
+// first byte is not 1, its counts exceed what the record holds, or an e(50) is not a
+// finite number; the record is then untouched. Only the first 66096 bytes of a longer file are used.
 uint8_t LoadDataFile(const QString& path, TInstrumentData& record);
 
 void SetComment(TInstrumentData& data, const QString& comment);  // cut to 255 characters

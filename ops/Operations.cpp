@@ -148,7 +148,15 @@ TOutcome ReadRecent(const TComPort& connection) {
 uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results) {
     const uint8_t code = LoadDataFile(path, data);
     if (code != ResultOk) return code;
-    Evaluate(data, unitSystem, results, CoefficientsAsShown(data, unitSystem));
+    try {
+        Evaluate(data, unitSystem, results, CoefficientsAsShown(data, unitSystem));
+    } catch (...) {
+        // The record holds the new file now: neither it nor the earlier results may
+        // pass for a measurement, or an export would join the two.
+        data.DataValid = 0;
+        results.ResultsValid = 0;
+        throw;
+    }
     return ResultOk;
 }
 

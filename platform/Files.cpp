@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -24,6 +27,18 @@ bool WriteAll(QSaveFile& file, const char* data, qint64 size) {
     return true;
 }
 
+// Why path cannot be written over, when something other than a regular file stands
+// there; empty when nothing does (or a regular file, or a dangling symlink).
+QString NotARegularFile(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
+    if (S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    // The system has no error number of its own for these.
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (S_ISSOCK(st.st_mode)) return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Is a device, not a regular file");
+}
+
 }  // namespace
 
 bool OpenRegularFile(const QString& path, QFile& file) {
@@ -40,12 +55,17 @@ bool OpenRegularFile(const QString& path, QFile& file) {
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    const auto failure = [&](const QString& what, const QString& reason) {
+        return FileSystemError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason));
+    };
+    if (const QString refused = NotARegularFile(path); !refused.isEmpty())
+        throw failure(QStringLiteral("Cannot create file"), refused);
     QSaveFile file(path);
     const auto fail = [&](const QString& what) {
         // cancelWriting() puts its own text in place of the system's reason; take it first.
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw FileSystemError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason));
+        throw failure(what, reason);
     };
     // Unbuffered, so that every failing write reaches this code with its reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(QStringLiteral("Cannot create file"));

@@ -6,7 +6,8 @@
 // What it writes is written whole or not at all: the bytes go to a file beside the
 // target, which replaces the target only once every byte is on disk. An older file of
 // that name survives any failure, and the failure names the system's reason (a full
-// disk, a read-only folder, a file too large).
+// disk, a read-only folder, a file too large). Every file the program writes (data
+// files, exports, plots) goes through WriteWholeFile.
 #pragma once
 
 #include <QByteArray>
@@ -20,4 +21,7 @@ bool OpenRegularFile(const QString& path, QFile& file);
 
 // Throws FileSystemError "Cannot create file "<path>". <reason>" when the file cannot
 // be started, or "Cannot write file "<path>". <reason>" when it cannot be finished.
+// A target that is there and is not a regular file (a folder, a FIFO, a device, also
+// behind a symlink) is refused before anything is written: the finished file would be
+// renamed over it, replacing a FIFO someone reads or, for root, a device itself.
 void WriteWholeFile(const QString& path, const QByteArray& bytes);

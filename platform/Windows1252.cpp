@@ -42,6 +42,15 @@ bool FitsWindows1252(const QString& text) {
     return true;
 }
 
+QStringList CharactersOutsideWindows1252(const QString& text) {
+    QStringList found;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!FitsWindows1252(character) && !found.contains(character)) found << character;
+    }
+    return found;
+}
+
 QString FromWindows1252(const char* bytes, int length) {
     QString text;
     text.reserve(length);

@@ -5,9 +5,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 QByteArray ToWindows1252(const QString& text);
 // True when every character of text has a byte in the code page.
 bool FitsWindows1252(const QString& text);
+// The characters of text that the code page lacks, each once, in the order met.
+QStringList CharactersOutsideWindows1252(const QString& text);
 QString FromWindows1252(const QByteArray& bytes);
 QString FromWindows1252(const char* bytes, int length);

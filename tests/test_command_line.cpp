@@ -4,8 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +21,8 @@
 #include "core/CommandLine.h"
 #include "ops/DataFiles.h"
 #include "support/AppFixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/NotRegularFiles.h"
 
 namespace {
 
@@ -281,12 +287,23 @@ TEST_F(CommandLine, ARefusedDataFileGives6) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1000, '\1'));
     file.close();
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("--summary"), file.fileName()},
-          QStringList{QStringLiteral("--export-ascii"), file.fileName(), folder + QStringLiteral("/out.txt")}}) {
-        const TRun run = Talvik(arguments);
-        EXPECT_EQ(run.status, 6);
-        EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+    // An e(50) that is not a number passes no check of the load (it used to end in 65).
+    FillRecordForExport(folder);
+    auto record = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(folder + QStringLiteral("/data.tvk"), *record), 0);
+    record->AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
+    QFile nan(folder + QStringLiteral("/nan.tvk"));
+    ASSERT_TRUE(nan.open(QIODevice::WriteOnly));
+    nan.write(reinterpret_cast<const char*>(record.get()), sizeof(TInstrumentData));
+    nan.close();
+    for (const QString& source : {file.fileName(), nan.fileName()}) {
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("--summary"), source},
+              QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
+            const TRun run = Talvik(arguments);
+            EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
 }
@@ -313,18 +330,58 @@ TEST_F(CommandLine, ASourceThatIsNotARegularFileGives6) {
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
 }
 
-TEST_F(CommandLine, AnExportThatCannotBeWrittenFailsEvenOverAnOlderFile) {
+// Whatever cannot be written ends the export at once with 74 and the system's reason,
+// and what stands at the name stays as it was; a FIFO there used to hold the command
+// for good. Each run has its own deadline.
+TEST_F(CommandLine, AnExportThatCannotBeWrittenGives74AndSaysWhy) {
     const QString folder = ScratchDir(QStringLiteral("command_line"));
     FillRecordForExport(folder);
-    // A folder of the output's name cannot be written as a file.
-    QDir(folder).mkdir(QStringLiteral("out.txt"));
-    const std::pair<const char*, const char*> cases[] = {{"--export-ascii", "Cannot create file"},
-                                                         {"--export-csv", "Cannot write the export file"}};
-    for (const auto& [option, message] : cases) {
-        const TRun run = Talvik({QString::fromLatin1(option), folder + QStringLiteral("/data.tvk"),
-                                 folder + QStringLiteral("/out.txt")});
+    for (const auto& [option, suffix] : {std::pair{"--export-ascii", ".txt"}, std::pair{"--export-csv", ".csv"}}) {
+        const QString missing = folder + QStringLiteral("/missing/out") + QString::fromLatin1(suffix);
+        std::vector<TNotRegularFile> targets = MakeNotRegularFiles(folder, QString::fromLatin1(suffix));
+        targets.push_back({"missing folder", missing, 0, QString::fromLocal8Bit(strerror(ENOENT))});
+        for (const TNotRegularFile& target : targets) {
+            const TRun run =
+                Talvik({QString::fromLatin1(option), folder + QStringLiteral("/data.tvk"), target.path}, folder, 10000);
+            EXPECT_EQ(run.status, 74) << option << ' ' << target.kind;
+            EXPECT_EQ(run.err.trimmed(),
+                      QStringLiteral("Cannot create file \"%1\". %2").arg(target.path, target.reason));
+            if (target.type != 0) EXPECT_TRUE(StillNotRegular(target)) << option << ' ' << target.kind;
+        }
+    }
+}
+
+// A disk that fills up part-way through an export over an older one: 74 with the
+// system's reason, and the older file whole (it used to be cut to a mix of both).
+TEST_F(CommandLine, AnExportThatRunsOutOfRoomKeepsTheOlderFile) {
+    const QString folder = ScratchDir(QStringLiteral("command_line"));
+    FillRecordForExport(folder);
+    auto record = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(folder + QStringLiteral("/data.tvk"), *record), 0);
+    record->IntervalCount = MaxIntervals;
+    record->StorageInterval = 1;
+    QFile longer(folder + QStringLiteral("/long.tvk"));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+    longer.write(reinterpret_cast<const char*>(record.get()), sizeof(TInstrumentData));
+    longer.close();
+    for (const auto& [option, name] :
+         {std::pair{"--export-ascii", "/out.txt"}, std::pair{"--export-csv", "/out.csv"}}) {
+        const QString out = folder + QString::fromLatin1(name);
+        ASSERT_EQ(Talvik({QString::fromLatin1(option), folder + QStringLiteral("/data.tvk"), out}, folder).status, 0);
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray older = file.readAll();
+        file.close();
+        ASSERT_LT(older.size(), 16 * 1024);
+        TRun run;
+        {
+            FileSizeLimit full(16 * 1024);  // the program inherits it
+            run = Talvik({QString::fromLatin1(option), longer.fileName(), out}, folder);
+        }
         EXPECT_EQ(run.status, 74) << option;
-        EXPECT_TRUE(run.err.startsWith(QString::fromLatin1(message))) << run.err.toStdString();
+        EXPECT_EQ(run.err.trimmed(), QStringLiteral("Cannot write file \"%1\". %2").arg(out, FileSizeLimit::Reason()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), older) << option;
     }
 }
 

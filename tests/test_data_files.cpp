@@ -4,22 +4,25 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 
 #include "ops/DataFiles.h"
+#include "ops/Operations.h"
+#include "platform/Errors.h"
 #include "support/AppFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/NotRegularFiles.h"
+#include "support/Watchdog.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
@@ -141,6 +144,45 @@ TEST_F(DataFiles, ACancelledCommentSavesWithAnEmptyOneAndLongOnesAreCut) {
     EXPECT_EQ(Data().Comment[0], 255);
 }
 
+// The file holds Windows-1252 only: a comment with other characters comes back for
+// editing with the characters named, rather than being saved with "?" in their place.
+TEST_F(DataFiles, ACommentTheFileCannotHoldIsOfferedAgainForEditing) {
+    using Answer = ScriptedDialogs::InputAnswer;
+    const QString typed = QStringLiteral("Halle 3 \u2713 \u2192 \u2713 \U0001F600 µ€");
+    const QString refused = QStringLiteral(
+        "A data file cannot hold these characters of the comment: \u2713  \u2192  \U0001F600\n"
+        "Please replace or remove them.");
+    const struct {
+        const char* name;
+        std::vector<Answer> answers;
+        QString saved;
+        QStringList asked;  // the start text of each query
+    } cases[] = {
+        {"edited",
+         {{true, typed}, {true, QStringLiteral("Halle 3 ok µ€")}},
+         QStringLiteral("Halle 3 ok µ€"),
+         {QString(), typed}},
+        {"cancelled when asked again", {{true, typed}, {false, QString()}}, QString(), {QString(), typed}},
+        // an accent typed as a combining mark is the code page's own letter
+        {"combining accent", {{true, QStringLiteral("Cafe\u0301")}}, QStringLiteral("Caf\u00E9"), {QString()}},
+    };
+    for (const auto& c : cases) {
+        dialogs = ScriptedDialogs();
+        dialogs.inputAnswers = c.answers;
+        Main().SaveButton->click();
+        QStringList asked;
+        for (const auto& shown : dialogs.shown)
+            if (shown.kind == ScriptedDialogs::Shown::Input) asked << shown.start;
+        EXPECT_EQ(asked, c.asked) << c.name;
+        QStringList expected;
+        if (c.asked.size() > 1) expected << refused;
+        expected << QStringLiteral("Data saved as: \"") + QFileInfo(Expected()).fileName() + QLatin1Char('"');
+        EXPECT_EQ(dialogs.Messages(), expected) << c.name;
+        EXPECT_EQ(CommentText(Data()), c.saved) << c.name;
+        EXPECT_EQ(Main().CommentEdit->text(), c.saved) << c.name;
+    }
+}
+
 TEST_F(DataFiles, NothingToSave) {
     Data().DataValid = 0;
     Main().ExportButton->setEnabled(true);
@@ -241,6 +283,17 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
              damaged.ChannelCount = 61;
              std::memcpy(b.data(), &damaged, sizeof damaged);
          })},
+        // e(50) that no instrument writes; taken in, it could be neither shown nor used
+        {"nan-e50.tvk", variant([&](QByteArray& b) {
+             std::memcpy(&damaged, b.constData(), sizeof damaged);
+             damaged.AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
+             std::memcpy(b.data(), &damaged, sizeof damaged);
+         })},
+        {"infinite-e50.tvk", variant([&](QByteArray& b) {
+             std::memcpy(&damaged, b.constData(), sizeof damaged);
+             damaged.BetaDoseCoefficient = -std::numeric_limits<float>::infinity();
+             std::memcpy(b.data(), &damaged, sizeof damaged);
+         })},
     };
     for (const Case& c : cases) {
         const QString path = root + QLatin1Char('/') + QLatin1String(c.name);
@@ -265,29 +318,6 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
     EXPECT_EQ(Main().CommentEdit->text(), QStringLiteral("on screen"));
 }
 
-// Ends the test process when the guarded steps have not ended by the deadline: a
-// load that blocks would otherwise hold the whole run until CTest gives up.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds)
-        : thread_([this, seconds] {
-              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-              while (!done_ && std::chrono::steady_clock::now() < end)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              if (done_) return;
-              std::fprintf(stderr, "a load was still blocked after %d s\n", seconds);
-              std::abort();
-          }) {}
-    ~Watchdog() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 // A FIFO would block the open until a writer came, /dev/zero would be read as a file
 // of zeros; only a regular file is a data file, and the others are refused at once.
 TEST_F(DataFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
@@ -301,7 +331,7 @@ TEST_F(DataFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     Load(Expected());
     const auto before = std::make_unique<TInstrumentData>(Data());
 
-    const Watchdog watchdog(30);
+    const Watchdog watchdog(30, "a load");
     for (const QString& path : {fifo, folder, zero}) {
         auto record = std::make_unique<TInstrumentData>();
         EXPECT_EQ(LoadDataFile(path, *record), 6) << path.toStdString();
@@ -346,6 +376,79 @@ TEST_F(DataFiles, LoadingRedrawsAnOpenTimeDistribution) {
     Load(root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_16_2011  2-05.tvk"));
     EXPECT_TRUE(GraphicWindow->isVisible());
     EXPECT_EQ(GraphicWindow->Results->IntervalCount, 12);
+}
+
+// A file that passes every check of the load but cannot be evaluated (its start time
+// is no date) has already replaced the record: nothing of it, nor of the measurement
+// before it, may stay to be shown, saved or exported as one.
+TEST_F(DataFiles, ALoadThatFailsOnceTheRecordIsReplacedLeavesNoMeasurement) {
+    Save(QStringLiteral("earlier"));
+    Load(Expected());
+    Main().ShowTimeDistributionGraphic();
+    ASSERT_TRUE(GraphicWindow->isVisible());
+    auto damaged = std::make_unique<TInstrumentData>(Data());
+    damaged->IntervalCount = 50;
+    damaged->StartTime.Month = 0;
+    const QString path = root + QStringLiteral("/damaged.tvk");
+    Write(path, QByteArray(reinterpret_cast<const char*>(damaged.get()), sizeof(TInstrumentData)));
+
+    // The operation both front ends run marks both records.
+    {
+        auto data = std::make_unique<TInstrumentData>();
+        auto results = std::make_unique<TMeasurementData>();
+        ASSERT_EQ(LoadAndEvaluate(Expected(), UnitsSI, *data, *results), 0);
+        EXPECT_THROW(LoadAndEvaluate(path, UnitsSI, *data, *results), ConversionError);
+        EXPECT_EQ(data->DataValid, 0);
+        EXPECT_EQ(results->ResultsValid, 0);
+    }
+
+    Load(path);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_FALSE(dialogs.Errors()[0].isEmpty());
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(Data().DataValid, 0);
+    EXPECT_EQ(Results().ResultsValid, 0);
+    EXPECT_FALSE(Main().ExportButton->isEnabled());
+    EXPECT_FALSE(GraphicWindow->isVisible());
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Talvik V1.2.0"));
+    EXPECT_TRUE(Talvik().CurrentFileName.isEmpty());
+    TMainWindow& m = Main();
+    for (QLineEdit* edit : {m.SerialNumberEdit, m.OperationModeEdit, m.UserIDEdit, m.CountryCodeEdit, m.RegionCodeEdit,
+                            m.EntryCodeEdit, m.TimePeriodEdit, m.IntervalEdit, m.CommentEdit, m.AlphaExposureEdit,
+                            m.AlphaDoseEdit, m.BetaExposureEdit, m.BetaDoseEdit})
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->accessibleName().toStdString();
+    EXPECT_EQ(Main().OperationModeEdit->palette().color(QPalette::Base), QColor(192, 192, 192));
+
+    // Nothing is left to save or to show.
+    dialogs = ScriptedDialogs();
+    Main().SaveButton->click();
+    EXPECT_EQ(dialogs.Messages(), QStringList({"No valid data to save!"}));
+    Main().ShowTimeDistributionGraphic();
+    EXPECT_FALSE(GraphicWindow->isVisible());
+}
+
+// An export that cannot be written says why, as the save does, and whatever stands
+// at the chosen name stays as it was. A FIFO there once blocked the window for good.
+TEST_F(DataFiles, AnExportThatCannotBeWrittenSaysWhy) {
+    Save(QStringLiteral("x"));
+    Load(Expected());
+    std::vector<TNotRegularFile> targets;
+    for (const char* suffix : {".txt", ".csv"}) {
+        targets.push_back({"missing folder", root + QStringLiteral("/missing/export") + QString::fromLatin1(suffix), 0,
+                           QString::fromLocal8Bit(strerror(ENOENT))});
+        for (const TNotRegularFile& file : MakeNotRegularFiles(root, QString::fromLatin1(suffix)))
+            targets.push_back(file);
+    }
+    const Watchdog watchdog(60, "an export");
+    for (const TNotRegularFile& target : targets) {
+        dialogs = ScriptedDialogs();
+        dialogs.saveAnswers = {target.path};
+        Main().ExportButton->click();
+        EXPECT_EQ(dialogs.Errors(),
+                  QStringList({QStringLiteral("Cannot create file \"%1\". %2").arg(target.path, target.reason)}));
+        if (target.type != 0) EXPECT_TRUE(StillNotRegular(target)) << target.path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/missing")));
 }
 
 TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {

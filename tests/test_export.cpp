@@ -5,7 +5,9 @@
 // Golden files are rewritten only on purpose: TALVIK_UPDATE_GOLDEN=1.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <QDir>
@@ -18,14 +20,17 @@
 #include <QProcess>
 #include <QSet>
 
-#include "ops/DataFiles.h"
 #include "evaluation/ExportTimeStamps.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
+#include "ops/DataFiles.h"
 #include "platform/Errors.h"
 #include "platform/Windows1252.h"
+#include "support/FileSizeLimit.h"
+#include "support/NotRegularFiles.h"
 #include "support/Seams.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -251,16 +256,68 @@ TEST_F(Export, WithoutValidDataOrResultsNoFileIsCreated) {
     EXPECT_FALSE(QFileInfo::exists(Write(UnitsSI, QStringLiteral("no-results.txt"))));
 }
 
-TEST_F(Export, AFileThatCannotBeCreatedIsSilentlySkipped) {
-    EXPECT_NO_THROW(Write(UnitsSI, QStringLiteral("missing-folder/export.txt")));
+// Both exports write through the same writer: whatever cannot be written says why,
+// with the system's reason, and nothing that stood at the name is lost or changed.
+class ExportFailures : public Export {
+protected:
+    using Writer = void (*)(const QString&, const QString&, const TInstrumentData&, uint8_t, const TMeasurementData&);
+    struct Kind {
+        const char* suffix;
+        Writer write;
+    };
+    static constexpr Kind kinds[] = {{".txt", WriteAsciiExport}, {".csv", WriteCsvExport}};
+
+    // The FileSystemError's text, or a failure when there was none.
+    QString ErrorOf(const Kind& kind, const QString& path) {
+        try {
+            kind.write(path, QString::fromLatin1(DataFileName), *data, UnitsSI, *results);
+        } catch (const FileSystemError& error) {
+            return error.text();
+        }
+        ADD_FAILURE() << "no error for " << path.toStdString();
+        return QString();
+    }
+};
+
+TEST_F(ExportFailures, WhatIsNotAFileToWriteIsRefusedAtOnce) {
+    const Watchdog watchdog(60, "an export");
+    for (const Kind& kind : kinds) {
+        const QString suffix = QString::fromLatin1(kind.suffix);
+        const QString missing = folder + QStringLiteral("/missing-folder/export") + suffix;
+        EXPECT_EQ(
+            ErrorOf(kind, missing),
+            QStringLiteral("Cannot create file \"%1\". %2").arg(missing, QString::fromLocal8Bit(strerror(ENOENT))));
+        for (const TNotRegularFile& target : MakeNotRegularFiles(folder, suffix)) {
+            EXPECT_EQ(ErrorOf(kind, target.path),
+                      QStringLiteral("Cannot create file \"%1\". %2").arg(target.path, target.reason));
+            EXPECT_TRUE(StillNotRegular(target)) << target.path.toStdString();
+        }
+    }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/missing-folder")));
 }
 
-TEST_F(Export, AWriteErrorIsAFileSystemError) {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    EXPECT_THROW(WriteAsciiExport(QStringLiteral("/dev/full"), QString::fromLatin1(DataFileName), *data, UnitsSI,
-                                  *results),
-                 FileSystemError);
+// A disk that fills up part-way through a long export over a short older one.
+TEST_F(ExportFailures, ADiskThatFillsUpLeavesTheOlderFileWhole) {
+    for (const Kind& kind : kinds) {
+        const QString path = folder + QStringLiteral("/export") + QString::fromLatin1(kind.suffix);
+        kind.write(path, QString::fromLatin1(DataFileName), *data, UnitsSI, *results);
+        const QByteArray older = ReadAll(path);
+        ASSERT_GT(older.size(), 0);
+        ASSERT_LT(older.size(), 64 * 1024);
+        data->IntervalCount = MaxIntervals;
+        Evaluate(*data, UnitsSI, *results, Coefficients());
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QString error;
+        {
+            FileSizeLimit full(64 * 1024);
+            error = ErrorOf(kind, path);
+        }
+        EXPECT_EQ(error, QStringLiteral("Cannot write file \"%1\". %2").arg(path, FileSizeLimit::Reason()));
+        EXPECT_EQ(ReadAll(path), older) << kind.suffix;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files) << "a temporary file stayed behind";
+        data->IntervalCount = 2;
+        Evaluate(*data, UnitsSI, *results, Coefficients());
+    }
 }
 
 // A damaged file may claim more channels or intervals than the record holds.

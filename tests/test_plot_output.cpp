@@ -9,10 +9,12 @@
 #include <QPrinter>
 #include <QProcess>
 
-#include "ops/DataFiles.h"
 #include "core/PlotFiles.h"
 #include "core/SpectrumPlot.h"
+#include "ops/DataFiles.h"
 #include "support/MeasuredApp.h"
+#include "support/NotRegularFiles.h"
+#include "support/Watchdog.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 
@@ -159,6 +161,28 @@ TEST_F(PlotOutputTest, RefusalsSayWhyAndLeaveAnOlderFileAsItWas) {
     EXPECT_EQ(PlotDataFile(Path("missing.tvk"), older, QStringLiteral("spectrum"), UnitsSI, {}).Failure,
               TPlotFailure::WrongFile);
     EXPECT_EQ(Contents(older), QByteArray("older"));
+}
+
+// A FIFO, a folder or a device at the chosen name is refused before anything is
+// written, in every format, and stays what it was.
+TEST_F(PlotOutputTest, WhatIsNotAFileToWriteIsRefusedAtOnce) {
+    TakeMeasurement();
+    const Watchdog watchdog(60, "a plot");
+    for (const char* suffix : {".png", ".svg", ".pdf"}) {
+        for (const TNotRegularFile& target : MakeNotRegularFiles(folder, QString::fromLatin1(suffix))) {
+            const TPlotOutcome outcome = RenderPlotFile(Data(), Results(), QStringLiteral("spectrum"), {}, target.path);
+            EXPECT_EQ(outcome.Failure, TPlotFailure::Write) << target.path.toStdString();
+            EXPECT_EQ(outcome.Text, QStringLiteral("Cannot create file \"%1\". %2").arg(target.path, target.reason));
+            EXPECT_TRUE(StillNotRegular(target)) << target.path.toStdString();
+        }
+    }
+    // The plot's menu in the window shows the same.
+    const TNotRegularFile fifo = MakeNotRegularFiles(folder, QStringLiteral("-menu.png")).front();
+    dialogs.saveAnswers = {fifo.path};
+    MenuAction(Main().SpectrumPaintBox, QStringLiteral("Save as PNG..."))->trigger();
+    EXPECT_EQ(dialogs.Errors(),
+              QStringList({QStringLiteral("Cannot create file \"%1\". %2").arg(fifo.path, fifo.reason)}));
+    EXPECT_TRUE(StillNotRegular(fifo));
 }
 
 TEST(PlotSize, WidthByHeightWithinLimits) {

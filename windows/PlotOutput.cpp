@@ -8,12 +8,11 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMenu>
-#include <QPainter>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSvgGenerator>
 #include <QWidget>
@@ -21,6 +20,8 @@
 #include "gui/BusyCursor.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -38,14 +39,18 @@ QString Failure(const QString& what, const QString& path, const QString& reason)
     return QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason);
 }
 
-QString PaintPng(const TPlotPainter& paint, const QSize& size, qreal ratio, QSaveFile& file) {
+// Each format is put together in memory and written as a whole; each returns the
+// reason when it cannot be made.
+QString PaintPng(const TPlotPainter& paint, const QSize& size, qreal ratio, QByteArray& bytes) {
     const QImage image = RenderPlotImage(paint, size, ratio);
-    QImageWriter writer(&file, "png");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) return writer.errorString();
     return QString();
 }
 
-QString PaintSvg(const TPlotPainter& paint, const QSize& size, QSaveFile& file) {
+QString PaintSvg(const TPlotPainter& paint, const QSize& size, const QString& title, QByteArray& bytes) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -53,28 +58,29 @@ QString PaintSvg(const TPlotPainter& paint, const QSize& size, QSaveFile& file) 
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setResolution(ScreenDpi);
-    generator.setTitle(QFileInfo(file.fileName()).completeBaseName());
+    generator.setTitle(title);
     {
         QPainter painter(&generator);
         paint(painter, size.width(), size.height());
     }
-    const QByteArray svg = WithFontFallbacks(buffer.data());
-    if (file.write(svg) != svg.size()) return file.errorString();
+    bytes = WithFontFallbacks(buffer.data());
     return QString();
 }
 
-QString PaintPdf(const TPlotPainter& paint, const QSize& size, QSaveFile& file) {
-    QPdfWriter writer(&file);
+QString PaintPdf(const TPlotPainter& paint, const QSize& size, const QString& title, QByteArray& bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(ScreenDpi);
     writer.setCreator(QStringLiteral("Talvik"));
-    writer.setTitle(QFileInfo(file.fileName()).completeBaseName());
+    writer.setTitle(title);
     const QSizeF points = QSizeF(size) * 72.0 / ScreenDpi;
     writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
-    if (!painter.begin(&writer)) return file.errorString();
+    if (!painter.begin(&writer)) return QStringLiteral("The PDF could not be started.");
     paint(painter, size.width(), size.height());
-    if (!painter.end()) return file.errorString();
+    if (!painter.end()) return QStringLiteral("The PDF could not be finished.");
     return QString();
 }
 
@@ -109,21 +115,21 @@ QString WritePlotFile(const TPlotPainter& paint, const QSize& size, const QStrin
                        QStringLiteral("The name must end in .png, .svg or .pdf."));
     if (size.width() < 1 || size.height() < 1)
         return Failure(QStringLiteral("Cannot write plot"), path, QStringLiteral("The plot has no size."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure(QStringLiteral("Cannot create file"), path, file.errorString());
-    // Should the painter throw, the unfinished file goes with QSaveFile.
+    // Should the painter throw, nothing has been written.
+    const QString title = QFileInfo(path).completeBaseName();
+    QByteArray bytes;
     QString reason;
     switch (*format) {
-        case TPlotFormat::Png: reason = PaintPng(paint, size, ratio, file); break;
-        case TPlotFormat::Svg: reason = PaintSvg(paint, size, file); break;
-        case TPlotFormat::Pdf: reason = PaintPdf(paint, size, file); break;
+    case TPlotFormat::Png: reason = PaintPng(paint, size, ratio, bytes); break;
+    case TPlotFormat::Svg: reason = PaintSvg(paint, size, title, bytes); break;
+    case TPlotFormat::Pdf: reason = PaintPdf(paint, size, title, bytes); break;
     }
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        return Failure(QStringLiteral("Cannot write file"), path, reason);
+    if (!reason.isEmpty()) return Failure(QStringLiteral("Cannot write file"), path, reason);
+    try {
+        WriteWholeFile(path, bytes);
+    } catch (const FileSystemError& error) {
+        return error.text();
     }
-    if (!file.commit()) return Failure(QStringLiteral("Cannot write file"), path, file.errorString());
     return QString();
 }
 
