@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder (build/, or $BUILD_DIR), installs it
-# as a user would (apt install ./talvik_*.deb), runs what was installed - talvik --help,
+# as a user would (apt install ./talvik_*.deb), runs what was installed - talvik --version,
 # a measurement read from the installed simulator by the installed program and
 # summarised - and removes the package again, whatever happened. Needs root or sudo.
 set -euo pipefail
@@ -32,7 +32,11 @@ apt_get install "$deb" >/dev/null
 grep -q '^application/x-talvik-data=.*org.talvik.Talvik.desktop' /usr/share/applications/mimeinfo.cache
 grep -q 'application/x-talvik-data:\*\.tvk' /usr/share/mime/globs2
 export QT_QPA_PLATFORM=offscreen
-/usr/bin/talvik --help >/dev/null
+version=$(/usr/bin/talvik --version)
+if [ "$version" != "talvik $(dpkg-deb --field "$deb" Version)" ]; then
+  echo "talvik --version says \"$version\", the package is $(dpkg-deb --field "$deb" Version)" >&2
+  exit 1
+fi
 
 /usr/bin/talvik-sim --stopped --link "$work/line" >"$work/simulator.txt" 2>&1 &
 simulator=$!
