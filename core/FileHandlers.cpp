@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ops/DataFiles.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "evaluation/TalvikCsvExport.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
 #include "link/NimbrelErrors.h"
-#include "ops/DataFiles.h"
 #include "windows/WindowUserInterface.h"
 
 void TMainWindow::SetCaptionForFile() {
