@@ -273,12 +273,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         }
         command = &candidate;
     }
-    for (const QString& name : parser.optionNames()) {
-        if (name == command->name || Shared.contains(name) || command->options.contains(name)) continue;
-        bool isCommand = false;
-        for (const TCommand& each : Commands()) isCommand = isCommand || each.name == name;
-        if (!isCommand) return wrong(WhereItGoes(name));
-    }
+    for (const QString& name : parser.optionNames())
+        if (name != command->name && !Shared.contains(name) && !command->options.contains(name))
+            return wrong(WhereItGoes(name));
     options.command = command->name;
     if (!command->portValue.isEmpty()) options.port = parser.value(command->name);
     if (!TakeValues(parser, options) || !TakeArguments(*command, parser.positionalArguments(), options))
@@ -288,9 +285,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 QString UsageText() {
+    // The time distribution's views, wrapped under the option's text.
     QString views;
-    for (const QString& view : PlotViewNames())
-        views += (views.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('"') + view + QLatin1Char('"');
+    QString line;
+    for (const QString& view : PlotViewNames().mid(1)) {
+        const QString quoted = QLatin1Char('"') + view + QStringLiteral("\", ");
+        if (!line.isEmpty() && line.size() + quoted.size() > 62) {
+            views += QString(26, QLatin1Char(' ')) + line.trimmed() + QLatin1Char('\n');
+            line.clear();
+        }
+        line += quoted;
+    }
+    line.chop(2);
+    views += QString(26, QLatin1Char(' ')) + line + QLatin1Char('\n');
     return QStringLiteral(
                "Usage: talvik [DEVICE...] [FILE.tvk] [--data-root DIR] [--simulator] [--trace FILE] [--verbose]\n"
                "       talvik --list-ports [DEVICE...]\n"
@@ -334,8 +341,9 @@ QString UsageText() {
                "                          '.' as the decimal separator, one row per interval\n"
                "  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it into\n"
                "                          OUTFILE, a PNG, SVG or PDF file by its extension\n"
-               "  --view VIEW             what --plot draws: %1\n"
-               "                          (default spectrum)\n"
+               "  --view VIEW             what --plot draws: spectrum (the default), or a view of\n"
+               "                          the time distribution window:\n"
+               "%1"
                "  --size WxH              the plot's size in pixels (default: the window's, 630x275 for\n"
                "                          the spectrum, 821x520 for the time distribution)\n"
                "  --units si|us           unit system of --summary, the exports and --plot (default si)\n"
@@ -494,7 +502,7 @@ int Connect(const TCommandLine& options, TUserInterface& ui, TComPort& connectio
 int ListPorts(const TCommandLine&, TBatch& batch) {
     std::vector<TRefusedPort> refused;
     for (const auto& port : OpenablePorts(ActivePortProvider(), &refused)) batch.out << port.first << '\n';
-    for (const TRefusedPort& port : refused) batch.err << "talvik: " << port.Device << ": " << port.Reason << '\n';
+    for (const TRefusedPort& port : refused) batch.err << "talvik: " << OneLine(port.Device) << ": " << port.Reason << '\n';
     return 0;
 }
 
