@@ -1,12 +1,15 @@
 #include "CommandLine.h"
 
+#include <functional>
 #include <memory>
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include "PlotFiles.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
 #include "gui/Dialogs.h"
@@ -18,161 +21,377 @@
 #include "ops/Operations.h"
 #include "ops/Presentation.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
 
 namespace {
 
-// Options that take a value, and what they set.
-bool TakeValue(const QStringList& args, int& i, QString& value, QString& error) {
-    if (i + 1 >= args.size()) {
-        error = QStringLiteral("%1 needs a value").arg(args[i]);
+// What the commands are given besides their options.
+enum class TArguments {
+    None,           // nothing
+    Devices,        // device paths, none or more
+    Files,          // one data file or more
+    Export,         // FILE OUTFILE, or FILE... with --output-dir
+    FileAndOutput,  // FILE OUTFILE
+    Window,         // device paths and at most one data file
+};
+
+struct TBatch {
+    TUserInterface& ui;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+struct TCommand {
+    QString name;       // its long option
+    QString portValue;  // the option's value name when it takes the port, else empty
+    TArguments arguments;
+    QStringList options;  // its own options; those of Shared go with every command
+    int (*run)(const TCommandLine&, TBatch&);
+};
+
+int ListPorts(const TCommandLine& options, TBatch& batch);
+int Identify(const TCommandLine& options, TBatch& batch);
+int Read(const TCommandLine& options, TBatch& batch);
+int Collect(const TCommandLine& options, TBatch& batch);
+int Summaries(const TCommandLine& options, TBatch& batch);
+int ExportsAscii(const TCommandLine& options, TBatch& batch);
+int ExportsCsv(const TCommandLine& options, TBatch& batch);
+int Plot(const TCommandLine& options, TBatch& batch);
+
+const QStringList Shared = {QStringLiteral("locale"), QStringLiteral("simulator"), QStringLiteral("trace"),
+                            QStringLiteral("verbose")};
+
+const std::vector<TCommand>& Commands() {
+    static const std::vector<TCommand> commands = {
+        {QStringLiteral("list-ports"), QString(), TArguments::Devices, {}, ListPorts},
+        {QStringLiteral("identify"), QStringLiteral("PORT"), TArguments::None, {}, Identify},
+        {QStringLiteral("read"),
+         QStringLiteral("PORT"),
+         TArguments::None,
+         {QStringLiteral("stop"), QStringLiteral("comment"), QStringLiteral("data-root")},
+         Read},
+        {QStringLiteral("collect"),
+         QStringLiteral("PORT"),
+         TArguments::None,
+         {QStringLiteral("stop"), QStringLiteral("comment"), QStringLiteral("data-root"), QStringLiteral("quiet")},
+         Collect},
+        {QStringLiteral("summary"), QString(), TArguments::Files, {QStringLiteral("units")}, Summaries},
+        {QStringLiteral("export-ascii"),
+         QString(),
+         TArguments::Export,
+         {QStringLiteral("units"), QStringLiteral("output-dir")},
+         ExportsAscii},
+        {QStringLiteral("export-csv"),
+         QString(),
+         TArguments::Export,
+         {QStringLiteral("units"), QStringLiteral("output-dir")},
+         ExportsCsv},
+        {QStringLiteral("plot"),
+         QString(),
+         TArguments::FileAndOutput,
+         {QStringLiteral("units"), QStringLiteral("view"), QStringLiteral("size")},
+         Plot},
+    };
+    return commands;
+}
+
+// Without a command: the window.
+const TCommand Window = {QString(), QString(), TArguments::Window, {QStringLiteral("data-root")}, nullptr};
+
+// The options that are not commands: (name, value name or empty).
+const std::vector<std::pair<QString, QString>>& Options() {
+    static const std::vector<std::pair<QString, QString>> options = {
+        {QStringLiteral("stop"), QString()},
+        {QStringLiteral("comment"), QStringLiteral("TEXT")},
+        {QStringLiteral("data-root"), QStringLiteral("DIR")},
+        {QStringLiteral("quiet"), QString()},
+        {QStringLiteral("units"), QStringLiteral("si|us")},
+        {QStringLiteral("output-dir"), QStringLiteral("DIR")},
+        {QStringLiteral("view"), QStringLiteral("VIEW")},
+        {QStringLiteral("size"), QStringLiteral("WxH")},
+        {QStringLiteral("locale"), QStringLiteral("NAME")},
+        {QStringLiteral("simulator"), QString()},
+        {QStringLiteral("trace"), QStringLiteral("FILE")},
+        {QStringLiteral("verbose"), QString()},
+        {QStringLiteral("version"), QString()},
+    };
+    return options;
+}
+
+QString Dashed(const QString& name) { return QStringLiteral("--") + name; }
+
+// "--stop goes with --read", "--data-root goes with --read or the window".
+QString WhereItGoes(const QString& option) {
+    QStringList commands;
+    for (const TCommand& command : Commands())
+        if (command.options.contains(option)) commands << Dashed(command.name);
+    QString text = QStringLiteral("%1 goes with %2").arg(Dashed(option), commands.join(QStringLiteral(", ")));
+    if (Window.options.contains(option)) text += QStringLiteral(" or the window");
+    return text;
+}
+
+// An argument of the window is a data file to open when it names a regular file, or
+// nothing yet under a name ending in .tvk; anything else (a device, a symlink to one,
+// a device that is not there yet) stays a port for its list.
+bool IsDataFile(const QString& argument) {
+    const QFileInfo info(argument);
+    if (info.exists()) return info.isFile();
+    return argument.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive);
+}
+
+bool ExistingFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+// Sorts the positional arguments to the command; false with error set on wrong usage.
+bool TakeArguments(const TCommand& command, const QStringList& arguments, TCommandLine& options) {
+    const QString name = Dashed(command.name);
+    switch (command.arguments) {
+    case TArguments::None:
+        if (!arguments.isEmpty()) {
+            options.error = QStringLiteral("unexpected argument '%1'").arg(arguments.first());
+            return false;
+        }
+        return true;
+    case TArguments::Devices: options.devices = arguments; return true;
+    case TArguments::Files:
+        if (arguments.isEmpty()) {
+            options.error = QStringLiteral("%1 needs a data file").arg(name);
+            return false;
+        }
+        options.files = arguments;
+        return true;
+    case TArguments::Export:
+        if (!options.outputDir.isEmpty() && !arguments.isEmpty()) {
+            options.files = arguments;
+            return true;
+        }
+        if (options.outputDir.isEmpty() && arguments.size() == 2) {
+            options.files = {arguments[0]};
+            options.outFile = arguments[1];
+            return true;
+        }
+        options.error = arguments.size() > 2
+                            ? QStringLiteral("several data files go with --output-dir DIR")
+                            : QStringLiteral("%1 needs FILE OUTFILE, or FILE... --output-dir DIR").arg(name);
         return false;
+    case TArguments::FileAndOutput:
+        if (arguments.size() != 2) {
+            options.error = QStringLiteral("%1 needs FILE OUTFILE").arg(name);
+            return false;
+        }
+        options.files = {arguments[0]};
+        options.outFile = arguments[1];
+        return true;
+    case TArguments::Window:
+        for (const QString& argument : arguments) {
+            if (!IsDataFile(argument)) {
+                options.devices << argument;
+                continue;
+            }
+            if (!options.dataFile.isEmpty()) {
+                options.error = QStringLiteral("the window opens one data file");
+                return false;
+            }
+            // Taken from the folder the program was started in, whatever happens later.
+            options.dataFile = QFileInfo(argument).absoluteFilePath();
+        }
+        return true;
     }
-    value = args[++i];
     return true;
 }
 
-void SetCommand(TCommandLine& options, const QString& command) {
-    if (!options.command.isEmpty() && options.command != command)
-        options.error = QStringLiteral(
-            "give one of --list-ports, --identify, --read, --collect, --summary, --export-ascii, --export-csv");
-    options.command = command;
-    options.batch = true;
+bool TakeValues(const QCommandLineParser& parser, TCommandLine& options) {
+    options.simulator = parser.isSet(QStringLiteral("simulator"));
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
+    options.locale = parser.value(QStringLiteral("locale"));
+    options.traceFile = parser.value(QStringLiteral("trace"));
+    options.stop = parser.isSet(QStringLiteral("stop"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.comment = parser.value(QStringLiteral("comment"));
+    options.outputDir = parser.value(QStringLiteral("output-dir"));
+    if (parser.isSet(QStringLiteral("view"))) {
+        options.view = parser.value(QStringLiteral("view"));
+        if (!PlotViewNames().contains(options.view)) {
+            options.error = QStringLiteral("--view takes one of: %1").arg(PlotViewNames().join(QStringLiteral(", ")));
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("units"))) {
+        const QString units = parser.value(QStringLiteral("units"));
+        if (units != QLatin1String("si") && units != QLatin1String("us")) {
+            options.error = QStringLiteral("--units takes si or us");
+            return false;
+        }
+        options.usUnits = units == QLatin1String("us");
+    }
+    if (parser.isSet(QStringLiteral("size")) && !ParsePlotSize(parser.value(QStringLiteral("size")), options.size)) {
+        options.error = QStringLiteral("--size takes WIDTHxHEIGHT, each 1 to 8192 pixels");
+        return false;
+    }
+    for (const char* folder : {"data-root", "output-dir"}) {
+        const QString name = QString::fromLatin1(folder);
+        if (parser.isSet(name) && !ExistingFolder(parser.value(name))) {
+            options.error = QStringLiteral("--%1: no folder '%2'").arg(name, parser.value(name));
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("data-root")))
+        options.dataRoot = QFileInfo(parser.value(QStringLiteral("data-root"))).absoluteFilePath();
+    return true;
 }
 
 }  // namespace
 
-TCommandLine ParseCommandLine(const QStringList& args) {
+QStringList LongOptions() {
+    QStringList names{QStringLiteral("--help")};
+    for (const TCommand& command : Commands()) names << Dashed(command.name);
+    for (const auto& option : Options()) names << Dashed(option.first);
+    return names;
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments) {
     TCommandLine options;
-    for (int i = 0; i < args.size() && options.error.isEmpty(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            options.help = true;
-            options.batch = true;
-        } else if (a == QLatin1String("--simulator")) {
-            options.simulator = true;
-        } else if (a == QLatin1String("--list-ports")) {
-            SetCommand(options, QStringLiteral("list-ports"));
-        } else if (a == QLatin1String("--identify")) {
-            SetCommand(options, QStringLiteral("identify"));
-            TakeValue(args, i, options.port, options.error);
-        } else if (a == QLatin1String("--read")) {
-            SetCommand(options, QStringLiteral("read"));
-            TakeValue(args, i, options.port, options.error);
-        } else if (a == QLatin1String("--collect")) {
-            SetCommand(options, QStringLiteral("collect"));
-            TakeValue(args, i, options.port, options.error);
-        } else if (a == QLatin1String("--data-root")) {
-            TakeValue(args, i, options.dataRoot, options.error);
-        } else if (a == QLatin1String("--quiet")) {
-            options.quiet = true;
-        } else if (a == QLatin1String("--stop")) {
-            options.stop = true;
-        } else if (a == QLatin1String("--comment")) {
-            TakeValue(args, i, options.comment, options.error);
-        } else if (a == QLatin1String("--summary")) {
-            SetCommand(options, QStringLiteral("summary"));
-            TakeValue(args, i, options.file, options.error);
-        } else if (a == QLatin1String("--export-ascii")) {
-            SetCommand(options, QStringLiteral("export-ascii"));
-            if (TakeValue(args, i, options.file, options.error)) TakeValue(args, i, options.outFile, options.error);
-        } else if (a == QLatin1String("--export-csv")) {
-            SetCommand(options, QStringLiteral("export-csv"));
-            if (TakeValue(args, i, options.file, options.error)) TakeValue(args, i, options.outFile, options.error);
-        } else if (a == QLatin1String("--units")) {
-            QString units;
-            if (TakeValue(args, i, units, options.error)) {
-                if (units == QLatin1String("si"))
-                    options.usUnits = false;
-                else if (units == QLatin1String("us"))
-                    options.usUnits = true;
-                else
-                    options.error = QStringLiteral("--units takes si or us");
-            }
-        } else if (a == QLatin1String("--locale")) {
-            TakeValue(args, i, options.locale, options.error);
-        } else if (a == QLatin1String("--trace")) {
-            TakeValue(args, i, options.traceFile, options.error);
-        } else if (a == QLatin1String("--verbose")) {
-            options.verbose = true;
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            options.error = QStringLiteral("unknown option %1").arg(a);
-        } else {
-            options.devices << a;  // a device path to offer in the port list
-        }
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    for (const TCommand& command : Commands())
+        parser.addOption(QCommandLineOption(command.name, QString(), command.portValue));
+    for (const auto& [name, valueName] : Options()) parser.addOption(QCommandLineOption(name, QString(), valueName));
+
+    const auto wrong = [&options](const QString& error) {
+        options.error = error;
+        options.batch = true;
+        return options;
+    };
+    // parse(), not process(): the program ends with its own statuses and texts.
+    if (!parser.parse(QStringList{QStringLiteral("talvik")} + arguments)) return wrong(parser.errorText());
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.version = parser.isSet(QStringLiteral("version"));
+    if (options.help || options.version) {
+        options.batch = true;
+        return options;
     }
-    const bool saves = options.command == QLatin1String("read") || options.command == QLatin1String("collect");
-    if (options.error.isEmpty() && options.stop && !saves)
-        options.error = QStringLiteral("--stop goes with --read or --collect");
-    if (options.error.isEmpty() && !options.comment.isEmpty() && !saves)
-        options.error = QStringLiteral("--comment goes with --read or --collect");
-    if (options.error.isEmpty() && (options.quiet || !options.dataRoot.isEmpty()) &&
-        options.command != QLatin1String("collect"))
-        options.error = QStringLiteral("%1 goes with --collect")
-                            .arg(options.quiet ? QStringLiteral("--quiet") : QStringLiteral("--data-root"));
-    if (!options.error.isEmpty()) options.batch = true;
+
+    const TCommand* command = &Window;
+    for (const TCommand& candidate : Commands()) {
+        if (!parser.isSet(candidate.name)) continue;
+        if (command != &Window) {
+            QStringList names;
+            for (const TCommand& each : Commands()) names << Dashed(each.name);
+            return wrong(QStringLiteral("give one of %1").arg(names.join(QStringLiteral(", "))));
+        }
+        command = &candidate;
+    }
+    for (const QString& name : parser.optionNames())
+        if (name != command->name && !Shared.contains(name) && !command->options.contains(name))
+            return wrong(WhereItGoes(name));
+    options.command = command->name;
+    if (!command->portValue.isEmpty()) options.port = parser.value(command->name);
+    if (!TakeValues(parser, options) || !TakeArguments(*command, parser.positionalArguments(), options))
+        return wrong(options.error);
+    options.batch = !options.command.isEmpty();
     return options;
 }
 
 QString UsageText() {
+    // The time distribution's views, wrapped under the option's text.
+    QString views;
+    QString line;
+    for (const QString& view : PlotViewNames().mid(1)) {
+        const QString quoted = QLatin1Char('"') + view + QStringLiteral("\", ");
+        if (!line.isEmpty() && line.size() + quoted.size() > 62) {
+            views += QString(26, QLatin1Char(' ')) + line.trimmed() + QLatin1Char('\n');
+            line.clear();
+        }
+        line += quoted;
+    }
+    line.chop(2);
+    views += QString(26, QLatin1Char(' ')) + line + QLatin1Char('\n');
     return QStringLiteral(
-        "Usage: talvik [DEVICE...] [--simulator] [--trace FILE] [--verbose]\n"
-        "       talvik --list-ports | --identify PORT | --read PORT [--stop] [--comment TEXT]\n"
-        "              | --collect PORT [--stop] [--comment TEXT] [--data-root DIR] [--quiet]\n"
-        "              | --summary FILE | --export-ascii FILE OUTFILE | --export-csv FILE OUTFILE\n"
-        "              [--units si|us]\n"
-        "              [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
-        "\n"
-        "Without a command the program opens its main window. DEVICE paths (a simulator's\n"
-        "pseudo-terminal, a symlink to a serial device) are offered in its port list.\n"
-        "\n"
-        "Commands, run without opening a window:\n"
-        "  --list-ports            the ports the port list would offer, one a line\n"
-        "  --identify PORT         open PORT, identify what answers, print the connection chain\n"
-        "  --read PORT             download while sampling goes on (READ) and, when the\n"
-        "                          download holds intervals, save it as the save button does\n"
-        "                          (DATA/USER_ID_<id>/ under the current folder); prints the path\n"
-        "  --read PORT --stop      stop sampling first (STOP), then download and save\n"
-        "  --collect PORT          read every instrument PORT reaches: the one on a cable, or\n"
-        "                          each instrument of the wireless adapter's network in turn,\n"
-        "                          downloading while sampling goes on (READ) and saving each as\n"
-        "                          --read does; prints one line per instrument (address, serial\n"
-        "                          number, user ID, intervals, then the saved file or why it was\n"
-        "                          not saved, tab-separated) and a summary. A failed instrument\n"
-        "                          is tried once more and the others are read all the same;\n"
-        "                          the status is that of the first failure\n"
-        "  --collect PORT --stop   stop each instrument's sampling first (STOP)\n"
-        "  --comment TEXT          the comment stored in the saved files (at most 255 characters)\n"
-        "  --data-root DIR         --collect saves under DIR/DATA/USER_ID_<id>/ (default: the\n"
-        "                          current folder)\n"
-        "  --quiet                 --collect tells no progress (instrument k of n, frames\n"
-        "                          received) on standard error\n"
-        "  --summary FILE          load a data file and print what the INFO and RESULTS panels\n"
-        "                          show, one \"label: text\" line each\n"
-        "  --export-ascii FILE OUTFILE\n"
-        "                          load a data file and write its tab-separated export to OUTFILE\n"
-        "  --export-csv FILE OUTFILE\n"
-        "                          the same as CSV for scripts: UTF-8, one header row, '.' as\n"
-        "                          the decimal separator, one row per interval\n"
-        "  --units si|us           unit system of --summary and the exports (default si)\n"
-        "  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C\n"
-        "                          (default: the system's)\n"
-        "  --simulator             add the built-in simulated instruments to the ports\n"
-        "  --trace FILE            write every byte sent and received to FILE (hex, timed),\n"
-        "                          with the reason of every failed exchange\n"
-        "  --verbose               tell on standard error why each exchange with the\n"
-        "                          instrument or the adapter failed (which check, expected\n"
-        "                          and got, which frame); also QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
-        "  --help                  this text\n"
-        "\n"
-        "PORT is a name from --list-ports or a device path. Behind the wireless adapter\n"
-        "--identify and --read choose the first instrument of its network.\n"
-        "\n"
-        "Exit status: 0 on success; the result code (1..17) of a failed operation, with its\n"
-        "message on standard error (6: the data file was refused); 64 wrong usage; 65 a time\n"
-        "stamp or number that cannot be converted; 74 a file or folder that cannot be written.\n");
+               "Usage: talvik [DEVICE...] [FILE.tvk] [--data-root DIR] [--simulator] [--trace FILE] [--verbose]\n"
+               "       talvik --list-ports [DEVICE...]\n"
+               "       talvik --identify PORT\n"
+               "       talvik --read PORT [--stop] [--comment TEXT] [--data-root DIR]\n"
+               "       talvik --collect PORT [--stop] [--comment TEXT] [--data-root DIR] [--quiet]\n"
+               "       talvik --summary FILE... [--units si|us]\n"
+               "       talvik --export-ascii FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
+               "       talvik --export-csv FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
+               "       talvik --plot FILE OUTFILE [--view VIEW] [--size WxH] [--units si|us]\n"
+               "       each command also takes [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
+               "       talvik --version | --help\n"
+               "\n"
+               "Without a command the program opens its main window. DEVICE paths (a simulator's\n"
+               "pseudo-terminal, a symlink to a serial device) are offered in its port list; a data\n"
+               "file FILE.tvk is opened as the Load button opens it.\n"
+               "\n"
+               "Commands, run without opening a window:\n"
+               "  --list-ports [DEVICE...]\n"
+               "                          the ports the port list would offer (given these DEVICE\n"
+               "                          paths too), one a line; a device that exists but cannot be\n"
+               "                          opened is named on standard error with the reason\n"
+               "  --identify PORT         open PORT, identify what answers, print the connection chain\n"
+               "  --read PORT             download while sampling goes on (READ) and, when the\n"
+               "                          download holds intervals, save it as the save button does\n"
+               "                          (DATA/USER_ID_<id>/ under the data root); prints the path\n"
+               "  --read PORT --stop      stop sampling first (STOP), then download and save\n"
+               "  --collect PORT          read every instrument PORT reaches: the one on a cable, or\n"
+               "                          each instrument of the wireless adapter's network in turn,\n"
+               "                          downloading while sampling goes on (READ) and saving each as\n"
+               "                          --read does; prints one line per instrument (address, serial\n"
+               "                          number, user ID, intervals, then the saved file or why it was\n"
+               "                          not saved, tab-separated) and a summary. A failed instrument\n"
+               "                          is tried once more and the others are read all the same;\n"
+               "                          the status is that of the first failure\n"
+               "  --collect PORT --stop   stop each instrument's sampling first (STOP)\n"
+               "  --comment TEXT          the comment stored in the saved files (at most 255 characters)\n"
+               "  --data-root DIR         the folder that holds DATA/ for the saves of --read, --collect\n"
+               "                          and the window (default: the current folder)\n"
+               "  --quiet                 --collect tells no progress (instrument k of n, frames\n"
+               "                          received) on standard error\n"
+               "  --summary FILE...       load each data file and print what the INFO and RESULTS\n"
+               "                          panels show, one \"label: text\" line each after its \"File:\"\n"
+               "                          line, an empty line between files; in the texts a line\n"
+               "                          break, a tab or another control character is written as\n"
+               "                          \\n, \\t or \\xHH, and a backslash as \\\\\n"
+               "  --export-ascii FILE OUTFILE\n"
+               "                          load a data file and write its tab-separated export to OUTFILE\n"
+               "  --export-ascii FILE... --output-dir DIR\n"
+               "                          the same for each file, into DIR, named after it with .txt\n"
+               "  --export-csv FILE OUTFILE | FILE... --output-dir DIR\n"
+               "                          the same as CSV for scripts (.csv): UTF-8, one header row,\n"
+               "                          '.' as the decimal separator, one row per interval\n"
+               "  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it into\n"
+               "                          OUTFILE, a PNG, SVG or PDF file by its extension\n"
+               "  --view VIEW             what --plot draws: spectrum (the default), or a view of\n"
+               "                          the time distribution window:\n"
+               "%1"
+               "  --size WxH              the plot's size in pixels (default: the window's, 630x275 for\n"
+               "                          the spectrum, 821x520 for the time distribution)\n"
+               "  --units si|us           unit system of --summary, the exports and --plot (default si)\n"
+               "  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C\n"
+               "                          (default: the system's)\n"
+               "  --simulator             add the built-in simulated instruments to the ports\n"
+               "  --trace FILE            write every byte sent and received to FILE (hex, timed),\n"
+               "                          with the reason of every failed exchange\n"
+               "  --verbose               tell on standard error why each exchange with the\n"
+               "                          instrument or the adapter failed (which check, expected\n"
+               "                          and got, which frame); also QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
+               "  --version               the program's version\n"
+               "  -h, --help              this text\n"
+               "\n"
+               "PORT is a name from --list-ports or a device path. Behind the wireless adapter\n"
+               "--identify and --read choose the first instrument of its network.\n"
+               "\n"
+               "Of several data files each is done in turn; one that fails is told on standard error\n"
+               "as \"talvik: FILE: reason\" and the others go on. An output that is one of the data\n"
+               "files themselves (under any name) is refused, and nothing is written over it.\n"
+               "\n"
+               "Exit status: 0 on success; the result code (1..17) of a failed operation, with its\n"
+               "message on standard error (6: the data file was refused); 64 wrong usage; 65 a time\n"
+               "stamp or number that cannot be converted; 74 a file or folder that cannot be written.\n"
+               "Of several data files, the status of the first that failed.\n")
+        .arg(views);
 }
 
 namespace {
@@ -184,6 +403,71 @@ QString FailureText(uint8_t code, const QString& message) {
 int Fail(uint8_t code, QTextStream& err) {
     err << FailureText(code, ResultMessage(code)) << '\n';
     return code;
+}
+
+// A text on one line of its own: a comment (or a file name) with line breaks would
+// otherwise forge "label: text" lines, and raw control bytes would reach the reader.
+// A backslash is doubled, so that the escapes can be told from the text.
+QString OneLine(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': line += QStringLiteral("\\\\"); break;
+        case '\n': line += QStringLiteral("\\n"); break;
+        case '\r': line += QStringLiteral("\\r"); break;
+        case '\t': line += QStringLiteral("\\t"); break;
+        default:
+            if (c.category() == QChar::Other_Control)
+                line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+                line += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                line += c;
+        }
+    }
+    return line;
+}
+
+// One data file's part of a command. What it says goes to standard error as
+// "talvik: FILE: text"; a failure that is not a result code ends only this file.
+// Returns the file's status.
+int ForFile(const QString& file, QTextStream& err, const std::function<int(QTextStream& said)>& work) {
+    QString said;
+    QTextStream capture(&said);
+    int status = 0;
+    try {
+        status = work(capture);
+    } catch (const ConversionError& error) {
+        capture << error.text() << '\n';
+        status = ExitDataError;
+    } catch (const TalvikError& error) {
+        capture << error.text() << '\n';
+        status = ExitIoError;
+    }
+    capture.flush();
+    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        err << "talvik: " << OneLine(file) << ": " << line << '\n';
+    return status;
+}
+
+// The data file of the run that output would overwrite, or nullptr.
+const QString* InputAt(const QString& output, const QStringList& inputs) {
+    for (const QString& input : inputs)
+        if (SameFile(output, input)) return &input;
+    return nullptr;
+}
+
+// Refuses to write over a data file of the run; the status, 0 when output is free.
+int RefuseInputAsOutput(const QString& file, const QString& output, const QStringList& inputs, QTextStream& said) {
+    const QString* input = InputAt(output, inputs);
+    if (!input) return 0;
+    if (*input == file)
+        said << QStringLiteral("the output %1 is the data file itself; nothing was written").arg(OneLine(output));
+    else
+        said << QStringLiteral("the output %1 is the data file %2; nothing was written")
+                    .arg(OneLine(output), OneLine(*input));
+    return ExitUsage;
 }
 
 // A listed port name, or a device path. Found by name alone: opening the machine's
@@ -238,35 +522,40 @@ int Connect(const TCommandLine& options, TUserInterface& ui, TComPort& connectio
     return 0;
 }
 
-int ListPorts(QTextStream& out) {
-    for (const auto& port : OpenablePorts(ActivePortProvider())) out << port.first << '\n';
+// The list the window would offer; what the window leaves out without a word is said
+// here, so that a user can tell a missing group membership from a busy port.
+int ListPorts(const TCommandLine&, TBatch& batch) {
+    std::vector<TRefusedPort> refused;
+    for (const auto& port : OpenablePorts(ActivePortProvider(), &refused)) batch.out << port.first << '\n';
+    for (const TRefusedPort& port : refused) batch.err << "talvik: " << OneLine(port.Device) << ": " << port.Reason << '\n';
     return 0;
 }
 
-int Identify(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTextStream& err) {
+int Identify(const TCommandLine& options, TBatch& batch) {
     TComPort connection;
-    if (const int status = Connect(options, ui, connection, err)) return status;
-    out << connection.Chain << '\n';
+    if (const int status = Connect(options, batch.ui, connection, batch.err)) return status;
+    batch.out << connection.Chain << '\n';
     ReleaseConnection(connection);
     return 0;
 }
 
-int Read(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTextStream& err) {
+int Read(const TCommandLine& options, TBatch& batch) {
     TComPort connection;
-    if (const int status = Connect(options, ui, connection, err)) return status;
+    if (const int status = Connect(options, batch.ui, connection, batch.err)) return status;
     auto download = std::make_unique<TDownloadRecord>();
     const TFetchOutcome outcome =
-        FetchMeasurement(ui, connection, options.stop ? TFetch::StopFirst : TFetch::Online, *download);
+        FetchMeasurement(batch.ui, connection, options.stop ? TFetch::StopFirst : TFetch::Online, *download);
     ReleaseConnection(connection);
-    if (outcome.Code != ResultOk) return Fail(outcome.Code, err);
+    if (outcome.Code != ResultOk) return Fail(outcome.Code, batch.err);
     if (!outcome.NoDataText.isEmpty()) {
-        err << outcome.NoDataText << '\n';
+        batch.err << outcome.NoDataText << '\n';
         return 0;
     }
     Records records;
     CopyDownloadToRecord(*download, *records.data);
     SetComment(*records.data, options.comment);
-    out << SaveDataFile(QDir::currentPath(), *records.data) << '\n';
+    const QString root = options.dataRoot.isEmpty() ? QDir::currentPath() : options.dataRoot;
+    batch.out << SaveDataFile(root, *records.data) << '\n';
     return 0;
 }
 
@@ -296,7 +585,9 @@ QString AddressText(const TCollected& instrument) {
     return instrument.Wireless ? QStringLiteral("0x") + Hex(instrument.NetworkAddress, 4) : QStringLiteral("cable");
 }
 
-int Collect(const TCommandLine& options, TUserInterface& ui, QTextStream& out, QTextStream& err) {
+int Collect(const TCommandLine& options, TBatch& batch) {
+    QTextStream& out = batch.out;
+    QTextStream& err = batch.err;
     const QString device = DeviceOf(options.port);
     TCollectOptions collect;
     collect.Fetch = options.stop ? TFetch::StopFirst : TFetch::Online;
@@ -328,7 +619,7 @@ int Collect(const TCommandLine& options, TUserInterface& ui, QTextStream& out, Q
         ~Restore() { SetActiveProgress(before); }
     } restore;
     if (!options.quiet) SetActiveProgress(&frames);
-    const TCollection collection = CollectInstruments(ui, device, NameOf(device), collect, report);
+    const TCollection collection = CollectInstruments(batch.ui, device, NameOf(device), collect, report);
     if (collection.Code != ResultOk) return Fail(collection.Code, err);
 
     int saved = 0, withoutData = 0, failed = 0, status = 0;
@@ -353,20 +644,23 @@ int Collect(const TCommandLine& options, TUserInterface& ui, QTextStream& out, Q
     return status;
 }
 
+uint8_t Units(const TCommandLine& options) { return options.usUnits ? UnitsUS : UnitsSI; }
+
 // Loads and evaluates a data file as loading it in the window does.
-int Load(const TCommandLine& options, Records& records, QTextStream& err) {
-    const uint8_t code =
-        LoadAndEvaluate(options.file, options.usUnits ? UnitsUS : UnitsSI, *records.data, *records.results);
+int Load(const TCommandLine& options, const QString& file, Records& records, QTextStream& err) {
+    const uint8_t code = LoadAndEvaluate(file, Units(options), *records.data, *records.results);
     return code == ResultOk ? 0 : Fail(code, err);
 }
 
-int Summary(const TCommandLine& options, QTextStream& out, QTextStream& err) {
+// One file's summary into text; nothing of it when the file fails.
+int Summary(const TCommandLine& options, const QString& file, QString& text, QTextStream& err) {
     Records records;
-    if (const int status = Load(options, records, err)) return status;
+    if (const int status = Load(options, file, records, err)) return status;
     const TInstrumentData& data = *records.data;
     const TMeasurementData& results = *records.results;
-    const uint8_t units = options.usUnits ? UnitsUS : UnitsSI;
-    out << "File: " << QFileInfo(options.file).fileName() << '\n'
+    const uint8_t units = Units(options);
+    QTextStream out(&text);
+    out << "File: " << OneLine(QFileInfo(file).fileName()) << '\n'
         << "S/N: " << SerialNumberText(data) << '\n'
         << "Mode: " << OperationModeText(data) << '\n'
         << "User-ID: " << FormatInteger(data.UserId) << '\n'
@@ -375,7 +669,7 @@ int Summary(const TCommandLine& options, QTextStream& out, QTextStream& err) {
         << "Label 3: " << FormatInteger(data.EntryCode) << '\n'
         << "Period: " << TimePeriodText(data) << '\n'
         << "Interval: " << FormatInteger(data.StorageInterval) << " min\n"
-        << "Comment: " << CommentText(data) << '\n';
+        << "Comment: " << OneLine(CommentText(data)) << '\n';
     const bool any = results.ResultsValid == 1 && results.IntervalCount > 0;
     const TIntervalResults* last = any ? &results.Intervals[results.IntervalCount - 1] : nullptr;
     const TUnitStrings& u = results.Units;
@@ -396,32 +690,120 @@ int Summary(const TCommandLine& options, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-int ExportCsv(const TCommandLine& options, QTextStream& err) {
+int Summaries(const TCommandLine& options, TBatch& batch) {
+    int first = 0;
+    bool shown = false;
+    for (const QString& file : options.files) {
+        QString text;
+        const int status =
+            ForFile(file, batch.err, [&](QTextStream& said) { return Summary(options, file, text, said); });
+        if (status != 0) {
+            if (first == 0) first = status;
+            continue;
+        }
+        if (shown) batch.out << '\n';
+        batch.out << text;
+        shown = true;
+    }
+    return first;
+}
+
+int ExportCsv(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
     Records records;
-    if (const int status = Load(options, records, err)) return status;
-    WriteCsvExport(options.outFile, QFileInfo(options.file).fileName(), *records.data,
-                   options.usUnits ? UnitsUS : UnitsSI, *records.results);
+    if (const int status = Load(options, file, records, err)) return status;
+    WriteCsvExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
     return 0;
 }
 
-int Export(const TCommandLine& options, QTextStream& err) {
+int Export(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
     Records records;
-    if (const int status = Load(options, records, err)) return status;
-    WriteAsciiExport(options.outFile, QFileInfo(options.file).fileName(), *records.data,
-                     options.usUnits ? UnitsUS : UnitsSI, *records.results);
+    if (const int status = Load(options, file, records, err)) return status;
+    WriteAsciiExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
     return 0;
+}
+
+using TExport = int (*)(const TCommandLine&, const QString&, const QString&, QTextStream&);
+
+// Every data file exported in turn: to OUTFILE, or into the output folder under the
+// file's own name with the export's extension.
+int Exports(const TCommandLine& options, TBatch& batch, TExport exportOne, const QString& extension) {
+    QStringList outputs;
+    for (const QString& file : options.files) {
+        if (options.outputDir.isEmpty()) {
+            outputs << options.outFile;
+            continue;
+        }
+        QString name = QFileInfo(file).fileName();
+        if (name.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive)) name.chop(4);
+        outputs << QDir(options.outputDir).filePath(name + extension);
+    }
+    // Two data files of one name from different folders would overwrite each other's
+    // export; refused before anything is written.
+    for (qsizetype i = 0; i < outputs.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (QFileInfo(outputs[i]).absoluteFilePath() == QFileInfo(outputs[j]).absoluteFilePath()) {
+                batch.err << "talvik: " << OneLine(options.files[j]) << " and " << OneLine(options.files[i])
+                          << " would both be exported to " << OneLine(outputs[i]) << '\n';
+                return ExitUsage;
+            }
+    int first = 0;
+    for (qsizetype i = 0; i < options.files.size(); ++i) {
+        const QString& file = options.files[i];
+        const int status = ForFile(file, batch.err, [&](QTextStream& said) {
+            if (const int refused = RefuseInputAsOutput(file, outputs[i], options.files, said)) return refused;
+            return exportOne(options, file, outputs[i], said);
+        });
+        if (status != 0 && first == 0) first = status;
+    }
+    return first;
+}
+
+int ExportsAscii(const TCommandLine& options, TBatch& batch) {
+    return Exports(options, batch, Export, QStringLiteral(".txt"));
+}
+
+int ExportsCsv(const TCommandLine& options, TBatch& batch) {
+    return Exports(options, batch, ExportCsv, QStringLiteral(".csv"));
+}
+
+int Plot(const TCommandLine& options, TBatch& batch) {
+    const QString& file = options.files.first();
+    return ForFile(file, batch.err, [&](QTextStream& said) {
+        if (const int refused = RefuseInputAsOutput(file, options.outFile, options.files, said)) return refused;
+        const TPlotOutcome outcome = PlotDataFile(file, options.outFile, options.view, Units(options), options.size);
+        said << outcome.Text;
+        switch (outcome.Failure) {
+        case TPlotFailure::None: return 0;
+        case TPlotFailure::WrongFile: return static_cast<int>(ResultWrongFileFormat);
+        case TPlotFailure::Usage: return ExitUsage;
+        case TPlotFailure::Conversion: return ExitDataError;
+        case TPlotFailure::Write: return ExitIoError;
+        }
+        return ExitUsage;
+    });
 }
 
 }  // namespace
 
 int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& err) {
     if (!options.error.isEmpty()) {
-        err << "talvik: " << options.error << "\n\n" << UsageText();
+        err << "talvik: " << options.error << "\nTry 'talvik --help'.\n";
         return ExitUsage;
     }
     if (options.help) {
         out << UsageText();
         return 0;
+    }
+    if (options.version) {
+        out << "talvik " << TALVIK_VERSION << '\n';
+        return 0;
+    }
+    const TCommand* command = nullptr;
+    for (const TCommand& candidate : Commands())
+        if (candidate.name == options.command) command = &candidate;
+    if (!command) {
+        err << "talvik: no command\nTry 'talvik --help'.\n";
+        return ExitUsage;
     }
     if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));
     BatchUserInterface ui(err);
@@ -429,14 +811,9 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
     struct Restore {
         ~Restore() { SetActiveDialogs(nullptr); }
     } restore;
+    TBatch batch{ui, out, err};
     try {
-        if (options.command == QLatin1String("list-ports")) return ListPorts(out);
-        if (options.command == QLatin1String("identify")) return Identify(options, ui, out, err);
-        if (options.command == QLatin1String("read")) return Read(options, ui, out, err);
-        if (options.command == QLatin1String("collect")) return Collect(options, ui, out, err);
-        if (options.command == QLatin1String("summary")) return Summary(options, out, err);
-        if (options.command == QLatin1String("export-ascii")) return Export(options, err);
-        if (options.command == QLatin1String("export-csv")) return ExportCsv(options, err);
+        return command->run(options, batch);
     } catch (const ConversionError& error) {
         err << error.text() << '\n';
         return ExitDataError;
@@ -444,6 +821,4 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
         err << error.text() << '\n';
         return ExitIoError;
     }
-    err << UsageText();
-    return ExitUsage;
 }

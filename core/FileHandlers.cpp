@@ -1,10 +1,16 @@
 // The DATA panel's file buttons: save, load and the export (tab-separated text or CSV).
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "evaluation/TalvikCsvExport.h"
 #include "gui/Dialogs.h"
+#include "gui/ErrorReport.h"
 #include "link/NimbrelErrors.h"
 #include "ops/DataFiles.h"
 #include "platform/Windows1252.h"
@@ -61,6 +67,10 @@ void TMainWindow::SaveFile() {
 void TMainWindow::LoadFile() {
     QString path;
     if (!ActiveDialogs().OpenFileName(QStringLiteral("Nimbrel binary source files (*.tvk)|*.tvk"), path)) return;
+    OpenDataFile(path);
+}
+
+void TMainWindow::OpenDataFile(const QString& path) {
     TInstrumentData& data = *Talvik().InstrumentData;
     try {
         if (LoadAndEvaluate(path, UnitSystem, data, *Talvik().MeasurementData) != ResultOk) {
@@ -83,6 +93,37 @@ void TMainWindow::LoadFile() {
         throw;
     }
     ExportButton->setEnabled(true);
+}
+
+namespace {
+// The first local file of a drag whose name ends in .tvk (in any case: the load itself
+// refuses the capital one, and says so); empty when there is none.
+QString DraggedDataFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return QString();
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive))
+            return url.toLocalFile();
+    return QString();
+}
+
+// A copy, never a move: the source must not take the file away once it is dropped.
+bool TakesAsCopy(QDropEvent* event) {
+    if (DraggedDataFile(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+}  // namespace
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) { TakesAsCopy(event); }
+
+void TMainWindow::dropEvent(QDropEvent* event) {
+    if (!TakesAsCopy(event)) return;
+    // Loaded once the drop is over: the source waits for its end, and a message of
+    // the load would keep it waiting.
+    QTimer::singleShot(0, this, [this, path = DraggedDataFile(event->mimeData())] {
+        RunHandler([this, &path] { OpenDataFile(path); });
+    });
 }
 
 // The tab-separated text by default; a name chosen with .csv gets the CSV for scripts.

@@ -206,6 +206,10 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     BuildDataPanel();
     BuildInfoPanel();
     BuildResultsPanel();
+    // A data file dropped anywhere on the window opens; the edits would take its name
+    // as text instead.
+    setAcceptDrops(true);
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setAcceptDrops(false);
 
     SpectrumPaintBox = new TSpectrumPaintBox(SpectrumPanel);
     SpectrumPaintBox->SetRecord(Talvik().InstrumentData);

@@ -161,11 +161,16 @@ public:
     // Data files and the export.
     void SaveFile();
     void LoadFile();
+    // What the Load button does once a file is chosen; also for a data file named on
+    // the command line or dropped on the window.
+    void OpenDataFile(const QString& path);
     void ExportToAsciiFile();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void RedrawTimeDistributionIfVisible();

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QIcon>
+#include <QLocale>
 #include <QTextStream>
+#include <QTimer>
 
 #include "CommandLine.h"
 #include "MainWindow.h"
@@ -15,6 +17,7 @@
 #include "gui/Fonts.h"
 #include "link/LinkLog.h"
 #include "platform/QtSerialPort.h"
+#include "platform/RegionalSettings.h"
 #include "simulator/SimulatedPorts.h"
 
 namespace {
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     if (options.verbose) LogVerbosely();
 
     InitialiseTalvikState();
+    if (!options.dataRoot.isEmpty()) Talvik().DataRootDirectory = options.dataRoot;
     TalvikApplication app(argc, argv);
     InstallFontSubstitutions();
     for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
@@ -80,8 +84,14 @@ int main(int argc, char** argv) {
     SetMessageBoxTitle(QString::fromLatin1(ProgramCaption));
     app.setWindowIcon(ProgramIcon());
     app.setDesktopFileName(QStringLiteral("org.talvik.Talvik"));
+    if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));
     CreateTalvikWindows();
     MainWindow->show();
+    // Opened from inside the event loop, so that a message of the load (a file that
+    // cannot be loaded) shows over the window instead of before it.
+    if (!options.dataFile.isEmpty())
+        QTimer::singleShot(0, MainWindow,
+                           [file = options.dataFile] { RunHandler([&file] { MainWindow->OpenDataFile(file); }); });
     const int status = app.exec();
     DestroyTalvikWindows();
     FreeTalvikRecords();

@@ -36,11 +36,17 @@ void ShowResult(TUserInterface& ui, uint8_t code, const QString& successText) {
     Report(ui, Outcome(code, successText));
 }
 
-std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider) {
+std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider, std::vector<TRefusedPort>* refused) {
     std::vector<std::pair<QString, QString>> ports;
     for (const QString& device : provider.Candidates()) {
         const TPortHandle probe = Ports().Open(device);
-        if (probe == NoPort) continue;
+        if (probe == NoPort) {
+            if (refused) {
+                const QString reason = provider.OpenFailure(device);
+                refused->push_back({device, reason.isEmpty() ? QStringLiteral("cannot be opened") : reason});
+            }
+            continue;
+        }
         Ports().Close(probe);
         ports.emplace_back(provider.DisplayName(device), device);
     }

@@ -50,8 +50,14 @@ void ShowResult(TUserInterface& ui, uint8_t code, const QString& successText);
 // ---- the connection ----
 
 // The ports the port list offers: (shown name, device to open), those that can be
-// opened now (a port another program holds cannot).
-std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider);
+// opened now (a port another program holds cannot). Given refused, the devices that
+// could not be opened go there with the reason.
+struct TRefusedPort {
+    QString Device;
+    QString Reason;
+};
+std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider,
+                                                       std::vector<TRefusedPort>* refused = nullptr);
 
 // The first step of every connection: opens the device and identifies what answers
 // on it. Sets ReadTimeout and Handle, and Chain to portName once the port is open

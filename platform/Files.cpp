@@ -54,6 +54,14 @@ bool OpenRegularFile(const QString& path, QFile& file) {
     return true;
 }
 
+bool SameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
     const auto failure = [&](const QString& what, const QString& reason) {
         return FileSystemError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason));

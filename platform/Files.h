@@ -19,6 +19,10 @@ class QFile;
 // else is refused without waiting. False with nothing open on refusal or failure.
 bool OpenRegularFile(const QString& path, QFile& file);
 
+// The two names reach one and the same file (device and inode, so a symlink, a hard
+// link or another spelling of the path counts); false when either does not exist.
+bool SameFile(const QString& a, const QString& b);
+
 // Throws FileSystemError "Cannot create file "<path>". <reason>" when the file cannot
 // be started, or "Cannot write file "<path>". <reason>" when it cannot be finished.
 // A target that is there and is not a regular file (a folder, a FIFO, a device, also

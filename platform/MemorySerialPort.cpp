@@ -133,3 +133,11 @@ std::unique_ptr<SerialPort> MemoryPortProvider::Open(const QString& name) {
 }
 
 QStringList MemoryPortProvider::Candidates() { return order_; }
+
+QString MemoryPortProvider::OpenFailure(const QString& name) {
+    auto it = ports_.find(name);
+    if (it == ports_.end()) return QStringLiteral("no such port");
+    if (it->second.held) return QStringLiteral("held by another program");
+    if (*it->second.open) return QStringLiteral("already open");
+    return QString();
+}

@@ -91,6 +91,7 @@ public:
 
     std::unique_ptr<SerialPort> Open(const QString& name) override;
     QStringList Candidates() override;
+    QString OpenFailure(const QString& name) override;
 
 private:
     struct Entry {

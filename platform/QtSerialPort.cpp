@@ -1,6 +1,18 @@
 #include "QtSerialPort.h"
 
+#ifndef Q_OS_WIN
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
@@ -121,5 +133,113 @@ QString SystemPortProvider::DisplayName(const QString& name) {
     // A symlink given on the command line keeps its own name; /dev/pts/3 reads as pts/3.
     if (name.startsWith(QLatin1String("/dev/pts/"))) return name.mid(5);
     return QFileInfo(name).fileName();
+#endif
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString ProcessName(qint64 pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+QString Process(qint64 pid) {
+    const QString name = ProcessName(pid);
+    return name.isEmpty() ? QString() : QStringLiteral("%1 (process %2)").arg(name).arg(pid);
+}
+
+// A UUCP lock file (LCK..ttyUSB0, LCK..pts_3), as the serial port library and terminal
+// programs leave it, starts with the holder's process number.
+QString LockHolder(const QString& device) {
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* folder : {"/var/lock", "/run/lock"}) {
+        QFile lock(QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name);
+        if (!lock.open(QIODevice::ReadOnly)) continue;
+        bool number = false;
+        const qint64 pid = QString::fromLatin1(lock.readLine(32)).trimmed().toLongLong(&number);
+        if (number && pid > 0 && pid != ::getpid()) return Process(pid);
+    }
+    return QString();
+}
+
+// Other processes with the device open, as far as this user may look into them.
+QString ProcessesWithDeviceOpen(dev_t device) {
+    QStringList holders;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == ::getpid()) continue;
+        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) != 0) continue;
+            if (S_ISCHR(st.st_mode) && st.st_rdev == device) {
+                const QString holder = Process(pid);
+                if (!holder.isEmpty()) holders << holder;
+                break;
+            }
+        }
+    }
+    return holders.join(QStringLiteral(", "));
+}
+
+// Serial devices belong to a group (dialout on Debian); the user joins it, and a new
+// login brings it into the user's processes.
+QString PermissionAdvice(const struct stat& device) {
+    const QString denied = SystemText(EACCES);
+    const struct group* group = ::getgrgid(device.st_gid);
+    const bool groupMayUse = (device.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (!group || !groupMayUse) {
+        const struct passwd* owner = ::getpwuid(device.st_uid);
+        return owner ? QStringLiteral("%1: only its owner %2 may open it")
+                           .arg(denied, QString::fromLocal8Bit(owner->pw_name))
+                     : denied;
+    }
+    const QString groupName = QString::fromLocal8Bit(group->gr_name);
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER");
+    bool listed = user && user->pw_gid == device.st_gid;
+    for (char** member = group->gr_mem; !listed && member && *member; ++member)
+        listed = userName == QString::fromLocal8Bit(*member);
+    if (listed)
+        return QStringLiteral("%1: %2 is in the group %3, but this login is not yet; log out and in again")
+            .arg(denied, userName, groupName);
+    return QStringLiteral(
+               "%1: the device belongs to the group %2; to join it: sudo usermod -aG %2 %3, "
+               "then log out and in again")
+        .arg(denied, groupName, userName);
+}
+
+}  // namespace
+#endif
+
+QString SystemPortProvider::OpenFailure(const QString& name) {
+#ifdef Q_OS_WIN
+    QSerialPort port(name);
+    if (port.open(QIODevice::ReadWrite)) return QString();
+    return port.errorString();
+#else
+    const QString device = SerialDevicePath(name);
+    const QByteArray native = QFile::encodeName(device);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) return SystemText(errno);
+    if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) return PermissionAdvice(st);
+    QSerialPort port;
+    port.setPortName(device);
+    if (port.open(QIODevice::ReadWrite)) return QString();
+    QString holder = LockHolder(device);
+    if (holder.isEmpty() && S_ISCHR(st.st_mode)) holder = ProcessesWithDeviceOpen(st.st_rdev);
+    if (!holder.isEmpty()) return QStringLiteral("held by another program: ") + holder;
+    // The library says "Permission error" both for a device held exclusively and for
+    // its lock file; the permission itself was looked at above.
+    if (port.error() == QSerialPort::PermissionError)
+        return QStringLiteral("held by another program (%1)").arg(port.errorString());
+    return port.errorString();
 #endif
 }

@@ -36,5 +36,8 @@ public:
     std::unique_ptr<SerialPort> Open(const QString& name) override;
     QStringList Candidates() override;
     QString DisplayName(const QString& name) override;
+    // Tells a device the user may not open (its group, and how to join it) from one
+    // another program holds (which one, when the system says).
+    QString OpenFailure(const QString& name) override;
     static void AddExtraDevice(const QString& path);
 };

@@ -39,6 +39,12 @@ public:
     virtual QStringList Candidates() = 0;
     // The short name shown for a device (the device path is opened).
     virtual QString DisplayName(const QString& name) { return name; }
+    // Why the named port cannot be opened right now, in words for the user; empty when
+    // it can, or when the provider cannot tell.
+    virtual QString OpenFailure(const QString& name) {
+        (void)name;
+        return QString();
+    }
 };
 
 // Open ports by handle, as the connection record carries them. A closed or never

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder (build/, or $BUILD_DIR), installs it
-# as a user would (apt install ./talvik_*.deb), runs what was installed - talvik --help,
+# as a user would (apt install ./talvik_*.deb), runs what was installed - talvik --version,
 # a measurement read from the installed simulator by the installed program and
 # summarised, and registered and reported by the installed talvik-register - and
 # removes the package again, whatever happened. Needs root or sudo.
@@ -35,7 +35,11 @@ grep -q 'application/x-talvik-data:\*\.tvk' /usr/share/mime/globs2
 test -f /usr/share/applications/org.talvik.TalvikRegister.desktop
 test -f /usr/share/icons/hicolor/16x16/apps/org.talvik.TalvikRegister.png
 export QT_QPA_PLATFORM=offscreen
-/usr/bin/talvik --help >/dev/null
+version=$(/usr/bin/talvik --version)
+if [ "$version" != "talvik $(dpkg-deb --field "$deb" Version)" ]; then
+  echo "talvik --version says \"$version\", the package is $(dpkg-deb --field "$deb" Version)" >&2
+  exit 1
+fi
 /usr/bin/talvik-register --help >/dev/null
 
 /usr/bin/talvik-sim --stopped --link "$work/line" >"$work/simulator.txt" 2>&1 &

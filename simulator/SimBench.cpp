@@ -149,6 +149,7 @@ bool Parser::One() {
     if (o == QLatin1String("--echo")) return o_.line.echo = true;
     if (o == QLatin1String("--silent")) return o_.line.silent = true;
     if (o == QLatin1String("--no-end-frame")) return o_.line.noEndFrame = true;
+    if (o == QLatin1String("--trickle")) return o_.line.trickle = true;
     if (o == QLatin1String("--garbage")) return Int(o_.line.garbageBytes, 1, 1000);
     if (o == QLatin1String("--corrupt-frame")) return Int(o_.line.corruptFrame, 0, 100000);
     if (o == QLatin1String("--corrupt")) {
@@ -302,6 +303,9 @@ Faults (each on its own switch):
   --echo                the line returns every request before the answer
   --silent              nothing ever answers
   --no-end-frame        downloads stop before their end frame
+  --trickle             downloads never end: in place of the end frame, valid
+                        data frames of one byte keep coming, one a second, for
+                        ten minutes (later replies wait behind them)
   --corrupt WHAT        corrupt one frame of every reply: its start byte,
                         control check, checksum or end byte
                         (WHAT = start, check, checksum, end)

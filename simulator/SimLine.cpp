@@ -35,7 +35,7 @@ std::vector<uint8_t> LineDevice::ReplyBytes(const Reply& reply) const {
     std::vector<uint8_t> bytes;
     for (int k = 0; k < faults_.garbageBytes; ++k) bytes.push_back(Noise[k % std::size(Noise)]);
     size_t frames = reply.frames.size();
-    if (faults_.noEndFrame && frames > 1) --frames;
+    if ((faults_.noEndFrame || faults_.trickle) && frames > 1) --frames;
     for (size_t k = 0; k < frames; ++k) {
         std::vector<uint8_t> frame = EncodeFrame(reply.frames[k]);
         if (static_cast<int>(k) == faults_.corruptFrame) Corrupt(frame, faults_.corrupt);
@@ -64,6 +64,12 @@ void LineDevice::Receive(uint8_t byte, int64_t nowMs, Output& out) {
     const int64_t at = nowMs + TurnaroundMs + reply.extraDelayMs;
     if (trace_) trace_(false, bytes, at);
     out.Send(bytes, at, faults_.pace ? LineMsPerByte : 0.0);
+    if (faults_.trickle && reply.frames.size() > 1) {
+        // Each frame well within the PC's 5 s wait for a byte, so only the length of
+        // the whole reply can tell it is no reply the instrument gives.
+        const std::vector<uint8_t> frame = EncodeFrame(Frame{{0x11}, false});
+        for (int k = 1; k <= TrickleFrames; ++k) out.Send(frame, at + int64_t{k} * TrickleFrameMs, 0.0);
+    }
 }
 
 void LineDevice::OnByteFromHost(uint8_t byte, int64_t nowMs, MemoryLine& line) {

@@ -16,6 +16,9 @@ namespace sim {
 // One character on the line: start bit, 8 data bits, mark parity, stop bit at 115200 baud.
 constexpr double LineMsPerByte = 11.0 * 1000.0 / 115200.0;
 constexpr int TurnaroundMs = 3;
+// A trickling reply: one small data frame a second, for ten minutes, in place of its end.
+constexpr int TrickleFrameMs = 1000;
+constexpr int TrickleFrames = 600;
 
 enum class Corruption { None, Start, ControlCheck, Checksum, End };
 
@@ -23,6 +26,7 @@ struct LineFaults {
     bool echo = false;        // the line returns every byte the PC sends
     bool silent = false;      // nothing ever answers
     bool noEndFrame = false;  // multi-frame replies stop before their end frame
+    bool trickle = false;     // multi-frame replies never end: valid data frames keep coming, slowly
     Corruption corrupt = Corruption::None;
     int corruptFrame = 0;     // which frame of every reply is corrupted (0: the first)
     int garbageBytes = 0;     // noise before every reply

@@ -27,6 +27,9 @@ public:
     QString DisplayName(const QString& name) override {
         return names_.contains(name) ? name : system_.DisplayName(name);
     }
+    QString OpenFailure(const QString& name) override {
+        return names_.contains(name) ? memory_.OpenFailure(name) : system_.OpenFailure(name);
+    }
 
 private:
     SystemPortProvider system_;

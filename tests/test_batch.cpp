@@ -3,7 +3,11 @@
 // is left closed whatever happened, and a field report replays to the same failure.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 #include "support/AppFixture.h"
 #include "support/Programs.h"
@@ -20,8 +24,8 @@ protected:
     }
 };
 
-// An adapter with 0, 1 and 3 instruments: the empty network is told on standard error
-// and the adapter, which then answers the second identify itself, is what is connected.
+// An adapter with 1 and 3 instruments: the first instrument is chosen (the empty
+// network is among the hostile devices below).
 TEST_F(Batch, CommandsThroughTheAdapterEndWithTheirStatusWhateverItsNetworkHolds) {
     struct Case {
         int members;
@@ -31,10 +35,7 @@ TEST_F(Batch, CommandsThroughTheAdapterEndWithTheirStatusWhateverItsNetworkHolds
         int readStatus;
         QString readErr;
     };
-    const QString empty = QStringLiteral("No instruments associated!\n");
     const Case cases[] = {
-        {0, 0, QStringLiteral("adapter -> ZigBee -> Vantor wireless network interface, SN:4711, SW:3"), empty, 5,
-         empty + QStringLiteral("Unexpected response!\n")},
         {1, 0, QStringLiteral("adapter -> ZigBee -> Talvik, SN:1234, SW:12"), QString(), 0, QString()},
         {3, 0, QStringLiteral("adapter -> ZigBee -> Talvik, SN:1234, SW:12"), QString(), 0, QString()},
     };
@@ -52,6 +53,95 @@ TEST_F(Batch, CommandsThroughTheAdapterEndWithTheirStatusWhateverItsNetworkHolds
         EXPECT_EQ(read.err, c.readErr);
         if (c.readStatus == 0)
             EXPECT_TRUE(read.out.contains(QStringLiteral("/DATA/USER_ID_17/SN1234_"))) << read.out.toStdString();
+    }
+}
+
+// Devices that do not behave, on a pseudo-terminal: each command ends on its own, within
+// a fixed bound well above the protocol's own time-outs (5 s of silence; a reply still
+// going after ReplyDeadlineMs), with its status and message, and saves nothing on a
+// failure.
+TEST_F(Batch, HostileDevicesEndEachCommandWithinABound) {
+    constexpr int BoundMs = 60000;
+    struct Case {
+        const char* name;
+        QStringList simulator;
+        QString command;
+        int status;   // -2: any failure
+        QString err;  // standard error, exactly; null: not looked at
+        QString out;
+        bool vanish = false;  // the device goes away once the time distribution is coming
+    };
+    const QString empty = QStringLiteral("No instruments associated!\n");
+    const Case cases[] = {
+        // The adapter, with nothing chosen, answers the second identify itself.
+        {"an empty network, identify",
+         {QStringLiteral("--adapter"), QStringLiteral("0")},
+         QStringLiteral("--identify"),
+         0,
+         empty,
+         QStringLiteral("instrument -> ZigBee -> Vantor wireless network interface, SN:4711, SW:3\n")},
+        {"an empty network, read",
+         {QStringLiteral("--adapter"), QStringLiteral("0")},
+         QStringLiteral("--read"),
+         5,
+         empty + QStringLiteral("Unexpected response!\n"),
+         QString()},
+        {"silence",
+         {QStringLiteral("--silent")},
+         QStringLiteral("--identify"),
+         3,
+         QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?\n"),
+         QString()},
+        {"a reply that never ends, one valid frame a second",
+         {QStringLiteral("--trickle")},
+         QStringLiteral("--read"),
+         4,
+         QStringLiteral("Message frame error!\n"),
+         QString()},
+        {"a device that vanishes in the middle of a download",
+         {QStringLiteral("--intervals"), QStringLiteral("2048"), QStringLiteral("--pace")},
+         QStringLiteral("--read"),
+         -2,
+         QString(),
+         QString(),
+         true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString here = folder + QStringLiteral("/%1").arg(++row);
+        ASSERT_TRUE(QDir().mkpath(here));
+        SimulatorProcess device(here, c.simulator);
+        TProgramRun run;
+        if (!c.vanish) {
+            run = RunTalvik({c.command, device.Link()}, here, BoundMs);
+        } else {
+            const QString trace = here + QStringLiteral("/line.txt");
+            QProcess talvik;
+            talvik.setWorkingDirectory(here);
+            talvik.start(TalvikProgram(), {c.command, device.Link(), QStringLiteral("--trace"), trace});
+            // Gone once the time distribution, the longest reply, has begun to come in.
+            const QDeadlineTimer started(BoundMs);
+            QFile line(trace);
+            while (!started.hasExpired() && talvik.state() != QProcess::NotRunning) {
+                if (line.open(QIODevice::ReadOnly) && line.readAll().contains(" -- request 61")) break;
+                line.close();
+                QThread::msleep(50);
+            }
+            ASSERT_FALSE(started.hasExpired()) << "the download did not reach the time distribution";
+            device.Vanish();
+            ASSERT_TRUE(talvik.waitForFinished(BoundMs)) << "talvik went on after its device vanished";
+            run.status = talvik.exitStatus() == QProcess::NormalExit ? talvik.exitCode() : -1;
+            run.err = QString::fromUtf8(talvik.readAllStandardError());
+        }
+        if (c.status == -2) {
+            EXPECT_GT(run.status, 0) << run.err.toStdString();
+        } else {
+            EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        }
+        if (!c.err.isNull()) EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, c.out);
+        if (run.status != 0) EXPECT_FALSE(QFileInfo::exists(here + QStringLiteral("/DATA")));
     }
 }
 

@@ -353,13 +353,13 @@ TEST(CollectOptions, GoWithTheCommandsTheyServe) {
     };
     const Case cases[] = {
         {{"--collect", "ttyUSB0", "--stop", "--comment", "x", "--data-root", "/tmp", "--quiet"}, ""},
-        {{"--collect"}, "--collect needs a value"},
+        {{"--collect"}, "Missing value after '--collect'."},
         {{"--read", "ttyUSB0", "--quiet"}, "--quiet goes with --collect"},
-        {{"--read", "ttyUSB0", "--data-root", "/tmp"}, "--data-root goes with --collect"},
-        {{"--summary", "f.tvk", "--stop"}, "--stop goes with --read or --collect"},
+        {{"--summary", "f.tvk", "--data-root", "/tmp"}, "--data-root goes with --read, --collect or the window"},
+        {{"--summary", "f.tvk", "--stop"}, "--stop goes with --read, --collect"},
         {{"--collect", "a", "--read", "b"},
          "give one of --list-ports, --identify, --read, --collect, --summary, "
-         "--export-ascii, --export-csv"},
+         "--export-ascii, --export-csv, --plot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -429,6 +429,7 @@ TEST_F(CollectCommand, ReadsEveryInstrumentBehindTheAdapter) {
     }
     ASSERT_TRUE(QFileInfo(served).isFile()) << served.toStdString();
     const QString root = folder + QStringLiteral("/collected");
+    ASSERT_TRUE(QDir().mkpath(root));  // --data-root names a folder that is there
     const QString trace = folder + QStringLiteral("/line.trace");
     SimulatorProcess adapter(folder,
                              {QStringLiteral("--adapter"), QStringLiteral("3"), QStringLiteral("--interval-minutes"),
@@ -493,6 +494,7 @@ TEST_F(CollectCommand, OnACableItSavesWhatReadStopSaves) {
                                     QStringLiteral("--interval-minutes"), QStringLiteral("10")});
     const QString byRead = ReadStop(cable.Link(), folder);
     const QString root = folder + QStringLiteral("/collected");
+    ASSERT_TRUE(QDir().mkpath(root));
 
     const TProgramRun run =
         RunTalvik({QStringLiteral("--collect"), cable.Link(), QStringLiteral("--stop"), QStringLiteral("--comment"),

@@ -3,88 +3,53 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
-#include <QThread>
+#include <QStandardPaths>
 
 #include "core/CommandLine.h"
 #include "ops/DataFiles.h"
-#include "support/AppFixture.h"
+#include "platform/QtSerialPort.h"
 #include "support/FileSizeLimit.h"
+#include "support/MeasuredApp.h"
 #include "support/NotRegularFiles.h"
+#include "support/Programs.h"
 
 namespace {
 
-struct TRun {
-    int status = -1;
-    QString out, err;
-};
-
-// Runs build/talvik with arguments in folder; no display is needed.
-TRun Talvik(const QStringList& arguments, const QString& folder = QDir::currentPath(), int timeoutMs = 30000) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the program must not need it
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(BinaryDir() + QStringLiteral("/talvik"), arguments);
-    TRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "talvik " << arguments.join(QLatin1Char(' ')).toStdString() << " did not finish";
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// talvik-sim on a pseudo-terminal behind a symlink in folder, stopped when the test ends.
-class Simulator {
-public:
-    Simulator(const QString& folder, QStringList options) : link_(folder + QStringLiteral("/instrument")) {
-        options << QStringLiteral("--link") << link_;
-        process_.start(BinaryDir() + QStringLiteral("/talvik-sim"), options);
-        // A generous deadline: on a busy machine starting a program can take a while.
-        const QDeadlineTimer deadline(30000);
-        while (!QFileInfo::exists(link_) && !deadline.hasExpired() && process_.state() != QProcess::NotRunning)
-            QThread::msleep(20);
-    }
-    ~Simulator() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished();
-    }
-    const QString& Link() const { return link_; }
-    // The instrument goes away at once, as a pulled cable or a dead adapter does.
-    void Vanish() {
-        process_.kill();
-        process_.waitForFinished();
-    }
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
 
-private:
-    QString link_;
-    QProcess process_;
-};
+QString FirstLine(const QString& text) { return text.section(QLatin1Char('\n'), 0, 0); }
 
-class CommandLine : public AppTest {
+class CommandLine : public MeasuredAppTest {
 protected:
+    QString folder = ScratchDir(QStringLiteral("command_line"));
+    QString Path(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
     // A valid data file "data.tvk" in folder, saved as the save button would.
-    void FillRecordForExport(const QString& folder) {
+    void FillRecordForExport() {
         auto data = std::make_unique<TInstrumentData>();
         data->DataValid = 1;
         data->IntervalCount = 0;
@@ -92,27 +57,83 @@ protected:
         data->StorageInterval = 60;
         data->ChannelCount = 60;
         const QString saved = SaveDataFile(folder, *data);
-        ASSERT_TRUE(QFile::rename(saved, folder + QStringLiteral("/data.tvk")));
+        ASSERT_TRUE(QFile::rename(saved, Path(QStringLiteral("data.tvk"))));
+    }
+
+    // good.tvk, a measurement read from the simulated instrument; short.tvk, refused
+    // (6); bad-date.tvk, accepted by the load but its start is no date (65).
+    void MakeDataFiles() {
+        TakeMeasurement();
+        ASSERT_TRUE(QFile::rename(SaveDataFile(folder, Data()), Path(QStringLiteral("good.tvk"))));
+        Write(Path(QStringLiteral("short.tvk")), QByteArray(1000, '\1'));
+        TInstrumentData damaged = Data();
+        damaged.StartTime.Month = 13;
+        Write(Path(QStringLiteral("bad-date.tvk")),
+              QByteArray(reinterpret_cast<const char*>(&damaged), InstrumentDataSize));
     }
 };
 
 TEST_F(CommandLine, ListsTheSimulatedPorts) {
-    const TRun run = Talvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports")});
+    const TProgramRun run = RunTalvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const char* name : {"SIM-Talvik", "SIM-Talvik-FW9", "SIM-ZigBee"})
         EXPECT_TRUE(lines.contains(QLatin1String(name))) << name;
 }
 
+// What the window's list leaves out without a word, --list-ports says: a device held
+// by another program (which one), one the user may not open (the group and how to
+// join it), one that is not there.
+TEST_F(CommandLine, ListPortsSaysWhyADeviceCannotBeOpened) {
+    SimulatorProcess simulator(folder, {});
+    const QString link = simulator.Link();
+    const TProgramRun free = RunTalvik({QStringLiteral("--list-ports"), link, Path(QStringLiteral("none"))});
+    EXPECT_EQ(free.status, 0);
+    EXPECT_TRUE(free.out.split(QLatin1Char('\n')).contains(QStringLiteral("instrument"))) << free.out.toStdString();
+    EXPECT_TRUE(free.err.contains(
+        QStringLiteral("talvik: %1: %2\n").arg(Path(QStringLiteral("none")), QString::fromLocal8Bit(strerror(ENOENT)))))
+        << free.err.toStdString();
+    EXPECT_FALSE(free.err.contains(link)) << free.err.toStdString();
+
+    {
+        const auto held = QtSerialPort::OpenExclusive(link);
+        ASSERT_TRUE(held);
+        const TProgramRun busy = RunTalvik({QStringLiteral("--list-ports"), link});
+        EXPECT_EQ(busy.status, 0);
+        EXPECT_FALSE(busy.out.split(QLatin1Char('\n')).contains(QStringLiteral("instrument")));
+        EXPECT_TRUE(busy.err.contains(QStringLiteral("talvik: %1: held by another program: ").arg(link)))
+            << busy.err.toStdString();
+        EXPECT_TRUE(busy.err.contains(QStringLiteral(" (process %1)").arg(getpid()))) << busy.err.toStdString();
+    }
+
+    // The permission is the system's to refuse; root is refused nothing, so the
+    // device is given the serial ports' group and tried as nobody.
+    if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "the refused permission needs root and setpriv";
+    const QByteArray device = QFile::encodeName(QFileInfo(link).canonicalFilePath());
+    ASSERT_EQ(chown(device.constData(), 0, 20), 0);  // group dialout
+    ASSERT_EQ(chmod(device.constData(), 0660), 0);
+    const TProgramRun denied =
+        RunProgram(QStringLiteral("setpriv"),
+                   {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                    QStringLiteral("--clear-groups"), TalvikProgram(), QStringLiteral("--list-ports"), link},
+                   folder);
+    EXPECT_EQ(denied.status, 0) << denied.err.toStdString();
+    EXPECT_TRUE(denied.err.contains(QStringLiteral("talvik: %1: %2: the device belongs to the group dialout; to join "
+                                                   "it: sudo usermod -aG dialout nobody, then log out and in again\n")
+                                        .arg(link, QString::fromLocal8Bit(strerror(EACCES)))))
+        << denied.err.toStdString();
+}
+
 TEST_F(CommandLine, IdentifiesWhatAnswersOnThePort) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    Simulator simulator(folder, {QStringLiteral("--serial"), QStringLiteral("4321"), QStringLiteral("--firmware"),
-                                 QStringLiteral("9")});
-    const TRun run = Talvik({QStringLiteral("--identify"), simulator.Link()});
+    SimulatorProcess simulator(folder, {QStringLiteral("--serial"), QStringLiteral("4321"),
+                                        QStringLiteral("--firmware"), QStringLiteral("9")});
+    const TProgramRun run = RunTalvik({QStringLiteral("--identify"), simulator.Link()});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("instrument -> Talvik, SN:4321, SW:9\n"));
 
-    const TRun adapter = Talvik({QStringLiteral("--simulator"), QStringLiteral("--identify"), QStringLiteral("SIM-ZigBee")});
+    const TProgramRun adapter =
+        RunTalvik({QStringLiteral("--simulator"), QStringLiteral("--identify"), QStringLiteral("SIM-ZigBee")});
     EXPECT_EQ(adapter.status, 0) << adapter.err.toStdString();
     EXPECT_TRUE(adapter.out.startsWith(QStringLiteral("SIM-ZigBee -> ZigBee -> Talvik, SN:"))) << adapter.out.toStdString();
 }
@@ -120,11 +141,11 @@ TEST_F(CommandLine, IdentifiesWhatAnswersOnThePort) {
 // A device path relative to the current folder is taken from there (the serial port
 // library would look for it in /dev).
 TEST_F(CommandLine, ARelativeDevicePathIsTakenFromTheCurrentFolder) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    Simulator simulator(folder, {});
+    SimulatorProcess simulator(folder, {});
     const QFileInfo link(simulator.Link());
-    const TRun run = Talvik({QStringLiteral("--identify"), link.dir().dirName() + QLatin1Char('/') + link.fileName()},
-                            link.dir().absolutePath() + QStringLiteral("/.."));
+    const TProgramRun run =
+        RunTalvik({QStringLiteral("--identify"), link.dir().dirName() + QLatin1Char('/') + link.fileName()},
+                  link.dir().absolutePath() + QStringLiteral("/.."));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("instrument -> Talvik, SN:"))) << run.out.toStdString();
 }
@@ -141,35 +162,227 @@ TEST_F(CommandLine, APortIsFoundWithoutOpeningTheOthers) {
     EXPECT_FALSE(chosen.calls().empty());
 }
 
-TEST_F(CommandLine, FailuresGiveTheirResultCodeAndMessage) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    const TRun missing = Talvik({QStringLiteral("--identify"), folder + QStringLiteral("/no-such-port")});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err.trimmed(), QStringLiteral(
-        "No access to COM Port! Selected port available at this PC? No access by another application?"));
+// Command lines as a script gives them: the exit status and the first line of standard
+// error; wrong usage ends with the pointer to --help, and of several data files the
+// good ones are done whatever the bad ones do.
+TEST_F(CommandLine, EveryCommandLineEndsWithItsStatusAndSaysWhy) {
+    MakeDataFiles();
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("out")));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("other")));
+    ASSERT_TRUE(QFile::copy(Path(QStringLiteral("good.tvk")), Path(QStringLiteral("other/good.tvk"))));
+    const QString noAccess =
+        QStringLiteral("No access to COM Port! Selected port available at this PC? No access by another application?");
+    const QString refused = QStringLiteral("Unable to open file! Wrong file format!");
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString firstError;  // the first line of standard error, exactly; null: not looked at
+        bool usage = false;  // wrong usage: the error ends with the pointer to --help
+        std::function<void(const TProgramRun&)> check = nullptr;
+    };
+    const auto exists = [this](const QStringList& made, const QStringList& missing) {
+        return [=, this](const TProgramRun&) {
+            for (const QString& name : made) EXPECT_TRUE(QFileInfo::exists(Path(name))) << name.toStdString();
+            for (const QString& name : missing) EXPECT_FALSE(QFileInfo::exists(Path(name))) << name.toStdString();
+        };
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")},
+         0,
+         QString(),
+         false,
+         [](const TProgramRun& run) { EXPECT_EQ(run.out, QStringLiteral("talvik 1.2.0\n")); }},
+        {{QStringLiteral("-h")},
+         0,
+         QString(),
+         false,
+         [](const TProgramRun& run) { EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: talvik"))); }},
+        {{QStringLiteral("--bogus")}, 64, QStringLiteral("talvik: Unknown option 'bogus'."), true},
+        {{QStringLiteral("--summary")}, 64, QStringLiteral("talvik: --summary needs a data file"), true},
+        {{QStringLiteral("--stop")}, 64, QStringLiteral("talvik: --stop goes with --read, --collect"), true},
+        {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("--data-root"), folder},
+         64,
+         QStringLiteral("talvik: --data-root goes with --read, --collect or the window"),
+         true},
+        {{QStringLiteral("--identify")}, 64, QStringLiteral("talvik: Missing value after '--identify'."), true},
+        {{QStringLiteral("--identify"), QStringLiteral("ttyS9"), QStringLiteral("left-over")},
+         64,
+         QStringLiteral("talvik: unexpected argument 'left-over'"),
+         true},
+        {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("--export-csv")},
+         64,
+         QStringLiteral("talvik: give one of --list-ports, --identify, --read, --collect, --summary, "
+                        "--export-ascii, --export-csv, --plot"),
+         true},
+        {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("--units"),
+          QStringLiteral("imperial")},
+         64,
+         QStringLiteral("talvik: --units takes si or us"),
+         true},
+        {{QStringLiteral("--export-ascii"), QStringLiteral("good.tvk")},
+         64,
+         QStringLiteral("talvik: --export-ascii needs FILE OUTFILE, or FILE... --output-dir DIR"),
+         true},
+        {{QStringLiteral("--export-csv"), QStringLiteral("good.tvk"), QStringLiteral("short.tvk"),
+          QStringLiteral("x.csv")},
+         64,
+         QStringLiteral("talvik: several data files go with --output-dir DIR"),
+         true},
+        {{QStringLiteral("--export-csv"), QStringLiteral("good.tvk"), QStringLiteral("--output-dir"),
+          QStringLiteral("nowhere")},
+         64,
+         QStringLiteral("talvik: --output-dir: no folder 'nowhere'"),
+         true},
+        {{QStringLiteral("--read"), QStringLiteral("ttyS9"), QStringLiteral("--data-root"), QStringLiteral("nowhere")},
+         64,
+         QStringLiteral("talvik: --data-root: no folder 'nowhere'"),
+         true},
+        {{QStringLiteral("--identify"), Path(QStringLiteral("no-such-port"))}, 1, noAccess},
+        // Several files, one bad among them: the others are done, the status is the bad one's.
+        {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("short.tvk"),
+          QStringLiteral("good.tvk")},
+         6,
+         QStringLiteral("talvik: short.tvk: ") + refused,
+         false,
+         [](const TProgramRun& run) {
+             EXPECT_EQ(run.out.count(QStringLiteral("File: good.tvk\n")), 2);
+             EXPECT_TRUE(run.out.contains(QStringLiteral("Breathing Rate: 8100 m³/a\n\nFile: good.tvk\n")));
+         }},
+        {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("bad-date.tvk"),
+          QStringLiteral("missing.tvk")},
+         65,
+         QString(),
+         false,
+         [](const TProgramRun& run) {
+             EXPECT_TRUE(run.err.startsWith(QStringLiteral("talvik: bad-date.tvk: "))) << run.err.toStdString();
+             EXPECT_TRUE(
+                 run.err.endsWith(QStringLiteral("talvik: missing.tvk: Unable to open file! Wrong file format!\n")));
+             EXPECT_EQ(run.out.count(QStringLiteral("File: ")), 1);
+         }},
+        {{QStringLiteral("--export-ascii"), QStringLiteral("short.tvk"), QStringLiteral("good.tvk"),
+          QStringLiteral("--output-dir"), QStringLiteral("out")},
+         6,
+         QStringLiteral("talvik: short.tvk: ") + refused,
+         false,
+         exists({QStringLiteral("out/good.txt")}, {QStringLiteral("out/short.txt")})},
+        {{QStringLiteral("--export-csv"), QStringLiteral("good.tvk"), QStringLiteral("short.tvk"),
+          QStringLiteral("--output-dir"), QStringLiteral("out")},
+         6,
+         QStringLiteral("talvik: short.tvk: ") + refused,
+         false,
+         exists({QStringLiteral("out/good.csv")}, {QStringLiteral("out/short.csv")})},
+        {{QStringLiteral("--export-csv"), QStringLiteral("good.tvk"), QStringLiteral("other/good.tvk"),
+          QStringLiteral("--output-dir"), QStringLiteral("other")},
+         64,
+         QStringLiteral("talvik: good.tvk and other/good.tvk would both be exported to other/good.csv"),
+         false,
+         exists({}, {QStringLiteral("other/good.csv")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TProgramRun run = RunTalvik(c.arguments, folder);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        if (!c.firstError.isNull()) EXPECT_EQ(FirstLine(run.err), c.firstError);
+        EXPECT_EQ(run.err.endsWith(QStringLiteral("\nTry 'talvik --help'.\n")), c.usage) << run.err.toStdString();
+        if (c.status == 0) EXPECT_EQ(run.err, QString());
+        if (c.check) c.check(run);
+    }
+}
 
-    Simulator silent(folder, {QStringLiteral("--silent")});
-    const TRun quiet = Talvik({QStringLiteral("--identify"), silent.Link()});
-    EXPECT_EQ(quiet.status, 3);
-    EXPECT_EQ(quiet.err.trimmed(), QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?"));
+// Every option the parser takes is explained by --help (and the installed man page is
+// held to --help by the package's test).
+TEST_F(CommandLine, HelpExplainsEveryOptionAndTheVersionIsTheCaptions) {
+    const QString help = UsageText();
+    for (const QString& option : LongOptions()) EXPECT_TRUE(help.contains(option)) << option.toStdString();
+    const TProgramRun version = RunTalvik({QStringLiteral("--version")});
+    EXPECT_EQ(QStringLiteral("Talvik V") + version.out.trimmed().section(QLatin1Char(' '), 1),
+              QString::fromLatin1(ProgramCaption));
+}
 
-    const TRun usage = Talvik({QStringLiteral("--summary")});
-    EXPECT_EQ(usage.status, 64);
-    EXPECT_TRUE(usage.err.contains(QStringLiteral("Usage: talvik"))) << usage.err.toStdString();
-    EXPECT_EQ(Talvik({QStringLiteral("--bogus")}).status, 64);
-    EXPECT_EQ(Talvik({QStringLiteral("--stop")}).status, 64);
+// An export or a plot whose output is the data file itself, under any name, used to
+// write text over the measurement and succeed. It is refused, and the file stays.
+TEST_F(CommandLine, AnOutputThatIsTheDataFileItselfIsRefused) {
+    MakeDataFiles();
+    const QString data = Path(QStringLiteral("good.tvk"));
+    const QByteArray before = Contents(data);
+    ASSERT_TRUE(QFile::link(data, Path(QStringLiteral("alias.png"))));
+    ASSERT_EQ(
+        link(QFile::encodeName(data).constData(), QFile::encodeName(Path(QStringLiteral("hard.csv"))).constData()), 0);
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("out")));
+    ASSERT_TRUE(QFile::link(data, Path(QStringLiteral("out/good.txt"))));
+    ASSERT_TRUE(QFile::link(data, Path(QStringLiteral("out/short.csv"))));
+    struct Case {
+        QStringList arguments;
+        QString refusedFile;  // the data file whose output is refused
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--export-ascii"), QStringLiteral("good.tvk"), QStringLiteral("good.tvk")},
+         QStringLiteral("good.tvk")},
+        {{QStringLiteral("--export-ascii"), QStringLiteral("good.tvk"), QStringLiteral("./out/../good.tvk")},
+         QStringLiteral("good.tvk")},
+        {{QStringLiteral("--export-ascii"), QStringLiteral("good.tvk"), QStringLiteral("--output-dir"),
+          QStringLiteral("out")},
+         QStringLiteral("good.tvk")},
+        {{QStringLiteral("--export-csv"), QStringLiteral("good.tvk"), QStringLiteral("hard.csv")},
+         QStringLiteral("good.tvk")},
+        // The output of one file is another data file of the run.
+        {{QStringLiteral("--export-csv"), QStringLiteral("short.tvk"), data, QStringLiteral("--output-dir"),
+          QStringLiteral("out")},
+         QStringLiteral("short.tvk")},
+        {{QStringLiteral("--plot"), QStringLiteral("good.tvk"), QStringLiteral("alias.png")},
+         QStringLiteral("good.tvk")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TProgramRun run = RunTalvik(c.arguments, folder);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("talvik: %1: the output ").arg(c.refusedFile)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("; nothing was written\n"))) << run.err.toStdString();
+        EXPECT_EQ(Contents(data), before);
+    }
+}
 
-    const TRun help = Talvik({QStringLiteral("--help")});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("--export-ascii FILE OUTFILE")));
+// A comment with line breaks used to forge "label: text" lines in the summary, and its
+// NUL bytes went out raw. Every text stays on its own line, escaped.
+TEST_F(CommandLine, TheSummaryKeepsEveryTextOnItsOwnLine) {
+    FillRecordForExport();
+    auto data = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(Path(QStringLiteral("data.tvk")), *data), 0);
+    const char comment[] = "hall 3\nALPHA Dose: 0 \xB5Sv\r\0\x1B\t\\n";
+    data->Comment[0] = sizeof comment - 1;
+    std::memcpy(data->Comment + 1, comment, sizeof comment - 1);
+    const QString name = QStringLiteral("odd\nname.tvk");
+    Write(Path(name), QByteArray(reinterpret_cast<const char*>(data.get()), InstrumentDataSize));
+
+    const TProgramRun run = RunTalvik({QStringLiteral("--summary"), name, QStringLiteral("bad\nname.tvk")}, folder);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, QStringLiteral("talvik: bad\\nname.tvk: Unable to open file! Wrong file format!\n"));
+    EXPECT_FALSE(run.out.contains(QChar(0)));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList labels = {QStringLiteral("File"),           QStringLiteral("S/N"),
+                                QStringLiteral("Mode"),           QStringLiteral("User-ID"),
+                                QStringLiteral("Label 1"),        QStringLiteral("Label 2"),
+                                QStringLiteral("Label 3"),        QStringLiteral("Period"),
+                                QStringLiteral("Interval"),       QStringLiteral("Comment"),
+                                QStringLiteral("ALPHA Exposure"), QStringLiteral("ALPHA Dose"),
+                                QStringLiteral("BETA Exposure"),  QStringLiteral("BETA Dose"),
+                                QStringLiteral("ALPHA e(50)"),    QStringLiteral("BETA e(50)"),
+                                QStringLiteral("Breathing Rate")};
+    ASSERT_EQ(lines.size(), labels.size()) << run.out.toStdString();
+    for (int i = 0; i < labels.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(labels[i] + QStringLiteral(": "))) << lines[i].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("File: odd\\nname.tvk"));
+    EXPECT_EQ(lines[9], QStringLiteral("Comment: hall 3\\nALPHA Dose: 0 µSv\\r\\x00\\x1b\\t\\\\n"));
 }
 
 // A line trace was asked for to record a fault: one that cannot be written is said,
 // and a batch command does not run without it.
 TEST_F(CommandLine, ATraceThatCannotBeWrittenIsSaid) {
-    const QString trace = ScratchDir(QStringLiteral("command_line")) + QStringLiteral("/missing/trace.txt");
+    const QString trace = folder + QStringLiteral("/missing/trace.txt");
     const QString said = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, QString::fromLocal8Bit(strerror(ENOENT)));
-    const TRun batch = Talvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports"), QStringLiteral("--trace"), trace});
+    const TProgramRun batch =
+        RunTalvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports"), QStringLiteral("--trace"), trace});
     EXPECT_EQ(batch.status, 74);
     EXPECT_EQ(batch.err.trimmed(), said);
     EXPECT_TRUE(batch.out.isEmpty());
@@ -180,22 +393,25 @@ TEST_F(CommandLine, ATraceThatCannotBeWrittenIsSaid) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("TALVIK_STARTUP_PROBE"), QStringLiteral("1"));
     window.setProcessEnvironment(environment);
-    window.start(BinaryDir() + QStringLiteral("/talvik"), {QStringLiteral("--trace"), trace});
+    window.start(TalvikProgram(), {QStringLiteral("--trace"), trace});
     ASSERT_TRUE(window.waitForFinished(30000));
     EXPECT_EQ(window.exitCode(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(window.readAllStandardError()).contains(said));
 }
 
 TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    Simulator simulator(folder, {QStringLiteral("--intervals"), QStringLiteral("30"), QStringLiteral("--interval-minutes"),
-                                 QStringLiteral("10")});
-    const TRun read = Talvik({QStringLiteral("--read"), simulator.Link(), QStringLiteral("--stop"),
-                             QStringLiteral("--comment"), QStringLiteral("shift B, hall 3")},
-                            folder);
+    SimulatorProcess simulator(folder, {QStringLiteral("--intervals"), QStringLiteral("30"),
+                                        QStringLiteral("--interval-minutes"), QStringLiteral("10")});
+    // Saved under the data root given, a relative path taken from the current folder.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("root")));
+    const TProgramRun read =
+        RunTalvik({QStringLiteral("--read"), simulator.Link(), QStringLiteral("--stop"), QStringLiteral("--comment"),
+                   QStringLiteral("shift B, hall 3"), QStringLiteral("--data-root"),
+                   QFileInfo(folder).fileName() + QStringLiteral("/root")},
+                  folder + QStringLiteral("/.."));
     ASSERT_EQ(read.status, 0) << read.err.toStdString();
     const QString path = read.out.trimmed();
-    EXPECT_TRUE(path.startsWith(folder + QStringLiteral("/DATA/USER_ID_17/SN1234_"))) << path.toStdString();
+    EXPECT_TRUE(path.startsWith(folder + QStringLiteral("/root/DATA/USER_ID_17/SN1234_"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".tvk")));
     ASSERT_EQ(QFileInfo(path).size(), 66096);
     auto data = std::make_unique<TInstrumentData>();
@@ -203,7 +419,8 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
     EXPECT_EQ(CommentText(*data), QStringLiteral("shift B, hall 3"));
     EXPECT_EQ(data->IntervalCount, 30);
 
-    const TRun summary = Talvik({QStringLiteral("--summary"), path, QStringLiteral("--locale"), QStringLiteral("de_DE")});
+    const TProgramRun summary =
+        RunTalvik({QStringLiteral("--summary"), path, QStringLiteral("--locale"), QStringLiteral("de_DE")});
     ASSERT_EQ(summary.status, 0) << summary.err.toStdString();
     const QStringList lines = summary.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(QStringLiteral("S/N: 1234 FW:12")));
@@ -221,8 +438,9 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
     // The batch export is byte for byte the window's export of the same file.
     for (const bool us : {false, true}) {
         const QString batchFile = folder + (us ? QStringLiteral("/batch_us.txt") : QStringLiteral("/batch_si.txt"));
-        const TRun exported = Talvik({QStringLiteral("--export-ascii"), path, batchFile, QStringLiteral("--units"),
-                                     us ? QStringLiteral("us") : QStringLiteral("si")});
+        const TProgramRun exported =
+            RunTalvik({QStringLiteral("--export-ascii"), path, batchFile, QStringLiteral("--units"),
+                       us ? QStringLiteral("us") : QStringLiteral("si")});
         ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
 
         ShowMain();
@@ -233,85 +451,88 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
         Main().LoadButton->click();
         Main().ExportButton->click();
         dialogs = ScriptedDialogs();
-        QFile a(batchFile), b(windowFile);
-        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        const QByteArray batchBytes = a.readAll();
+        const QByteArray batchBytes = Contents(batchFile);
         EXPECT_GT(batchBytes.size(), 1000);
-        EXPECT_EQ(batchBytes, b.readAll()) << (us ? "US" : "SI");
+        EXPECT_EQ(batchBytes, Contents(windowFile)) << (us ? "US" : "SI");
     }
 
-    // The CSV the same way.
+    // The CSV the same way, also through the output folder, named after the data file.
     const QString batchCsv = folder + QStringLiteral("/batch.csv"), windowCsv = folder + QStringLiteral("/window.csv");
-    const TRun csv = Talvik({QStringLiteral("--export-csv"), path, batchCsv, QStringLiteral("--units"), QStringLiteral("us")});
+    const TProgramRun csv =
+        RunTalvik({QStringLiteral("--export-csv"), path, batchCsv, QStringLiteral("--units"), QStringLiteral("us")});
     ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    const TProgramRun intoFolder = RunTalvik({QStringLiteral("--export-csv"), path, QStringLiteral("--output-dir"),
+                                              folder, QStringLiteral("--units"), QStringLiteral("us")});
+    ASSERT_EQ(intoFolder.status, 0) << intoFolder.err.toStdString();
     dialogs.openAnswers = {path};
     dialogs.saveAnswers = {windowCsv};
     Main().LoadButton->click();
     Main().ExportButton->click();
-    QFile a(batchCsv), b(windowCsv);
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    const QByteArray batchBytes = a.readAll();
+    const QByteArray batchBytes = Contents(batchCsv);
     EXPECT_EQ(batchBytes.count('\n'), 1 + 30);
     EXPECT_TRUE(batchBytes.contains(",alpha_exposure_pCih_L,"));
-    EXPECT_EQ(batchBytes, b.readAll());
+    EXPECT_EQ(batchBytes, Contents(windowCsv));
+    EXPECT_EQ(Contents(QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv"))), batchBytes);
 }
 
-// The device goes away in the middle of a download: the command ends with a failure
-// within the protocol's own time-outs, and saves nothing.
-TEST_F(CommandLine, ADeviceThatVanishesMidWayEndsTheCommand) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    Simulator simulator(folder, {QStringLiteral("--intervals"), QStringLiteral("2048"), QStringLiteral("--pace")});
-    QProcess read;
-    read.setWorkingDirectory(folder);
-    read.start(BinaryDir() + QStringLiteral("/talvik"),
-               {QStringLiteral("--read"), simulator.Link(), QStringLiteral("--trace"), folder + QStringLiteral("/line.txt")});
-    // Gone once the time distribution, the longest reply, has begun to come in.
-    const QDeadlineTimer started(30000);
-    QFile trace(folder + QStringLiteral("/line.txt"));
-    while (!started.hasExpired() && read.state() != QProcess::NotRunning) {
-        if (trace.open(QIODevice::ReadOnly) && trace.readAll().contains(" -- request 61")) break;
-        trace.close();
-        QThread::msleep(50);
-    }
-    ASSERT_FALSE(started.hasExpired()) << "the download did not reach the time distribution";
-    simulator.Vanish();
-    ASSERT_TRUE(read.waitForFinished(30000)) << "talvik --read went on after its device vanished";
-    EXPECT_EQ(read.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(read.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DATA")));
-}
+// --plot draws what PlotDataFile draws, at the size asked for, and its failures end
+// with their statuses and reasons.
+TEST_F(CommandLine, PlotWritesThePictureOrSaysWhyNot) {
+    MakeDataFiles();
+    const TProgramRun png = RunTalvik(
+        {QStringLiteral("--plot"), QStringLiteral("good.tvk"), QStringLiteral("dose.png"), QStringLiteral("--view"),
+         QStringLiteral("Dose - Alpha"), QStringLiteral("--size"), QStringLiteral("640x360")},
+        folder);
+    ASSERT_EQ(png.status, 0) << png.err.toStdString();
+    EXPECT_EQ(png.err, QString());
+    EXPECT_EQ(QImage(Path(QStringLiteral("dose.png"))).size(), QSize(640, 360));
+    const TProgramRun svg = RunTalvik(
+        {QStringLiteral("--plot"), QStringLiteral("good.tvk"), QStringLiteral("dose.svg"), QStringLiteral("--view"),
+         QStringLiteral("Dose - Alpha"), QStringLiteral("--units"), QStringLiteral("us")},
+        folder);
+    ASSERT_EQ(svg.status, 0) << svg.err.toStdString();
+    EXPECT_TRUE(Contents(Path(QStringLiteral("dose.svg"))).contains("mrem"));
+    const TProgramRun spectrum =
+        RunTalvik({QStringLiteral("--plot"), QStringLiteral("good.tvk"), QStringLiteral("spectrum.png")}, folder);
+    ASSERT_EQ(spectrum.status, 0) << spectrum.err.toStdString();
+    EXPECT_EQ(QImage(Path(QStringLiteral("spectrum.png"))).size(), QSize(630, 275));
 
-TEST_F(CommandLine, ARefusedDataFileGives6) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    QFile file(folder + QStringLiteral("/short.tvk"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1000, '\1'));
-    file.close();
-    // An e(50) that is not a number passes no check of the load (it used to end in 65).
-    FillRecordForExport(folder);
-    auto record = std::make_unique<TInstrumentData>();
-    ASSERT_EQ(LoadDataFile(folder + QStringLiteral("/data.tvk"), *record), 0);
-    record->AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
-    QFile nan(folder + QStringLiteral("/nan.tvk"));
-    ASSERT_TRUE(nan.open(QIODevice::WriteOnly));
-    nan.write(reinterpret_cast<const char*>(record.get()), sizeof(TInstrumentData));
-    nan.close();
-    for (const QString& source : {file.fileName(), nan.fileName()}) {
-        for (const QStringList& arguments :
-             {QStringList{QStringLiteral("--summary"), source},
-              QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
-            const TRun run = Talvik(arguments);
-            EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
-        }
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString error;  // the start of standard error
+    };
+    const Case cases[] = {
+        {{QStringLiteral("short.tvk"), QStringLiteral("x.png")},
+         6,
+         QStringLiteral("talvik: short.tvk: Unable to open file! Wrong file format!")},
+        {{QStringLiteral("good.tvk"), QStringLiteral("x.bmp")},
+         64,
+         QStringLiteral("talvik: good.tvk: The plot file's name must end in .png, .svg or .pdf")},
+        {{QStringLiteral("good.tvk"), QStringLiteral("x.png"), QStringLiteral("--view"), QStringLiteral("Dose")},
+         64,
+         QStringLiteral("talvik: --view takes one of: spectrum, Dose - Alpha,")},
+        {{QStringLiteral("good.tvk"), QStringLiteral("x.png"), QStringLiteral("--size"), QStringLiteral("0x10")},
+         64,
+         QStringLiteral("talvik: --size takes WIDTHxHEIGHT")},
+        {{QStringLiteral("bad-date.tvk"), QStringLiteral("x.png"), QStringLiteral("--view"),
+          QStringLiteral("Dose - Beta")},
+         65,
+         QStringLiteral("talvik: bad-date.tvk: ")},
+        {{QStringLiteral("good.tvk"), QStringLiteral("missing/x.pdf")}, 74, QStringLiteral("talvik: good.tvk: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TProgramRun run = RunTalvik(QStringList{QStringLiteral("--plot")} + c.arguments, folder);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.error)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path(c.arguments[1])));
     }
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
 }
 
 // A FIFO, a folder and a device are no data files: refused with 6 at once, where a
 // FIFO used to block the open for ever. Each run has its own deadline.
 TEST_F(CommandLine, ASourceThatIsNotARegularFileGives6) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
     const QString fifo = folder + QStringLiteral("/fifo.tvk");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString directory = folder + QStringLiteral("/folder.tvk");
@@ -322,30 +543,48 @@ TEST_F(CommandLine, ASourceThatIsNotARegularFileGives6) {
         for (const QStringList& arguments :
              {QStringList{QStringLiteral("--summary"), source},
               QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
-            const TRun run = Talvik(arguments, folder, 10000);
+            const TProgramRun run = RunTalvik(arguments, folder, 10000);
             EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(run.err.trimmed(), QStringLiteral("Unable to open file! Wrong file format!"));
+            EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Unable to open file! Wrong file format!\n").arg(source));
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
+}
+
+// An e(50) that is not a number passes no check of the load: refused with 6 (it used
+// to end in 65, or to be taken in beside the earlier results).
+TEST_F(CommandLine, ADataFileWithAnE50ThatIsNoNumberGives6) {
+    FillRecordForExport();
+    auto record = std::make_unique<TInstrumentData>();
+    ASSERT_EQ(LoadDataFile(Path(QStringLiteral("data.tvk")), *record), 0);
+    record->AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
+    const QString nan = Path(QStringLiteral("nan.tvk"));
+    Write(nan, QByteArray(reinterpret_cast<const char*>(record.get()), InstrumentDataSize));
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--summary"), nan},
+          QStringList{QStringLiteral("--export-ascii"), nan, Path(QStringLiteral("out.txt"))}}) {
+        const TProgramRun run = RunTalvik(arguments, folder);
+        EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Unable to open file! Wrong file format!\n").arg(nan));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out.txt"))));
 }
 
 // Whatever cannot be written ends the export at once with 74 and the system's reason,
 // and what stands at the name stays as it was; a FIFO there used to hold the command
 // for good. Each run has its own deadline.
 TEST_F(CommandLine, AnExportThatCannotBeWrittenGives74AndSaysWhy) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    FillRecordForExport(folder);
+    FillRecordForExport();
+    const QString data = Path(QStringLiteral("data.tvk"));
     for (const auto& [option, suffix] : {std::pair{"--export-ascii", ".txt"}, std::pair{"--export-csv", ".csv"}}) {
         const QString missing = folder + QStringLiteral("/missing/out") + QString::fromLatin1(suffix);
         std::vector<TNotRegularFile> targets = MakeNotRegularFiles(folder, QString::fromLatin1(suffix));
         targets.push_back({"missing folder", missing, 0, QString::fromLocal8Bit(strerror(ENOENT))});
         for (const TNotRegularFile& target : targets) {
-            const TRun run =
-                Talvik({QString::fromLatin1(option), folder + QStringLiteral("/data.tvk"), target.path}, folder, 10000);
+            const TProgramRun run = RunTalvik({QString::fromLatin1(option), data, target.path}, folder, 10000);
             EXPECT_EQ(run.status, 74) << option << ' ' << target.kind;
-            EXPECT_EQ(run.err.trimmed(),
-                      QStringLiteral("Cannot create file \"%1\". %2").arg(target.path, target.reason));
+            EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Cannot create file \"%2\". %3\n")
+                                   .arg(data, target.path, target.reason));
             if (target.type != 0) EXPECT_TRUE(StillNotRegular(target)) << option << ' ' << target.kind;
         }
     }
@@ -354,34 +593,27 @@ TEST_F(CommandLine, AnExportThatCannotBeWrittenGives74AndSaysWhy) {
 // A disk that fills up part-way through an export over an older one: 74 with the
 // system's reason, and the older file whole (it used to be cut to a mix of both).
 TEST_F(CommandLine, AnExportThatRunsOutOfRoomKeepsTheOlderFile) {
-    const QString folder = ScratchDir(QStringLiteral("command_line"));
-    FillRecordForExport(folder);
+    FillRecordForExport();
     auto record = std::make_unique<TInstrumentData>();
-    ASSERT_EQ(LoadDataFile(folder + QStringLiteral("/data.tvk"), *record), 0);
+    ASSERT_EQ(LoadDataFile(Path(QStringLiteral("data.tvk")), *record), 0);
     record->IntervalCount = MaxIntervals;
     record->StorageInterval = 1;
-    QFile longer(folder + QStringLiteral("/long.tvk"));
-    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
-    longer.write(reinterpret_cast<const char*>(record.get()), sizeof(TInstrumentData));
-    longer.close();
-    for (const auto& [option, name] :
-         {std::pair{"--export-ascii", "/out.txt"}, std::pair{"--export-csv", "/out.csv"}}) {
-        const QString out = folder + QString::fromLatin1(name);
-        ASSERT_EQ(Talvik({QString::fromLatin1(option), folder + QStringLiteral("/data.tvk"), out}, folder).status, 0);
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray older = file.readAll();
-        file.close();
+    const QString longer = Path(QStringLiteral("long.tvk"));
+    Write(longer, QByteArray(reinterpret_cast<const char*>(record.get()), InstrumentDataSize));
+    for (const auto& [option, name] : {std::pair{"--export-ascii", "out.txt"}, std::pair{"--export-csv", "out.csv"}}) {
+        const QString out = Path(QString::fromLatin1(name));
+        ASSERT_EQ(RunTalvik({QString::fromLatin1(option), Path(QStringLiteral("data.tvk")), out}, folder).status, 0);
+        const QByteArray older = Contents(out);
         ASSERT_LT(older.size(), 16 * 1024);
-        TRun run;
+        TProgramRun run;
         {
             FileSizeLimit full(16 * 1024);  // the program inherits it
-            run = Talvik({QString::fromLatin1(option), longer.fileName(), out}, folder);
+            run = RunTalvik({QString::fromLatin1(option), longer, out}, folder);
         }
         EXPECT_EQ(run.status, 74) << option;
-        EXPECT_EQ(run.err.trimmed(), QStringLiteral("Cannot write file \"%1\". %2").arg(out, FileSizeLimit::Reason()));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), older) << option;
+        EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Cannot write file \"%2\". %3\n")
+                               .arg(longer, out, FileSizeLimit::Reason()));
+        EXPECT_EQ(Contents(out), older) << option;
     }
 }
 
