@@ -30,8 +30,14 @@ bool ParseRegisterAddress(const QString& text, TRegisterAddress& address, QStrin
         address.Database = url.path().mid(1);
         // Further libpq settings (sslmode, connect_timeout, ...) as the driver takes them.
         QStringList options;
-        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        bool timeoutGiven = qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT");
+        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
             options << key + QLatin1Char('=') + value;
+            timeoutGiven = timeoutGiven || key == QLatin1String("connect_timeout");
+        }
+        // A server that cannot be reached (a host that drops the packets) would hold the
+        // window for the system's TCP time-out, minutes; ten seconds tell the user sooner.
+        if (!timeoutGiven) options << QStringLiteral("connect_timeout=10");
         address.Options = options.join(QLatin1Char(';'));
         return true;
     }

@@ -380,8 +380,10 @@ TEST(RegisterAddressText, Forms) {
     EXPECT_EQ(address.Host, QStringLiteral("db.site"));
     EXPECT_EQ(address.Port, 5433);
     EXPECT_EQ(address.Database, QStringLiteral("doses"));
-    EXPECT_EQ(address.Options, QStringLiteral("sslmode=require"));
+    EXPECT_EQ(address.Options, QStringLiteral("sslmode=require;connect_timeout=10"));
     EXPECT_EQ(address.Text(), QStringLiteral("postgresql://rpo@db.site:5433/doses"));  // no password in messages
+    ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgresql://db.site/doses?connect_timeout=3"), address, error));
+    EXPECT_EQ(address.Options, QStringLiteral("connect_timeout=3"));
     ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgres://"), address, error));  // all from PGHOST, PGUSER, ...
     EXPECT_TRUE(address.Host.isEmpty() && address.Database.isEmpty() && address.Port == -1);
     ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("sqlite:/var/lib/doses.sqlite"), address, error));
