@@ -5,17 +5,23 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "ops/Presentation.h"
 #include "link/CorvexAccess.h"
+#include "ops/Presentation.h"
 #include "platform/Clock.h"
 #include "platform/MemorySerialPort.h"
 #include "platform/SerialPort.h"
 #include "simulator/SimBench.h"
 
 QStringList FullMeasurementArguments() {
-    return {QStringLiteral("--model"), QStringLiteral("3"), QStringLiteral("--firmware"), QStringLiteral("12"),
-            QStringLiteral("--intervals"), QStringLiteral("2048"), QStringLiteral("--interval-minutes"),
-            QStringLiteral("10"), QStringLiteral("--stopped")};
+    return {QStringLiteral("--model"),
+            QStringLiteral("3"),
+            QStringLiteral("--firmware"),
+            QStringLiteral("12"),
+            QStringLiteral("--intervals"),
+            QStringLiteral("2048"),
+            QStringLiteral("--interval-minutes"),
+            QStringLiteral("10"),
+            QStringLiteral("--stopped")};
 }
 
 uint8_t DownloadFullMeasurement(TInstrumentData& data) {

@@ -17,7 +17,6 @@
 #include <QPainter>
 
 #include "BenchMeasurement.h"
-#include "ops/DataFiles.h"
 #include "core/MainWindow.h"
 #include "core/SpectrumPlot.h"
 #include "core/TalvikMain.h"
@@ -25,6 +24,7 @@
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
 #include "gui/Fonts.h"
+#include "ops/DataFiles.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
@@ -105,8 +105,8 @@ void BM_PaintTimeDistribution(benchmark::State& state) {
         image.fill(Qt::white);
         QPainter painter(&image);
         TPlotGeometry geometry;
-        PaintTimeDistribution(painter, image.width(), image.height(), &Results(), view, errorBars,
-                              ViewEntry(view), geometry);
+        PaintTimeDistribution(painter, image.width(), image.height(), &Results(), view, errorBars, ViewEntry(view),
+                              geometry);
     }
     state.SetLabel(FrameGoal);
 }
@@ -224,8 +224,7 @@ BENCHMARK(BM_UnitSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_WriteAsciiExport(benchmark::State& state) {
     const QString path = BenchScratchDir() + QStringLiteral("/export.txt");
-    for (auto _ : state)
-        WriteAsciiExport(path, QStringLiteral("measurement.tvk"), Data(), UnitsSI, Results());
+    for (auto _ : state) WriteAsciiExport(path, QStringLiteral("measurement.tvk"), Data(), UnitsSI, Results());
     state.SetLabel(FrameGoal);
 }
 BENCHMARK(BM_WriteAsciiExport)->Unit(benchmark::kMillisecond);
@@ -275,8 +274,9 @@ public:
             const Case& times = cases_[name];
             const std::string which =
                 count > 1 ? " (slowest of " + std::to_string(count) + ": " + name.substr(name.find('/') + 1) + ")" : "";
-            const char* verdict = times.real <= FrameMs ? "ok" : times.cpu <= FrameMs ? "ok on cpu only (busy machine?)"
-                                                                                        : "MISSED";
+            const char* verdict = times.real <= FrameMs  ? "ok"
+                                  : times.cpu <= FrameMs ? "ok on cpu only (busy machine?)"
+                                                         : "MISSED";
             std::printf("ROW\t%s\t%.2f ms, cpu %.2f ms%s\tone frame %.0f ms\t<= %.0f ms\t%s\n", family.c_str(),
                         times.real, times.cpu, which.c_str(), FrameMs, FrameMs, verdict);
         }
@@ -295,8 +295,7 @@ private:
 bool PrepareMeasurement() {
     const uint8_t result = DownloadFullMeasurement(Data());
     if (result != 0 || Data().IntervalCount != MaxIntervals) {
-        std::fprintf(stderr, "the simulated download gave result %d with %d intervals\n", result,
-                     Data().IntervalCount);
+        std::fprintf(stderr, "the simulated download gave result %d with %d intervals\n", result, Data().IntervalCount);
         return false;
     }
     fixture->coefficients = FullMeasurementCoefficients(Data(), UnitsSI);

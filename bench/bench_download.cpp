@@ -25,8 +25,8 @@
 #include "BenchMeasurement.h"
 #include "link/CorvexAccess.h"
 #include "link/LineTrace.h"
-#include "windows/ProgressDisplay.h"
 #include "platform/SerialPort.h"
+#include "windows/ProgressDisplay.h"
 
 namespace {
 
@@ -189,11 +189,12 @@ int main(int argc, char** argv) {
         }
         const double floorMs = run.line.FloorMs();
         const double ratio = run.elapsedMs / floorMs;
-        std::printf("download %d of %d: %lld ms; floor %.0f ms (%d requests: %lld ms of pauses and paced bytes; "
-                    "%lld reply bytes: %.0f ms); ratio %.4f\n",
-                    k + 1, runs, static_cast<long long>(run.elapsedMs), floorMs, run.line.requests,
-                    static_cast<long long>(run.line.requestMs), static_cast<long long>(run.line.replyBytes),
-                    run.line.replyBytes * ReplyMsPerByte, ratio);
+        std::printf(
+            "download %d of %d: %lld ms; floor %.0f ms (%d requests: %lld ms of pauses and paced bytes; "
+            "%lld reply bytes: %.0f ms); ratio %.4f\n",
+            k + 1, runs, static_cast<long long>(run.elapsedMs), floorMs, run.line.requests,
+            static_cast<long long>(run.line.requestMs), static_cast<long long>(run.line.replyBytes),
+            run.line.replyBytes * ReplyMsPerByte, ratio);
         if (ratio > worstRatio) {
             worstRatio = ratio;
             worst = run;
@@ -205,12 +206,12 @@ int main(int argc, char** argv) {
     if (failed) return 1;
 
     const double floorMs = worst.line.FloorMs();
-    const double buffersKiB =
-        (sizeof(TReplyStore) + sizeof(TJoinedReply) + sizeof(TDownloadRecord)) / 1024.0;
+    const double buffersKiB = (sizeof(TReplyStore) + sizeof(TJoinedReply) + sizeof(TDownloadRecord)) / 1024.0;
     const double grewKiB = std::max(0L, worst.peakKiB - worst.rssBeforeKiB);
-    std::printf("peak memory %.1f MiB (ru_maxrss), %.1f MiB more than before the download; the download's own "
-                "buffers (reply store, joined data, download record) are %.1f MiB\n",
-                MiB(worst.peakKiB), MiB(grewKiB), MiB(buffersKiB));
+    std::printf(
+        "peak memory %.1f MiB (ru_maxrss), %.1f MiB more than before the download; the download's own "
+        "buffers (reply store, joined data, download record) are %.1f MiB\n",
+        MiB(worst.peakKiB), MiB(grewKiB), MiB(buffersKiB));
 
     PrintRow(QStringLiteral("download, 2048 intervals"), QStringLiteral("%1 ms").arg(worst.elapsedMs),
              QStringLiteral("floor %1 ms, ratio %2").arg(floorMs, 0, 'f', 0).arg(worstRatio, 0, 'f', 3),

@@ -42,7 +42,8 @@ QString Option(const QStringList& arguments, const QString& name, const QString&
 double CpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 struct TTimed {
@@ -111,15 +112,17 @@ bool FillRegister(TDoseRegister& reg) {
             " start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv, alpha_bdl,"
             " beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate)"
             " SELECT i + 1, 'bench', printf('/bench/DATA/USER_ID_%d/%d.tvk', i % {workers}, i), 66096, i, '',"
-            " 1000 + i % {workers}, 3, 12, i % {workers}, strftime('%Y-%m-%d 08:00', printf('%04d-01-01', 2015 + (i / {workers}) / 100),"
+            " 1000 + i % {workers}, 3, 12, i % {workers}, strftime('%Y-%m-%d 08:00', printf('%04d-01-01', 2015 + (i / "
+            "{workers}) / 100),"
             " printf('+%d days', 3 * ((i / {workers}) % 100))), '', 2015 + (i / {workers}) / 100, 300,"
             " CASE WHEN i % 7 = 0 THEN -1 ELSE (abs(random()) % 200000) / 1000.0 END, (abs(random()) % 5000) / 1000.0,"
             " 1.0, 0.1, i % 7 = 0, 0, 4.7e-5, 1.5e-7, 8100, 0, 50 FROM n")
             .replace(QStringLiteral("{count}"), QString::number(RegisteredMeasurements))
             .replace(QStringLiteral("{workers}"), QString::number(Workers)),
-        QStringLiteral("INSERT INTO measurements SELECT serial_number, start_time, id, user_id, year, intervals,"
-                       " max(alpha_usv, 0), max(beta_usv, 0), alpha_bdl, beta_bdl, end_time, model, firmware, host, path"
-                       " FROM files"),
+        QStringLiteral(
+            "INSERT INTO measurements SELECT serial_number, start_time, id, user_id, year, intervals,"
+            " max(alpha_usv, 0), max(beta_usv, 0), alpha_bdl, beta_bdl, end_time, model, firmware, host, path"
+            " FROM files"),
         QStringLiteral("INSERT INTO worker_years SELECT user_id, year, COUNT(*), SUM(alpha_usv), SUM(beta_usv),"
                        " SUM(alpha_bdl), SUM(beta_bdl) FROM measurements GROUP BY user_id, year"),
         QStringLiteral("COMMIT"),
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
     TScanSummary summary;
     const QString scanned = root + QStringLiteral("/scan.sqlite");
     const TTimed first = Time(repetitions, [&] {
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(scanned + suffix);
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(scanned + suffix);
         TDoseRegister reg;
         return Open(reg, scanned) && Scan(reg, data, summary) && summary.Read == files;
     });
@@ -178,7 +182,8 @@ int main(int argc, char** argv) {
     std::printf("rescan: %.1f ms, cpu %.1f ms\n", rescan.realMs, rescan.cpuMs);
     Row(QStringLiteral("register: rescan, nothing changed"),
         QStringLiteral("%1 ms, cpu %2 ms").arg(rescan.realMs, 0, 'f', 1).arg(rescan.cpuMs, 0, 'f', 1),
-        QStringLiteral("%1 files").arg(files), QStringLiteral("< %1 ms").arg(RescanGoalMs), rescan.realMs < RescanGoalMs);
+        QStringLiteral("%1 files").arg(files), QStringLiteral("< %1 ms").arg(RescanGoalMs),
+        rescan.realMs < RescanGoalMs);
 
     std::printf("Filling a register with %d measurements ...\n", RegisteredMeasurements);
     std::fflush(stdout);
@@ -190,7 +195,10 @@ int main(int argc, char** argv) {
     const TTimed report = Time(std::max(repetitions, 5), [&] { return ReadReport(big, {}, {}, rows, error); });
     std::printf("report: %zu rows in %.1f ms %s\n", rows.size(), report.realMs, qPrintable(error));
     Row(QStringLiteral("register: report, all"),
-        QStringLiteral("%1 ms, cpu %2 ms (%3 rows)").arg(report.realMs, 0, 'f', 1).arg(report.cpuMs, 0, 'f', 1).arg(rows.size()),
+        QStringLiteral("%1 ms, cpu %2 ms (%3 rows)")
+            .arg(report.realMs, 0, 'f', 1)
+            .arg(report.cpuMs, 0, 'f', 1)
+            .arg(rows.size()),
         QStringLiteral("%1 measurements").arg(RegisteredMeasurements), QStringLiteral("< %1 ms").arg(ReportGoalMs),
         rows.size() == static_cast<size_t>(Workers) * 10 && report.realMs < ReportGoalMs);
 

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     const double worst = times.back();
-    std::printf("ROW\tstart to main window shown\t%.0f ms (median of %d)\tfirst %.0f ms, worst %.0f ms\t<= %.0f ms\t%s\n",
-                median, runs, first, worst, GoalMs, worst <= GoalMs ? "ok" : "MISSED");
+    std::printf(
+        "ROW\tstart to main window shown\t%.0f ms (median of %d)\tfirst %.0f ms, worst %.0f ms\t<= %.0f ms\t%s\n",
+        median, runs, first, worst, GoalMs, worst <= GoalMs ? "ok" : "MISSED");
     return worst <= GoalMs ? 0 : 1;
 }

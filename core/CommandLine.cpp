@@ -527,7 +527,8 @@ int Connect(const TCommandLine& options, TUserInterface& ui, TComPort& connectio
 int ListPorts(const TCommandLine&, TBatch& batch) {
     std::vector<TRefusedPort> refused;
     for (const auto& port : OpenablePorts(ActivePortProvider(), &refused)) batch.out << port.first << '\n';
-    for (const TRefusedPort& port : refused) batch.err << "talvik: " << OneLine(port.Device) << ": " << port.Reason << '\n';
+    for (const TRefusedPort& port : refused)
+        batch.err << "talvik: " << OneLine(port.Device) << ": " << port.Reason << '\n';
     return 0;
 }
 
@@ -674,7 +675,8 @@ int Summary(const TCommandLine& options, const QString& file, QString& text, QTe
     const TIntervalResults* last = any ? &results.Intervals[results.IntervalCount - 1] : nullptr;
     const TUnitStrings& u = results.Units;
     out << "ALPHA Exposure: "
-        << (last ? ExposureText(last->AlphaExposure, last->AlphaExposureError, last->AlphaExposureDL, u.ExposureUnit).text
+        << (last ? ExposureText(last->AlphaExposure, last->AlphaExposureError, last->AlphaExposureDL, u.ExposureUnit)
+                       .text
                  : QString())
         << '\n'
         << "ALPHA Dose: " << (last ? DoseText(last->AlphaDose, last->AlphaDoseDL, u.DoseUnit).text : QString()) << '\n'
@@ -684,7 +686,8 @@ int Summary(const TCommandLine& options, const QString& file, QString& text, QTe
         << '\n'
         << "BETA Dose: " << (last ? DoseText(last->BetaDose, last->BetaDoseDL, u.DoseUnit).text : QString()) << '\n';
     const TDoseCoefficients shown = CoefficientsOfRecord(data);
-    out << "ALPHA e(50): " << CoefficientText(shown.AlphaDoseCoefficient, units) << ' ' << CoefficientUnit(units) << '\n'
+    out << "ALPHA e(50): " << CoefficientText(shown.AlphaDoseCoefficient, units) << ' ' << CoefficientUnit(units)
+        << '\n'
         << "BETA e(50): " << CoefficientText(shown.BetaDoseCoefficient, units) << ' ' << CoefficientUnit(units) << '\n'
         << "Breathing Rate: " << FormatInteger(shown.BreathingRate) << " m³/a\n";
     return 0;

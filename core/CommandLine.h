@@ -1,7 +1,7 @@
 // The command line: what the window is given (devices for its port list, a data file
 // to open) and the batch commands (list ports, identify, read and save one instrument
-// or every instrument a port reaches, summarise, export and plot data files). The commands run the same operations the window runs
-// and show no window.
+// or every instrument a port reaches, summarise, export and plot data files). The commands run the same operations the
+// window runs and show no window.
 #pragma once
 
 #include <QSize>
@@ -17,15 +17,15 @@ struct TCommandLine {
     bool batch = false;  // runs without a window: a command, --help, --version or wrong usage
     bool help = false;
     bool version = false;
-    QString error;             // wrong usage, when not empty
-    QString command;           // the command's long option without "--"; empty: the window
+    QString error;    // wrong usage, when not empty
+    QString command;  // the command's long option without "--"; empty: the window
 
     // Taken by every command and the window.
-    bool simulator = false;    // --simulator: simulated instruments in the port list
-    QString locale;            // --locale NAME
-    QString traceFile;         // --trace FILE
-    bool verbose = false;      // --verbose: why each exchange failed, on standard error
-    QString dataRoot;          // --data-root DIR, absolute: where saves go; empty: the current folder
+    bool simulator = false;  // --simulator: simulated instruments in the port list
+    QString locale;          // --locale NAME
+    QString traceFile;       // --trace FILE
+    bool verbose = false;    // --verbose: why each exchange failed, on standard error
+    QString dataRoot;        // --data-root DIR, absolute: where saves go; empty: the current folder
 
     // The window's arguments (and --list-ports DEVICE...).
     QStringList devices;  // device paths to offer in the port list

@@ -59,8 +59,7 @@ void TMainWindow::SaveFile() {
     const QString path = SaveDataFile(Talvik().DataRootDirectory, data);
     Talvik().CurrentFileName = QFileInfo(path).fileName();
     SetCaptionForFile();
-    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName +
-                                QLatin1Char('"'));
+    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName + QLatin1Char('"'));
     ExportButton->setEnabled(true);
 }
 

@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -54,9 +54,7 @@ void TPortComboBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
-    case Qt::Key_End:
-        showPopup();
-        return;
+    case Qt::Key_End: showPopup(); return;
     default:
         // A letter would pick the first port of that name.
         if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
@@ -79,57 +77,57 @@ enum class Picture { Setup, Save, Load, Export, Recalculate, TimeDistribution };
 void DrawPicture(QPainter& p, Picture picture) {
     p.setPen(QPen(Qt::black, 1.5));
     switch (picture) {
-        case Picture::Setup:  // three sliders
-            for (int i = 0; i < 3; ++i) {
-                const int y = 7 + 7 * i;
-                p.drawLine(4, y, 24, y);
-                p.setBrush(QColor(0, 0, 160));
-                p.drawRect(QRectF(6 + 6 * ((i * 2) % 3) + 0.5, y - 3, 5, 6));
-            }
-            break;
-        case Picture::Save:  // a disk
-            p.setBrush(QColor(40, 70, 160));
-            p.drawRect(QRectF(4.5, 4.5, 19, 19));
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(8.5, 4.5, 11, 7));
-            p.setBrush(Silver);
-            p.drawRect(QRectF(8.5, 15.5, 11, 8));
-            break;
-        case Picture::Load: {  // an open folder
-            p.setBrush(QColor(230, 190, 60));
-            QPainterPath folder;
-            folder.moveTo(3.5, 22.5);
-            folder.lineTo(3.5, 6.5);
-            folder.lineTo(10.5, 6.5);
-            folder.lineTo(12.5, 9.5);
-            folder.lineTo(22.5, 9.5);
-            folder.lineTo(22.5, 22.5);
-            folder.closeSubpath();
-            p.drawPath(folder);
-            break;
+    case Picture::Setup:  // three sliders
+        for (int i = 0; i < 3; ++i) {
+            const int y = 7 + 7 * i;
+            p.drawLine(4, y, 24, y);
+            p.setBrush(QColor(0, 0, 160));
+            p.drawRect(QRectF(6 + 6 * ((i * 2) % 3) + 0.5, y - 3, 5, 6));
         }
-        case Picture::Export:  // a sheet with lines and an arrow
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(5.5, 3.5, 14, 20));
-            for (int y = 8; y <= 18; y += 4) p.drawLine(8, y, 17, y);
-            p.setPen(QPen(QColor(0, 128, 0), 2));
-            p.drawLine(14, 21, 25, 21);
-            p.drawLine(21, 17, 25, 21);
-            p.drawLine(21, 25, 25, 21);
-            break;
-        case Picture::Recalculate:  // a circular arrow
-            p.setPen(QPen(QColor(0, 128, 0), 2.5));
-            p.drawArc(QRectF(5, 5, 18, 18), 60 * 16, 280 * 16);
-            p.drawLine(19, 4, 22, 9);
-            p.drawLine(22, 9, 16, 10);
-            break;
-        case Picture::TimeDistribution:  // a small step curve over axes
-            p.drawLine(4, 3, 4, 24);
-            p.drawLine(4, 24, 25, 24);
-            p.setPen(QPen(Red, 2));
-            p.drawPolyline(QPolygonF({QPointF(5, 20), QPointF(10, 20), QPointF(10, 14), QPointF(15, 14),
-                                      QPointF(15, 9), QPointF(20, 9), QPointF(20, 12), QPointF(25, 12)}));
-            break;
+        break;
+    case Picture::Save:  // a disk
+        p.setBrush(QColor(40, 70, 160));
+        p.drawRect(QRectF(4.5, 4.5, 19, 19));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(8.5, 4.5, 11, 7));
+        p.setBrush(Silver);
+        p.drawRect(QRectF(8.5, 15.5, 11, 8));
+        break;
+    case Picture::Load: {  // an open folder
+        p.setBrush(QColor(230, 190, 60));
+        QPainterPath folder;
+        folder.moveTo(3.5, 22.5);
+        folder.lineTo(3.5, 6.5);
+        folder.lineTo(10.5, 6.5);
+        folder.lineTo(12.5, 9.5);
+        folder.lineTo(22.5, 9.5);
+        folder.lineTo(22.5, 22.5);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        break;
+    }
+    case Picture::Export:  // a sheet with lines and an arrow
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 3.5, 14, 20));
+        for (int y = 8; y <= 18; y += 4) p.drawLine(8, y, 17, y);
+        p.setPen(QPen(QColor(0, 128, 0), 2));
+        p.drawLine(14, 21, 25, 21);
+        p.drawLine(21, 17, 25, 21);
+        p.drawLine(21, 25, 25, 21);
+        break;
+    case Picture::Recalculate:  // a circular arrow
+        p.setPen(QPen(QColor(0, 128, 0), 2.5));
+        p.drawArc(QRectF(5, 5, 18, 18), 60 * 16, 280 * 16);
+        p.drawLine(19, 4, 22, 9);
+        p.drawLine(22, 9, 16, 10);
+        break;
+    case Picture::TimeDistribution:  // a small step curve over axes
+        p.drawLine(4, 3, 4, 24);
+        p.drawLine(4, 24, 25, 24);
+        p.setPen(QPen(Red, 2));
+        p.drawPolyline(QPolygonF({QPointF(5, 20), QPointF(10, 20), QPointF(10, 14), QPointF(15, 14), QPointF(15, 9),
+                                  QPointF(20, 9), QPointF(20, 12), QPointF(25, 12)}));
+        break;
     }
 }
 
@@ -241,11 +239,35 @@ void TMainWindow::SetupKeyboard() {
         connect(edit, &QLineEdit::returnPressed, this, [this] { RunHandler([this] { CalculateResults(); }); });
 
     // The controls in reading order, then the plot, then the read-outs.
-    SetTabChain({PortSelectionComboBox, RunButton, ReadButton, SpeedButton1, SetupButton, OffButton, SaveButton,
-                 LoadButton, ExportButton, UnitsButton, Button1, AlphaDoseCoefficientEdit, BetaDoseCoefficientEdit,
-                 BreathingRateEdit, RecalculateButton, ShowTimeDistributionButton, SpectrumPaintBox,
-                 SerialNumberEdit, OperationModeEdit, UserIDEdit, CountryCodeEdit, RegionCodeEdit, EntryCodeEdit,
-                 TimePeriodEdit, IntervalEdit, CommentEdit, AlphaExposureEdit, AlphaDoseEdit, BetaExposureEdit,
+    SetTabChain({PortSelectionComboBox,
+                 RunButton,
+                 ReadButton,
+                 SpeedButton1,
+                 SetupButton,
+                 OffButton,
+                 SaveButton,
+                 LoadButton,
+                 ExportButton,
+                 UnitsButton,
+                 Button1,
+                 AlphaDoseCoefficientEdit,
+                 BetaDoseCoefficientEdit,
+                 BreathingRateEdit,
+                 RecalculateButton,
+                 ShowTimeDistributionButton,
+                 SpectrumPaintBox,
+                 SerialNumberEdit,
+                 OperationModeEdit,
+                 UserIDEdit,
+                 CountryCodeEdit,
+                 RegionCodeEdit,
+                 EntryCodeEdit,
+                 TimePeriodEdit,
+                 IntervalEdit,
+                 CommentEdit,
+                 AlphaExposureEdit,
+                 AlphaDoseEdit,
+                 BetaExposureEdit,
                  BetaDoseEdit});
 }
 
@@ -287,8 +309,8 @@ void TMainWindow::BuildControlPanel() {
     ReadButton = MakeSpeedButton(ControlPanel, QStringLiteral("STOP"), 12, 8, 106, 58, 39,
                                  QStringLiteral("Stop sample and read data"));
     SpeedButton1 = MakeSpeedButton(ControlPanel, QStringLiteral("READ"), 11, 8, 150, 57, 39, QString());
-    SetupButton = MakePictureButton(ControlPanel, Picture::Setup, 7, 195, 58, 39,
-                                    QStringLiteral("Change instrument settings"));
+    SetupButton =
+        MakePictureButton(ControlPanel, Picture::Setup, 7, 195, 58, 39, QStringLiteral("Change instrument settings"));
     OffButton = MakeSpeedButton(ControlPanel, QStringLiteral("OFF"), 12, 8, 240, 58, 39,
                                 QStringLiteral("Switch off the instrument"));
     // READ has no hint; a screen reader still says what it does.
@@ -305,8 +327,7 @@ void TMainWindow::BuildDataPanel() {
     DataBevel = new TBevel(DataPanel);
     DataBevel->setGeometry(8, 20, 58, 6);
     SaveButton = MakePictureButton(DataPanel, Picture::Save, 8, 32, 58, 39, QStringLiteral("Save data to hard disc"));
-    LoadButton =
-        MakePictureButton(DataPanel, Picture::Load, 8, 77, 58, 39, QStringLiteral("Load data from hard disc"));
+    LoadButton = MakePictureButton(DataPanel, Picture::Load, 8, 77, 58, 39, QStringLiteral("Load data from hard disc"));
     ExportButton =
         MakePictureButton(DataPanel, Picture::Export, 8, 122, 58, 39, QStringLiteral("Export to an ASCII file"));
     ExportButton->setEnabled(false);

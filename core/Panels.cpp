@@ -81,9 +81,7 @@ void TMainWindow::ShowResultsPanel() {
     Show(BetaDoseEdit, DoseText(last.BetaDose, last.BetaDoseDL, units.DoseUnit));
 }
 
-TDoseCoefficients TMainWindow::BuildDoseCoefficients() const {
-    return CoefficientsOfRecord(*Talvik().InstrumentData);
-}
+TDoseCoefficients TMainWindow::BuildDoseCoefficients() const { return CoefficientsOfRecord(*Talvik().InstrumentData); }
 
 void TMainWindow::ShowDoseCoefficients(const TDoseCoefficients& coefficients) {
     AlphaDosisCoefficientLabel->setText(CoefficientUnit(UnitSystem));
@@ -101,8 +99,8 @@ void TMainWindow::ReadDoseCoefficients(TDoseCoefficients& coefficients) const {
 namespace {
 // Relabels first; both edits are read before either is written, so a text that is
 // not a number leaves both numbers as they were.
-void ConvertCoefficients(QLineEdit* alpha, QLineEdit* beta, QLabel* alphaUnit, QLabel* betaUnit,
-                         const QString& unit, double factor) {
+void ConvertCoefficients(QLineEdit* alpha, QLineEdit* beta, QLabel* alphaUnit, QLabel* betaUnit, const QString& unit,
+                         double factor) {
     alphaUnit->setText(unit);
     betaUnit->setText(unit);
     const double alphaValue = ParseFloat(alpha->text());

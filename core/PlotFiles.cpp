@@ -5,10 +5,10 @@
 
 #include <QRegularExpression>
 
-#include "ops/DataFiles.h"
-#include "ops/Presentation.h"
 #include "SpectrumPlot.h"
 #include "link/NimbrelErrors.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "platform/Errors.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
@@ -62,8 +62,7 @@ TPlotOutcome RenderPlotFile(const TInstrumentData& data, const TMeasurementData&
         paint = [&data](QPainter& painter, int width, int height) { PaintSpectrumOn(painter, width, height, &data); };
     } else if (const std::optional<TView> shown = TimeDistributionView(view)) {
         if (static_cast<int>(*shown) >= OfferedViewCount(results.FilterAnalysis))
-            return Refused(TPlotFailure::Usage,
-                           QStringLiteral("A filter analysis has no view \"%1\".").arg(view));
+            return Refused(TPlotFailure::Usage, QStringLiteral("A filter analysis has no view \"%1\".").arg(view));
         paint = [&results, shown](QPainter& painter, int width, int height) {
             TPlotGeometry geometry;
             PaintTimeDistribution(painter, width, height, &results, *shown, false, ViewEntry(*shown), geometry);

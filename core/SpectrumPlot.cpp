@@ -58,9 +58,7 @@ void WriteText(QPainter& painter, int x, int y, const QString& text, const QColo
 }
 
 // Right-aligned 5 pixels left of x.
-int LeftOf(int x, const QString& text, const QFontMetrics& metrics) {
-    return x - metrics.horizontalAdvance(text) - 5;
-}
+int LeftOf(int x, const QString& text, const QFontMetrics& metrics) { return x - metrics.horizontalAdvance(text) - 5; }
 
 void DrawBars(QPainter& painter, const TSpectrumLayout& layout, const int32_t* counts) {
     for (int b = 1; b <= Bars; ++b) DrawRectangle(painter, BarRect(b, counts[b - 1], layout), Black, Silver);
@@ -120,9 +118,7 @@ int32_t LargestChannelCount(const int32_t spectrum[61]) {
     return largest;
 }
 
-double GridStep(int32_t largest) {
-    return LeadingDigitStep(largest / 5.0);
-}
+double GridStep(int32_t largest) { return LeadingDigitStep(largest / 5.0); }
 
 int64_t WidestCountLabel(int32_t largest, double step) {
     const int64_t unit = std::max<int64_t>(RoundToInteger(step), 1);
@@ -160,8 +156,8 @@ QRect BarRect(int b, int32_t count, const TSpectrumLayout& layout) {
 }
 
 QColor RoiColour(int k) {
-    static const QColor colours[5] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 0),
-                                      QColor(0, 128, 128), QColor(128, 128, 0)};
+    static const QColor colours[5] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 0), QColor(0, 128, 128),
+                                      QColor(128, 128, 0)};
     return colours[std::clamp(k, 1, 5) - 1];
 }
 
@@ -211,8 +207,8 @@ void PaintSpectrumOn(QPainter& painter, int width, int height, const TInstrument
 
     DrawBars(painter, layout, data->Spectrum);
     const QString counts = QStringLiteral("[counts]");
-    WriteText(painter, LeftOf(layout.Left, counts, metrics),
-              layout.Top - int(RoundToInteger(metrics.height() * 1.4)), counts, Black);
+    WriteText(painter, LeftOf(layout.Left, counts, metrics), layout.Top - int(RoundToInteger(metrics.height() * 1.4)),
+              counts, Black);
     DrawRoiMarks(painter, layout, data->RoiLimits);
     DrawGrid(painter, layout);
     DrawChannelAxis(painter, layout, data->SpectrumOffset);

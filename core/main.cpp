@@ -11,10 +11,10 @@
 #include "CommandLine.h"
 #include "MainWindow.h"
 #include "TalvikMain.h"
-#include "link/LineTrace.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
 #include "gui/Fonts.h"
+#include "link/LineTrace.h"
 #include "link/LinkLog.h"
 #include "platform/QtSerialPort.h"
 #include "platform/RegionalSettings.h"
@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
     for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
     // A trace is asked for to record a fault; one that cannot be written must not pass
     // unnoticed, and a batch command does not run without it.
-    const QString trace =
-        options.traceFile.isEmpty() ? qEnvironmentVariable("TALVIK_LINE_TRACE") : options.traceFile;
+    const QString trace = options.traceFile.isEmpty() ? qEnvironmentVariable("TALVIK_LINE_TRACE") : options.traceFile;
     QString traceFailure;
     if (!trace.isEmpty() && !SetLineTraceFile(trace, &traceFailure)) {
         traceFailure = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, traceFailure);

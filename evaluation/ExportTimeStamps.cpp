@@ -9,7 +9,9 @@ namespace {
 
 using Field = TStampTextWriter::Field;
 
-bool IsAsciiLetter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
+bool IsAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
 
 // Quoted text as Qt reads it: 'text' is literal, '' is one quote, inside or outside.
 QString QuotedText(const QString& pattern, qsizetype& i) {
@@ -91,7 +93,8 @@ bool Compile(const QString& pattern, bool date, std::vector<Field>& fields) {
             field.kind = Field::Minute;
         } else if (!date && (letter == 'a' || letter == 'A')) {
             // "a", "A" and a following "p" or "P"; lower case only when written so
-            const bool withP = i + 1 < pattern.size() && (pattern[i + 1] == QLatin1Char('p') || pattern[i + 1] == QLatin1Char('P'));
+            const bool withP =
+                i + 1 < pattern.size() && (pattern[i + 1] == QLatin1Char('p') || pattern[i + 1] == QLatin1Char('P'));
             repeat = withP ? 2 : 1;
             const bool lower = letter == 'a' && (!withP || pattern[i + 1] == QLatin1Char('p'));
             field = Field{Field::AmPm, static_cast<uint8_t>(lower ? 1 : 2), {}};

@@ -11,7 +11,7 @@
 
 #include "link/NimbrelGlobalDefinitions.h"
 
-bool StampIsValid(const TInstrumentTime& stamp);  // a date and time the conversions accept
+bool StampIsValid(const TInstrumentTime& stamp);          // a date and time the conversions accept
 QDateTime StampToDateTime(const TInstrumentTime& stamp);  // the second field is ignored
 TInstrumentTime AddMinutes(const TInstrumentTime& stamp, uint32_t minutes);
 QString StampDateTimeText(const TInstrumentTime& stamp);  // short date, blank, hours:minutes

@@ -47,7 +47,9 @@ public:
         while (*text) *p_++ = *text++;
     }
     void Integer(int64_t value) { p_ = std::to_chars(p_, End(), value).ptr; }
-    void Fixed(double value, int precision, int decimals) { p_ = WriteFixed(p_, value, precision, decimals, separator_); }
+    void Fixed(double value, int precision, int decimals) {
+        p_ = WriteFixed(p_, value, precision, decimals, separator_);
+    }
     void AppendTo(QByteArray& bytes) const { bytes.append(buffer_, p_ - buffer_); }
 
 private:
@@ -139,7 +141,7 @@ void WriteCoefficients(ExportText& out, const TInstrumentData& data, uint8_t uni
     out.Line(us ? QStringLiteral("\t\t[m\u00B3/a]\t[rem/nCi]\t[rem/nCi}\t[%]")
                 : QStringLiteral("\t\t[m\u00B3/a]\t[Sv/Bq]\t[Sv/Bq}\t[%]"));
     const QString mode = (data.ModeFlags & ModeFilterAnalysis) != 0 ? QStringLiteral("Filter Analysis")
-                                                                     : QStringLiteral("Sampling with Pump");
+                                                                    : QStringLiteral("Sampling with Pump");
     out.Line(QStringList{QString(), mode, FormatFixed(c.BreathingRate, 4, 0),
                          Coefficient(static_cast<double>(c.AlphaDoseCoefficient) * factor),
                          Coefficient(static_cast<double>(c.BetaDoseCoefficient) * factor),
@@ -148,8 +150,9 @@ void WriteCoefficients(ExportText& out, const TInstrumentData& data, uint8_t uni
 }
 
 void WriteInitialisation(ExportText& out, const TInstrumentData& data) {
-    out.Line(QStringLiteral("INITIALISATION >>\tSpectrum Offset\tROI1-L\tROI1-H\tROI2-L\tROI2-H\tROI3-L\tROI3-H"
-                            "\tROI4-L\tROI4-H\tROI5-L\tROI5-H"));
+    out.Line(
+        QStringLiteral("INITIALISATION >>\tSpectrum Offset\tROI1-L\tROI1-H\tROI2-L\tROI2-H\tROI3-L\tROI3-H"
+                       "\tROI4-L\tROI4-H\tROI5-L\tROI5-H"));
     QStringList fields{QString(), FormatInteger(data.SpectrumOffset)};
     for (uint8_t limit : data.RoiLimits) fields << FormatInteger(limit);
     out.Line(fields.join(Tab));
@@ -175,7 +178,8 @@ void WriteSpectrum(ExportText& out, const TInstrumentData& data) {
 }
 
 void WriteTimeDistribution(ExportText& out, const TInstrumentData& data, const TMeasurementData& results) {
-    out.Line(QStringLiteral("TIME DISTRIBUTION >>\t\tBASIC DATA\t\t\t\t\t\t\tALPHA RESULTS\t\t\t\t\t\t\t\tBETA RESULTS"));
+    out.Line(
+        QStringLiteral("TIME DISTRIBUTION >>\t\tBASIC DATA\t\t\t\t\t\t\tALPHA RESULTS\t\t\t\t\t\t\t\tBETA RESULTS"));
     const QString channelHeadings =
         QStringLiteral("EXPOSURE\tEXP.-ERROR\tEXP.-DL\tCONCENTRATION\tCONC.-ERROR\tCONC.-DL\tDOSE");
     out.Line(QStringLiteral("Time\tINTERVAL\tROI1\tROI2\tROI3\tROI4\tROI5\tBETA\t\t") + channelHeadings +

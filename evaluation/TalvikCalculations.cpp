@@ -12,11 +12,11 @@ namespace {
 
 // Factors of one run, from the calibration and the coefficients.
 struct RunFactors {
-    double F;    // exposure calibration: 100 x CAL1
-    double C;    // share of ROI2 (the neighbouring nuclide's tail) under ROI1
-    double c3;   // share of ROI4 and of the ROI2 share seen by the beta channel
-    double c4;   // further share of ROI4 seen by the beta channel
-    double eta;  // beta detection efficiency
+    double F;        // exposure calibration: 100 x CAL1
+    double C;        // share of ROI2 (the neighbouring nuclide's tail) under ROI1
+    double c3;       // share of ROI4 and of the ROI2 share seen by the beta channel
+    double c4;       // further share of ROI4 seen by the beta channel
+    double eta;      // beta detection efficiency
     double kdAlpha;  // dose per unit exposure, uSv per Bqh/m3
     double kdBeta;
     bool calibrationUsable;  // CAL2 below 100: C is finite and not negative
@@ -164,7 +164,8 @@ void EvaluateAlpha(const RunFactors& f, const IntervalTimes& t, const NetCounts&
         out.AlphaExposure = f.F * n.net / t.T / 3600.0;
         out.AlphaExposureError = 100.0 * n.sigma / n.net;
     }
-    out.AlphaAvgConcentration = out.AlphaExposure != BelowDetectionLimit ? out.AlphaExposure / t.h : BelowDetectionLimit;
+    out.AlphaAvgConcentration =
+        out.AlphaExposure != BelowDetectionLimit ? out.AlphaExposure / t.h : BelowDetectionLimit;
     out.AlphaAvgConcentrationDL = out.AlphaExposureDL / t.h;
     out.AlphaAvgConcentrationError = out.AlphaExposureError;
     out.AlphaDoseDL = f.kdAlpha * out.AlphaExposureDL;
@@ -231,16 +232,20 @@ void MarkBetaUnusable(TIntervalResults& out) {
 // Counts that no instrument produces (negative ones from a damaged file) can still
 // lead to square roots of negative numbers; such values never reach a display.
 void ReplaceNonFinite(TIntervalResults& out) {
-    auto value = [](double& v) { if (!std::isfinite(v)) v = BelowDetectionLimit; };
-    auto zero = [](double& v) { if (!std::isfinite(v)) v = 0.0; };
+    auto value = [](double& v) {
+        if (!std::isfinite(v)) v = BelowDetectionLimit;
+    };
+    auto zero = [](double& v) {
+        if (!std::isfinite(v)) v = 0.0;
+    };
     for (double* v : {&out.AlphaExposure, &out.AlphaDose, &out.AlphaAvgConcentration, &out.AlphaConcentration,
                       &out.BetaExposure, &out.BetaDose, &out.BetaAvgConcentration, &out.BetaConcentration})
         value(*v);
-    for (double* v : {&out.AlphaExposureError, &out.AlphaExposureDL, &out.AlphaDoseDL, &out.AlphaConcentrationError,
-                      &out.AlphaConcentrationDL, &out.AlphaAvgConcentrationError, &out.AlphaAvgConcentrationDL,
-                      &out.BetaExposureError, &out.BetaExposureDL, &out.BetaDoseDL, &out.BetaConcentrationError,
-                      &out.BetaConcentrationDL, &out.BetaAvgConcentrationError, &out.BetaAvgConcentrationDL,
-                      &out.PumpTimePercent})
+    for (double* v :
+         {&out.AlphaExposureError, &out.AlphaExposureDL, &out.AlphaDoseDL, &out.AlphaConcentrationError,
+          &out.AlphaConcentrationDL, &out.AlphaAvgConcentrationError, &out.AlphaAvgConcentrationDL,
+          &out.BetaExposureError, &out.BetaExposureDL, &out.BetaDoseDL, &out.BetaConcentrationError,
+          &out.BetaConcentrationDL, &out.BetaAvgConcentrationError, &out.BetaAvgConcentrationDL, &out.PumpTimePercent})
         zero(*v);
 }
 
@@ -275,16 +280,17 @@ void TrackMaxima(TMeasurementData& results, int i, double (&running)[TrackedCoun
             results.*TrackedMaxima[k].index = i;
         }
     }
-    if (out.AlphaCounts > results.Intervals[results.AlphaCountsMaxIndex - 1].AlphaCounts) results.AlphaCountsMaxIndex = i;
+    if (out.AlphaCounts > results.Intervals[results.AlphaCountsMaxIndex - 1].AlphaCounts)
+        results.AlphaCountsMaxIndex = i;
     if (out.BetaCounts > results.Intervals[results.BetaCountsMaxIndex - 1].BetaCounts) results.BetaCountsMaxIndex = i;
 }
 
 void ConvertToUs(TIntervalResults& out) {
     for (double* v : {&out.AlphaDose, &out.AlphaDoseDL, &out.BetaDose, &out.BetaDoseDL}) *v *= UsDoseFactor;
-    for (double* v : {&out.AlphaExposure, &out.AlphaExposureDL, &out.BetaExposure, &out.BetaExposureDL,
-                      &out.AlphaConcentration, &out.AlphaConcentrationDL, &out.BetaConcentration,
-                      &out.BetaConcentrationDL, &out.AlphaAvgConcentration, &out.AlphaAvgConcentrationDL,
-                      &out.BetaAvgConcentration, &out.BetaAvgConcentrationDL})
+    for (double* v :
+         {&out.AlphaExposure, &out.AlphaExposureDL, &out.BetaExposure, &out.BetaExposureDL, &out.AlphaConcentration,
+          &out.AlphaConcentrationDL, &out.BetaConcentration, &out.BetaConcentrationDL, &out.AlphaAvgConcentration,
+          &out.AlphaAvgConcentrationDL, &out.BetaAvgConcentration, &out.BetaAvgConcentrationDL})
         *v *= UsExposureFactor;
 }
 

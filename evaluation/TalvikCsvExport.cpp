@@ -57,11 +57,12 @@ QStringList Header(uint8_t unitCode) {
                         QStringLiteral("beta_counts")};
     for (const char* channel : {"alpha", "beta"}) {
         const QString c = QString::fromLatin1(channel) + QLatin1Char('_');
-        for (const auto& [quantity, unit] : {std::pair{"exposure", u.exposure}, std::pair{"concentration", u.concentration},
-                                             std::pair{"avg_concentration", u.concentration}}) {
+        for (const auto& [quantity, unit] :
+             {std::pair{"exposure", u.exposure}, std::pair{"concentration", u.concentration},
+              std::pair{"avg_concentration", u.concentration}}) {
             const QString q = c + QString::fromLatin1(quantity);
-            columns << name(q.toLatin1(), unit) << q + QStringLiteral("_below_dl") << q + QStringLiteral("_error_percent")
-                    << name((q + QStringLiteral("_dl")).toLatin1(), unit);
+            columns << name(q.toLatin1(), unit) << q + QStringLiteral("_below_dl")
+                    << q + QStringLiteral("_error_percent") << name((q + QStringLiteral("_dl")).toLatin1(), unit);
         }
         const QString dose = c + QStringLiteral("dose");
         columns << name(dose.toLatin1(), u.dose) << dose + QStringLiteral("_below_dl")
@@ -151,7 +152,7 @@ QByteArray Identity(const QString& dataFileName, const TInstrumentData& data, ui
                     const TDoseCoefficients& c) {
     const double factor = unitCode == UnitsUS ? SvBqToRemNCi : 1.0;
     const QString mode = (data.ModeFlags & ModeFilterAnalysis) != 0 ? QStringLiteral("Filter Analysis")
-                                                                     : QStringLiteral("Sampling with Pump");
+                                                                    : QStringLiteral("Sampling with Pump");
     const QString comment = FromWindows1252(reinterpret_cast<const char*>(data.Comment + 1), data.Comment[0]);
     // The texts may be long: only the numbers go through the row's buffer.
     Row row;

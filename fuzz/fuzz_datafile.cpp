@@ -25,15 +25,15 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "ops/DataFiles.h"
-#include "ops/Presentation.h"
 #include "core/SpectrumPlot.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
-#include "link/NimbrelErrors.h"
-#include "platform/Clock.h"
 #include "gui/ErrorReport.h"
 #include "gui/Fonts.h"
+#include "link/NimbrelErrors.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
+#include "platform/Clock.h"
 #include "platform/RegionalSettings.h"
 #include "windows/TalvikGraphics.h"
 
@@ -81,8 +81,7 @@ void ShowTexts() {
     (void)OperationModeText(*record);
     try {
         (void)TimePeriodText(*record);
-    } catch (const ConversionError&) {
-    }
+    } catch (const ConversionError&) {}
 }
 
 bool EvaluateRecord(uint8_t units) {
@@ -102,8 +101,7 @@ void Export(uint8_t units) {
                          *results);
         WriteCsvExport(folder->filePath(QStringLiteral("export.csv")), QStringLiteral("input.tvk"), *record, units,
                        *results);
-    } catch (const FileSystemError&) {
-    }
+    } catch (const FileSystemError&) {}
 }
 
 void Draw(PictureSize size, bool evaluated) {
@@ -119,8 +117,7 @@ void Draw(PictureSize size, bool evaluated) {
         try {
             PaintTimeDistribution(painter, size.width, size.height, results, static_cast<TView>(view), view % 2 == 0,
                                   ViewEntry(static_cast<TView>(view)), geometry);
-        } catch (const ConversionError&) {
-        }
+        } catch (const ConversionError&) {}
         if (results->IntervalCount > 0) {
             (void)IntervalReadout(*results, static_cast<TView>(view), 1);
             (void)IntervalReadout(*results, static_cast<TView>(view), results->IntervalCount);

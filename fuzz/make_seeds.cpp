@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ops/DataFiles.h"
 #include "link/CorvexAccess.h"
+#include "ops/DataFiles.h"
 #include "platform/Clock.h"
 #include "platform/MemorySerialPort.h"
 #include "platform/SerialPort.h"

@@ -5,5 +5,6 @@
 
 void InstallFontSubstitutions() {
     for (const char* face : {"MS Sans Serif", "Tahoma"})
-        QFont::insertSubstitutions(QString::fromLatin1(face), QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+        QFont::insertSubstitutions(QString::fromLatin1(face),
+                                   QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
 }

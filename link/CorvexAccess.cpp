@@ -59,7 +59,8 @@ const uint8_t* Reply(const TReplyStore& store) { return store.Slots[0].Payload; 
 
 // One single-frame request. Slot 1 is cleared first, so that a reply shorter than the
 // command's answer reads as zeros rather than as the previous step's bytes.
-uint8_t Ask(const TComPort& connection, TReplyStore& store, uint8_t code, std::initializer_list<uint8_t> arguments = {}) {
+uint8_t Ask(const TComPort& connection, TReplyStore& store, uint8_t code,
+            std::initializer_list<uint8_t> arguments = {}) {
     std::memset(&store.Slots[0], 0, sizeof store.Slots[0]);
     const uint8_t result = Transact(connection, MakeRequest(code, arguments), PacingDelayMs, 1, EndOfReply, store);
     if (result != ResultOk) return result;
@@ -170,13 +171,14 @@ uint8_t WriteUserSetup(const TComPort& connection, TReplyStore& store, const TIn
 
 uint8_t WriteCoefficients(const TComPort& connection, TReplyStore& store, const TSetupValues& setup) {
     const float alpha = setup.AlphaDoseCoefficient;
-    const uint8_t result =
-        Ask(connection, store, CmdWriteAlphaCoefficient,
-            {FloatByte(alpha, 0), FloatByte(alpha, 1), FloatByte(alpha, 2), FloatByte(alpha, 3), setup.AlphaCoefficientAux});
+    const uint8_t result = Ask(connection, store, CmdWriteAlphaCoefficient,
+                               {FloatByte(alpha, 0), FloatByte(alpha, 1), FloatByte(alpha, 2), FloatByte(alpha, 3),
+                                setup.AlphaCoefficientAux});
     if (result != ResultOk) return result;
     const float beta = setup.BetaDoseCoefficient;
-    return Ask(connection, store, CmdWriteBetaCoefficient,
-               {FloatByte(beta, 0), FloatByte(beta, 1), FloatByte(beta, 2), FloatByte(beta, 3), setup.BetaDetectionRate});
+    return Ask(
+        connection, store, CmdWriteBetaCoefficient,
+        {FloatByte(beta, 0), FloatByte(beta, 1), FloatByte(beta, 2), FloatByte(beta, 3), setup.BetaDetectionRate});
 }
 
 // Sends an open-ended download request and joins its data frames.
@@ -228,8 +230,10 @@ uint8_t WriteSetup(TComPort connection, const TSetupValues& setup) {
     // is written to an instrument that could not say what it is.
     uint8_t result = ReadInfoWith(connection, *store, info);
     if (result != ResultOk) return result;
-    if ((result = Ask(connection, *store, CmdWriteMode, {setup.ModeFlags, setup.StorageInterval})) != ResultOk) return result;
-    if ((result = Ask(connection, *store, CmdWriteLabels, {setup.CountryCode, setup.RegionCode, setup.EntryCode})) != ResultOk)
+    if ((result = Ask(connection, *store, CmdWriteMode, {setup.ModeFlags, setup.StorageInterval})) != ResultOk)
+        return result;
+    if ((result = Ask(connection, *store, CmdWriteLabels, {setup.CountryCode, setup.RegionCode, setup.EntryCode})) !=
+        ResultOk)
         return result;
     if ((result = WriteUserSetup(connection, *store, info, setup)) != ResultOk) return result;
     if (ModelRules(info.DeviceModel, info.FirmwareVersion).DoseCoefficients)
@@ -244,10 +248,10 @@ uint8_t SetInstrumentClock(TComPort connection, QString& text) {
     const QDate date = now.date();
     const QTime time = now.time();
     // The instrument keeps no year.
-    const uint8_t result = Ask(connection, *store, CmdSetClock,
-                               {static_cast<uint8_t>(time.second()), static_cast<uint8_t>(time.minute()),
-                                static_cast<uint8_t>(time.hour()), static_cast<uint8_t>(date.day()),
-                                static_cast<uint8_t>(date.month())});
+    const uint8_t result =
+        Ask(connection, *store, CmdSetClock,
+            {static_cast<uint8_t>(time.second()), static_cast<uint8_t>(time.minute()),
+             static_cast<uint8_t>(time.hour()), static_cast<uint8_t>(date.day()), static_cast<uint8_t>(date.month())});
     if (result == ResultOk)
         text = date.toString(Regional().shortDate) + QLatin1Char(' ') + time.toString(Regional().longTime);
     else if (result == ResultUnexpected || result == ResultInvalidOperation)
@@ -357,23 +361,27 @@ uint8_t DecodeTimeDistribution(const uint8_t* data, int length, TDownloadRecord&
     const TModelRules& rules = ModelRules(download.Info.DeviceModel, download.Info.FirmwareVersion);
     const int entrySize = rules.EntrySize;
     if (entrySize == 0)
-        return Refuse(ResultUnknownModel, QStringLiteral("time distribution of model %1 firmware %2: no known entry size")
-                                              .arg(download.Info.DeviceModel)
-                                              .arg(download.Info.FirmwareVersion));
+        return Refuse(ResultUnknownModel,
+                      QStringLiteral("time distribution of model %1 firmware %2: no known entry size")
+                          .arg(download.Info.DeviceModel)
+                          .arg(download.Info.FirmwareVersion));
     if (!data || length < TimeDistributionHeader || U16(data) != length)
         return Refuse(ResultWrongLength, QStringLiteral("time distribution: %1 bytes arrived, its length field says %2")
                                              .arg(length)
                                              .arg(data && length >= 2 ? U16(data) : -1));
     if ((length - TimeDistributionHeader) % entrySize != 0)
-        return Refuse(ResultNotWholeIntervals,
-                      QStringLiteral("time distribution: %1 bytes after the header are no whole number of %2-byte entries")
-                          .arg(length - TimeDistributionHeader)
-                          .arg(entrySize));
+        return Refuse(
+            ResultNotWholeIntervals,
+            QStringLiteral("time distribution: %1 bytes after the header are no whole number of %2-byte entries")
+                .arg(length - TimeDistributionHeader)
+                .arg(entrySize));
     const int count = (length - TimeDistributionHeader) / entrySize;
     // More intervals than the record (and the data file) can hold.
     if (count > MaxIntervals)
         return Refuse(ResultUnexpected,
-                      QStringLiteral("time distribution: %1 intervals, more than the record holds (%2)").arg(count).arg(MaxIntervals));
+                      QStringLiteral("time distribution: %1 intervals, more than the record holds (%2)")
+                          .arg(count)
+                          .arg(MaxIntervals));
 
     download.IntervalCount = static_cast<uint16_t>(count);
     download.StartTime = TInstrumentTime{0, data[2], data[3], data[4], data[5], StartYear(data[5])};

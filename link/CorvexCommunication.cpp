@@ -111,10 +111,10 @@ bool WriteRequest(PacedLine& line, const TRequestFrame& request) {
 }
 
 struct ReceiveState {
-    uint8_t code = 0;    // the request's command code, for the log
+    uint8_t code = 0;     // the request's command code, for the log
     int frameNumber = 0;  // the frame being read, from 1 in order of arrival, echoes included
-    int frames = 0;      // slots in use (j)
-    int framesRead = 0;  // every frame stored, echoes included
+    int frames = 0;       // slots in use (j)
+    int framesRead = 0;   // every frame stored, echoes included
     bool error = false;
     bool timedOut = false;
     bool echo = false;

@@ -19,8 +19,8 @@ constexpr uint8_t FrameStart = 0x42;
 constexpr uint8_t FrameEnd = 0x45;
 constexpr int MaxPayload = 128;
 constexpr int ReplyStoreSlots = 11000;
-constexpr uint8_t EndOfReply = 4;      // first payload byte of a download's end frame
-constexpr uint8_t PacingDelayMs = 5;   // every caller waits 5 ms after each byte it sends
+constexpr uint8_t EndOfReply = 4;     // first payload byte of a download's end frame
+constexpr uint8_t PacingDelayMs = 5;  // every caller waits 5 ms after each byte it sends
 
 // The most data any reply carries: the time distribution holds its own length in 16 bits.
 constexpr int32_t MaxReplyData = 0xFFFF;

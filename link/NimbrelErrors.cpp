@@ -4,27 +4,18 @@
 
 QString ResultMessage(uint8_t code) {
     switch (code) {
-        case ResultNoPort:
-            return QStringLiteral(
-                "No access to COM Port! Selected port available at this PC? No access by another application?");
-        case ResultNoResponse:
-            return QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?");
-        case ResultFrameError:
-            return QStringLiteral("Message frame error!");
-        case ResultUnexpected:
-            return QStringLiteral("Unexpected response!");
-        case ResultWrongFileFormat:
-            return QStringLiteral("Unable to open file! Wrong file format!");
-        case ResultInvalidOperation:
-            return QStringLiteral("Invalid operation! First start or stop measurement!");
-        case ResultModemFailed:
-            return QStringLiteral("Modem access failed!");
-        case ResultPostExposure:
-            return QStringLiteral("No access during 180 Minutes post exposure analysis!");
-        case ResultZigBeeFailed:
-            return QStringLiteral("Access to ZigBee adapter failed!");
-        default:
-            return QString();
+    case ResultNoPort:
+        return QStringLiteral(
+            "No access to COM Port! Selected port available at this PC? No access by another application?");
+    case ResultNoResponse: return QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?");
+    case ResultFrameError: return QStringLiteral("Message frame error!");
+    case ResultUnexpected: return QStringLiteral("Unexpected response!");
+    case ResultWrongFileFormat: return QStringLiteral("Unable to open file! Wrong file format!");
+    case ResultInvalidOperation: return QStringLiteral("Invalid operation! First start or stop measurement!");
+    case ResultModemFailed: return QStringLiteral("Modem access failed!");
+    case ResultPostExposure: return QStringLiteral("No access during 180 Minutes post exposure analysis!");
+    case ResultZigBeeFailed: return QStringLiteral("Access to ZigBee adapter failed!");
+    default: return QString();
     }
 }
 
@@ -43,11 +34,11 @@ const char* NamePrefix(uint8_t family, uint8_t model) {
         return ModelName(model);
     } else if (family == 2) {
         switch (model) {
-            case 1: return "Skellan, (1) SN:";
-            case 2: return "Skellan, SN:";
-            case 3: return "Skellan Plus, SN:";
-            case 4: return "Brinmark-2, SN:";
-            case 5: return "Skellan PMT, SN:";
+        case 1: return "Skellan, (1) SN:";
+        case 2: return "Skellan, SN:";
+        case 3: return "Skellan Plus, SN:";
+        case 4: return "Brinmark-2, SN:";
+        case 5: return "Skellan PMT, SN:";
         }
     } else if (family == 4 && model == 200) {
         return "Vantor wireless network interface, SN:";

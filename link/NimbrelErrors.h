@@ -7,19 +7,19 @@
 #include <QString>
 
 constexpr uint8_t ResultOk = 0;
-constexpr uint8_t ResultNoPort = 1;  // no port open, or the chosen port cannot be opened
-constexpr uint8_t ResultBadRequest = 2;  // request length out of range (no message)
-constexpr uint8_t ResultNoResponse = 3;  // no reply, or the reply stopped before it was complete
-constexpr uint8_t ResultFrameError = 4;  // a reply frame failed a check
-constexpr uint8_t ResultUnexpected = 5;  // a status other than accepted or busy
-constexpr uint8_t ResultWrongFileFormat = 6;  // a data file refused on loading
-constexpr uint8_t ResultWrongLength = 7;  // downloaded data of the wrong length (no message)
+constexpr uint8_t ResultNoPort = 1;             // no port open, or the chosen port cannot be opened
+constexpr uint8_t ResultBadRequest = 2;         // request length out of range (no message)
+constexpr uint8_t ResultNoResponse = 3;         // no reply, or the reply stopped before it was complete
+constexpr uint8_t ResultFrameError = 4;         // a reply frame failed a check
+constexpr uint8_t ResultUnexpected = 5;         // a status other than accepted or busy
+constexpr uint8_t ResultWrongFileFormat = 6;    // a data file refused on loading
+constexpr uint8_t ResultWrongLength = 7;        // downloaded data of the wrong length (no message)
 constexpr uint8_t ResultNotWholeIntervals = 8;  // time distribution not a whole number of entries (no message)
-constexpr uint8_t ResultUnknownModel = 9;  // no known entry size for the model (no message)
+constexpr uint8_t ResultUnknownModel = 9;       // no known entry size for the model (no message)
 constexpr uint8_t ResultInvalidOperation = 12;  // refused in the instrument's present state
-constexpr uint8_t ResultModemFailed = 14;  // reserved for modem access
-constexpr uint8_t ResultPostExposure = 16;  // stop refused during the 180-minute post-exposure analysis
-constexpr uint8_t ResultZigBeeFailed = 17;  // the wireless adapter failed or did not acknowledge
+constexpr uint8_t ResultModemFailed = 14;       // reserved for modem access
+constexpr uint8_t ResultPostExposure = 16;      // stop refused during the 180-minute post-exposure analysis
+constexpr uint8_t ResultZigBeeFailed = 17;      // the wireless adapter failed or did not acknowledge
 
 // The fixed message of a code, or an empty text for codes that show nothing
 // (code 0 has no fixed message: the caller's success text is shown instead).

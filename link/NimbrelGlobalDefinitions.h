@@ -78,8 +78,8 @@ struct TInstrumentData {
     uint8_t RoiLimits[10];   // ROI1-L, ROI1-H, ... ROI5-H, channels counted from 1
     uint8_t Calibration[4];  // CAL1..CAL4
     uint8_t AlphaCoefficientAux;
-    uint8_t BetaDetectionRate;  // percent
-    uint16_t BreathingRate;     // m3 per year
+    uint8_t BetaDetectionRate;   // percent
+    uint16_t BreathingRate;      // m3 per year
     float AlphaDoseCoefficient;  // Sv/Bq
     float BetaDoseCoefficient;   // Sv/Bq
     uint16_t AlarmLevel;         // microsievert

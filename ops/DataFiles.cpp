@@ -30,7 +30,8 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data) {
     const QString name = DataFileName(data);  // a damaged start time stops here, before any folder
     const QString folder = UserFolderPath(root, data);
     if (!QDir().mkpath(folder))
-        throw FileSystemError(QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
+        throw FileSystemError(
+            QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
     const QString path = QDir(folder).filePath(name);
     WriteWholeFile(path, QByteArray::fromRawData(reinterpret_cast<const char*>(&data), InstrumentDataSize));
     return path;

@@ -55,8 +55,8 @@ QString CoefficientUnit(uint8_t unitSystem) {
     return unitSystem == UnitsUS ? QStringLiteral("rem/nCi") : QStringLiteral("Sv/Bq");
 }
 
-void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate,
-                          uint8_t unitSystem, TDoseCoefficients& coefficients) {
+void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate, uint8_t unitSystem,
+                          TDoseCoefficients& coefficients) {
     coefficients.AlphaDoseCoefficient = static_cast<float>(ParseFloat(alpha));
     coefficients.BetaDoseCoefficient = static_cast<float>(ParseFloat(beta));
     coefficients.BreathingRate = ReadBreathingRate(breathingRate);

@@ -10,9 +10,9 @@
 #include "link/NimbrelGlobalDefinitions.h"
 
 // INFO panel texts.
-QString SerialNumberText(const TInstrumentData& data);  // "1234 FW:12"
-QString TimePeriodText(const TInstrumentData& data);    // start " ... " end; throws for a damaged start time
-QString OperationModeText(const TInstrumentData& data); // "Filter Analysis" / "Sampling with Pump"
+QString SerialNumberText(const TInstrumentData& data);   // "1234 FW:12"
+QString TimePeriodText(const TInstrumentData& data);     // start " ... " end; throws for a damaged start time
+QString OperationModeText(const TInstrumentData& data);  // "Filter Analysis" / "Sampling with Pump"
 
 // RESULTS panel texts; bold when the value is measured (strictly above 0), "not
 // evaluated" when there is neither a value nor a limit.
@@ -28,8 +28,8 @@ QString CoefficientText(double svPerBq, uint8_t unitSystem);
 QString CoefficientUnit(uint8_t unitSystem);
 // Coefficients read back from edit texts (US e(50) converted to Sv/Bq); throws
 // ConversionError for a text that is not a number.
-void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate,
-                          uint8_t unitSystem, TDoseCoefficients& coefficients);
+void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate, uint8_t unitSystem,
+                          TDoseCoefficients& coefficients);
 // The coefficients of a record as the evaluation gets them after a download or a
 // load: shown in the edits and read back, so rounded to three significant digits.
 TDoseCoefficients CoefficientsAsShown(const TInstrumentData& data, uint8_t unitSystem);

@@ -119,7 +119,6 @@ struct ByteSink {
     void Separator() { *p++ = separator; }
 };
 
-
 template <class Sink>
 void WriteExponentDigits(Sink& out, int exponent, int minDigits) {
     char digits[12];
@@ -261,10 +260,10 @@ double ParseFloat(const QString& text, QChar separator) {
     const QRegularExpressionMatch m = form.match(trimmed);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    std::string plain = (m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)) +
-                         QLatin1Char('.') + m.captured(3) +
-                         (m.captured(4).isEmpty() ? QString() : QLatin1Char('e') + m.captured(4)))
-                            .toStdString();
+    std::string plain =
+        (m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)) + QLatin1Char('.') +
+         m.captured(3) + (m.captured(4).isEmpty() ? QString() : QLatin1Char('e') + m.captured(4)))
+            .toStdString();
     double value = 0.0;
     const char* begin = plain.data();
     if (*begin == '+') ++begin;

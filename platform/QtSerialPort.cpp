@@ -109,9 +109,7 @@ void SystemPortProvider::AddExtraDevice(const QString& path) {
     if (!ExtraDevices().contains(path)) ExtraDevices().append(path);
 }
 
-std::unique_ptr<SerialPort> SystemPortProvider::Open(const QString& name) {
-    return QtSerialPort::OpenExclusive(name);
-}
+std::unique_ptr<SerialPort> SystemPortProvider::Open(const QString& name) { return QtSerialPort::OpenExclusive(name); }
 
 QStringList SystemPortProvider::Candidates() {
     QStringList names;

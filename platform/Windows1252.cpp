@@ -3,10 +3,10 @@
 namespace {
 // 0x80..0x9F; 0 marks the five bytes the code page leaves undefined, which read back
 // as the C1 control character of the same number so that nothing is lost.
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t HighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char Encode(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -64,4 +64,6 @@ QString FromWindows1252(const char* bytes, int length) {
     return text;
 }
 
-QString FromWindows1252(const QByteArray& bytes) { return FromWindows1252(bytes.constData(), static_cast<int>(bytes.size())); }
+QString FromWindows1252(const QByteArray& bytes) {
+    return FromWindows1252(bytes.constData(), static_cast<int>(bytes.size()));
+}

@@ -136,8 +136,18 @@ QVariant NullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() :
 // Prepared once per connection, used for every file.
 struct TDoseRegister::TStatements {
     explicit TStatements(const QSqlDatabase& db)
-        : lockFile(db), lockPair(db), oldIdentity(db), upsertFile(db), deleteFile(db), counting(db), best(db),
-          upsertMeasurement(db), deleteMeasurement(db), sumYear(db), upsertYear(db), deleteYear(db) {}
+        : lockFile(db),
+          lockPair(db),
+          oldIdentity(db),
+          upsertFile(db),
+          deleteFile(db),
+          counting(db),
+          best(db),
+          upsertMeasurement(db),
+          deleteMeasurement(db),
+          sumYear(db),
+          upsertYear(db),
+          deleteYear(db) {}
     QSqlQuery lockFile, lockPair, oldIdentity, upsertFile, deleteFile, counting, best, upsertMeasurement,
         deleteMeasurement, sumYear, upsertYear, deleteYear;
     QSqlError lastError;  // of the statement that failed
@@ -185,7 +195,8 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
             return false;
         }
         if (!QDir().mkpath(file.absolutePath())) {
-            error = QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(file.absolutePath()));
+            error =
+                QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(file.absolutePath()));
             return false;
         }
         db.setDatabaseName(address.File);
@@ -203,7 +214,8 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
         // registers again.
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
             !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-            error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), ErrorText(pragma.lastError()));
+            error =
+                QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), ErrorText(pragma.lastError()));
             return false;
         }
     } else {
@@ -264,9 +276,9 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
             " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl")) &&
         s.deleteYear.prepare(QStringLiteral("DELETE FROM worker_years WHERE user_id = ? AND year = ?"));
     if (!prepared) {
-        for (QSqlQuery* q : {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.counting,
-                             &s.best, &s.upsertMeasurement, &s.deleteMeasurement, &s.sumYear, &s.upsertYear,
-                             &s.deleteYear})
+        for (QSqlQuery* q :
+             {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.counting, &s.best,
+              &s.upsertMeasurement, &s.deleteMeasurement, &s.sumYear, &s.upsertYear, &s.deleteYear})
             if (q->lastError().isValid()) error = ErrorText(q->lastError());
         error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), error);
         statements_.reset();
@@ -309,13 +321,15 @@ bool TDoseRegister::Migrate(QString& error) {
             };
             // Two PCs opening a new server at once: the second waits for the first's schema.
             if (postgres_ && !run(QStringLiteral("SELECT pg_advisory_xact_lock(7310172201)"))) return false;
-            if (!run(QStringLiteral("CREATE TABLE IF NOT EXISTS register_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)")))
+            if (!run(QStringLiteral(
+                    "CREATE TABLE IF NOT EXISTS register_info (name TEXT PRIMARY KEY, value TEXT NOT NULL)")))
                 return false;
             if (!run(QStringLiteral("SELECT value FROM register_info WHERE name = '%1'").arg(SchemaVersionKey)))
                 return false;
             const int version = q.next() ? q.value(0).toInt() : 0;
             if (version > RegisterSchemaVersion) {
-                reason = QStringLiteral("its schema version %1 is newer than this program's (%2); use a newer talvik-register")
+                reason = QStringLiteral(
+                             "its schema version %1 is newer than this program's (%2); use a newer talvik-register")
                              .arg(version)
                              .arg(RegisterSchemaVersion);
                 return false;
@@ -326,9 +340,8 @@ bool TDoseRegister::Migrate(QString& error) {
             for (int step = version; step < RegisterSchemaVersion; ++step)
                 for (QString sql : Migrations[static_cast<size_t>(step)])
                     if (!run(sql.replace(QLatin1String("%ID%"), id))) return false;
-            if (version == 0 &&
-                !run(QStringLiteral("INSERT INTO register_info (name, value) VALUES ('%1', '%2')")
-                         .arg(InvestigationLevelKey, QString::number(DefaultInvestigationLevelMSv))))
+            if (version == 0 && !run(QStringLiteral("INSERT INTO register_info (name, value) VALUES ('%1', '%2')")
+                                         .arg(InvestigationLevelKey, QString::number(DefaultInvestigationLevelMSv))))
                 return false;
             return run(version == 0 ? QStringLiteral("INSERT INTO register_info (name, value) VALUES ('%1', '%2')")
                                           .arg(SchemaVersionKey)
@@ -399,7 +412,8 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
         const QVariantList copy{s.best.value(8), s.best.value(9), s.best.value(10), s.best.value(11), s.best.value(12)};
         s.best.finish();
         if (!Run(s.upsertMeasurement, s.lastError,
-                 QVariantList{serialNumber, start, fileId, user, year, intervals, alpha, beta, alphaBdl, betaBdl} + copy))
+                 QVariantList{serialNumber, start, fileId, user, year, intervals, alpha, beta, alphaBdl, betaBdl} +
+                     copy))
             return false;
         years.emplace_back(user, year);
     }
@@ -411,8 +425,13 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
     years.erase(std::unique(years.begin(), years.end()), years.end());
     for (const auto& [user, year] : years) {
         if (!Run(s.sumYear, s.lastError, {user, year}) || !s.sumYear.next()) return false;
-        const QVariantList sums{user, year, s.sumYear.value(0).toInt(), s.sumYear.value(1).toDouble(),
-                                s.sumYear.value(2).toDouble(), s.sumYear.value(3).toInt(), s.sumYear.value(4).toInt()};
+        const QVariantList sums{user,
+                                year,
+                                s.sumYear.value(0).toInt(),
+                                s.sumYear.value(1).toDouble(),
+                                s.sumYear.value(2).toDouble(),
+                                s.sumYear.value(3).toInt(),
+                                s.sumYear.value(4).toInt()};
         s.sumYear.finish();
         if (!Run(sums[2].toInt() > 0 ? s.upsertYear : s.deleteYear, s.lastError,
                  sums[2].toInt() > 0 ? sums : QVariantList{user, year}))
@@ -426,7 +445,8 @@ bool TDoseRegister::StoreOne(const TFileFacts& f) {
     if (postgres_ && !Run(s.lockFile, s.lastError, {FileLockKey(host_, f.Path)})) return false;
     if (!Run(s.oldIdentity, s.lastError, {host_, f.Path})) return false;
     std::vector<std::pair<int, QString>> identities;
-    if (s.oldIdentity.next()) identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
+    if (s.oldIdentity.next())
+        identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
     s.oldIdentity.finish();
     const bool registered = f.SkipReason.isEmpty();
     if (registered) identities.emplace_back(f.SerialNumber, f.Start);
@@ -435,12 +455,31 @@ bool TDoseRegister::StoreOne(const TFileFacts& f) {
     const auto flag = [&](bool below) { return QVariant(f.HasDose && below ? 1 : 0); };
     const auto measured = [&](const QVariant& value) { return registered ? value : none; };
     if (!Run(s.upsertFile, s.lastError,
-             {host_, f.Path, f.Size, f.ModifiedMs, f.Hash, NullIfEmpty(f.SkipReason), measured(f.SerialNumber),
-              measured(f.Model), measured(f.Firmware), measured(f.UserId), measured(f.Start), measured(f.End),
-              measured(f.Year), measured(f.Intervals), measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)),
-              measured(dose(f.AlphaDoseLimit)), measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)),
-              measured(flag(f.BetaBelowLimit)), measured(f.AlphaCoefficient), measured(f.BetaCoefficient),
-              measured(f.BreathingRate), measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate)}))
+             {host_,
+              f.Path,
+              f.Size,
+              f.ModifiedMs,
+              f.Hash,
+              NullIfEmpty(f.SkipReason),
+              measured(f.SerialNumber),
+              measured(f.Model),
+              measured(f.Firmware),
+              measured(f.UserId),
+              measured(f.Start),
+              measured(f.End),
+              measured(f.Year),
+              measured(f.Intervals),
+              measured(dose(f.AlphaDose)),
+              measured(dose(f.BetaDose)),
+              measured(dose(f.AlphaDoseLimit)),
+              measured(dose(f.BetaDoseLimit)),
+              measured(flag(f.AlphaBelowLimit)),
+              measured(flag(f.BetaBelowLimit)),
+              measured(f.AlphaCoefficient),
+              measured(f.BetaCoefficient),
+              measured(f.BreathingRate),
+              measured(f.AlphaCoefficientAux),
+              measured(f.BetaDetectionRate)}))
         return false;
     return Settle(identities);
 }
@@ -450,7 +489,8 @@ bool TDoseRegister::ForgetOne(const QString& path) {
     if (postgres_ && !Run(s.lockFile, s.lastError, {FileLockKey(host_, path)})) return false;
     if (!Run(s.oldIdentity, s.lastError, {host_, path})) return false;
     std::vector<std::pair<int, QString>> identities;
-    if (s.oldIdentity.next()) identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
+    if (s.oldIdentity.next())
+        identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
     s.oldIdentity.finish();
     if (!Run(s.deleteFile, s.lastError, {host_, path})) return false;
     return Settle(identities);
@@ -464,7 +504,9 @@ bool TDoseRegister::StoreFiles(const std::vector<TFileFacts>& files, QString& er
         return false;
     }
     return InTransaction(
-        [&](QString&) { return std::all_of(files.begin(), files.end(), [&](const TFileFacts& f) { return StoreOne(f); }); },
+        [&](QString&) {
+            return std::all_of(files.begin(), files.end(), [&](const TFileFacts& f) { return StoreOne(f); });
+        },
         error);
 }
 
@@ -476,7 +518,9 @@ bool TDoseRegister::ForgetFiles(const QStringList& paths, QString& error) {
         return false;
     }
     return InTransaction(
-        [&](QString&) { return std::all_of(paths.begin(), paths.end(), [&](const QString& p) { return ForgetOne(p); }); },
+        [&](QString&) {
+            return std::all_of(paths.begin(), paths.end(), [&](const QString& p) { return ForgetOne(p); });
+        },
         error);
 }
 
@@ -514,7 +558,8 @@ bool TDoseRegister::YearSums(std::optional<int> user, std::optional<int> fromYea
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT user_id, year, measurements, alpha_usv, beta_usv, alpha_bdl, beta_bdl"
                              " FROM worker_years%1 ORDER BY user_id, year")
-                  .arg(conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
+                  .arg(conditions.isEmpty() ? QString()
+                                            : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
     QSqlError failed;
     if (!Run(q, failed, values)) {
         error = ErrorText(failed);
@@ -628,7 +673,8 @@ bool TDoseRegister::SetInvestigationLevel(double mSv, QString& error) {
     return InTransaction(
         [&](QString& reason) {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE register_info SET value = ? WHERE name = '%1'").arg(InvestigationLevelKey));
+            q.prepare(
+                QStringLiteral("UPDATE register_info SET value = ? WHERE name = '%1'").arg(InvestigationLevelKey));
             q.bindValue(0, QLocale::c().toString(mSv, 'g', QLocale::FloatingPointShortest));
             if (q.exec()) return true;
             reason = ErrorText(q.lastError());

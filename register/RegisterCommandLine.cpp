@@ -21,7 +21,11 @@ bool TakeNumber(const QStringList& args, int& i, int low, int high, std::optiona
     bool ok = false;
     const int number = args[++i].toInt(&ok);
     if (!ok || number < low || number > high) {
-        error = QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'").arg(option).arg(low).arg(high).arg(args[i]);
+        error = QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'")
+                    .arg(option)
+                    .arg(low)
+                    .arg(high)
+                    .arg(args[i]);
         return false;
     }
     value = number;
@@ -82,7 +86,8 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
         if (operands.value(0) != QLatin1String("investigation-level") || operands.size() != 2)
             options.error = QStringLiteral("set takes: investigation-level MSV");
         else if (!ok || !std::isfinite(level) || level <= 0)
-            options.error = QStringLiteral("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
+            options.error =
+                QStringLiteral("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
         else if (filters)
             options.error = QStringLiteral("set takes no --user or --year");
         options.investigationLevelMSv = level;
@@ -190,7 +195,8 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
     }
     if (!options.error.isEmpty() || options.command.isEmpty()) {
         err << "talvik-register: " << (options.error.isEmpty() ? QStringLiteral("no command given") : options.error)
-            << "\n\n" << RegisterUsageText();
+            << "\n\n"
+            << RegisterUsageText();
         return RegisterExitUsage;
     }
     for (const QString& folder : options.folders)

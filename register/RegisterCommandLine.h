@@ -14,11 +14,11 @@ constexpr int RegisterExitUsage = 64;        // wrong usage
 constexpr int RegisterExitUnavailable = 74;  // the register cannot be read or written
 
 struct TRegisterCommandLine {
-    QString command;           // scan, report, list, set; empty: the window
-    QString error;             // wrong usage, when not empty
+    QString command;  // scan, report, list, set; empty: the window
+    QString error;    // wrong usage, when not empty
     bool help = false;
-    QString registerAddress;   // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
-    QStringList folders;       // scan: folders besides the data root
+    QString registerAddress;  // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
+    QStringList folders;      // scan: folders besides the data root
     std::optional<int> user, year;
     TReportFormat format = TReportFormat::Tsv;
     double investigationLevelMSv = 0;  // set investigation-level

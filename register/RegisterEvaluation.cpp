@@ -1,10 +1,10 @@
 #include "RegisterEvaluation.h"
 
-#include "ops/DataFiles.h"
-#include "ops/Presentation.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
 #include "link/NimbrelErrors.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "platform/Errors.h"
 
 struct TDataFileEvaluator::TWorkspace {
@@ -35,8 +35,8 @@ void TDataFileEvaluator::Evaluate(const QString& path, TFileFacts& facts) {
         const TDoseCoefficients coefficients = CoefficientsAsShown(data, UnitsSI);
         ::Evaluate(data, UnitsSI, results, coefficients);
         facts.Start = StampText(data.StartTime);
-        facts.End = StampText(
-            AddMinutes(data.StartTime, static_cast<uint32_t>(data.IntervalCount) * data.StorageInterval));
+        facts.End =
+            StampText(AddMinutes(data.StartTime, static_cast<uint32_t>(data.IntervalCount) * data.StorageInterval));
         facts.Year = data.StartTime.Year;
         facts.AlphaCoefficient = coefficients.AlphaDoseCoefficient;
         facts.BetaCoefficient = coefficients.BetaDoseCoefficient;

@@ -8,19 +8,19 @@
 // What the register keeps of one data file. A file that the Load button would refuse,
 // or that cannot be evaluated, keeps its path, size, time and hash and the reason.
 struct TFileFacts {
-    QString Path;            // absolute
-    qint64 Size = 0;         // bytes, as found by the scan
-    qint64 ModifiedMs = 0;   // modification time, ms since the epoch, as found by the scan
-    QString Hash;            // SHA-256 of the content, hex
-    QString SkipReason;      // empty: registered
+    QString Path;           // absolute
+    qint64 Size = 0;        // bytes, as found by the scan
+    qint64 ModifiedMs = 0;  // modification time, ms since the epoch, as found by the scan
+    QString Hash;           // SHA-256 of the content, hex
+    QString SkipReason;     // empty: registered
 
     int SerialNumber = 0;
     int Model = 0;
     int Firmware = 0;
     int UserId = 0;
-    QString Start;           // "yyyy-MM-dd HH:mm", the instrument's clock; with the serial number the identity
-    QString End;             // start plus the intervals
-    int Year = 0;            // calendar year of the start
+    QString Start;  // "yyyy-MM-dd HH:mm", the instrument's clock; with the serial number the identity
+    QString End;    // start plus the intervals
+    int Year = 0;   // calendar year of the start
     int Intervals = 0;
     // "Last Dose Measurement" of the RESULTS panel in µSv: the last interval's dose, not
     // above 0 when below the detection limit. Without intervals there is none.
@@ -39,7 +39,7 @@ struct TFileFacts {
 inline double CountedDose(double dose) { return dose > 0 ? dose : 0.0; }
 
 // The limits for occupational exposure, in µSv.
-constexpr double AnnualLimitUSv = 50000.0;    // in any single year
+constexpr double AnnualLimitUSv = 50000.0;     // in any single year
 constexpr double FiveYearLimitUSv = 100000.0;  // in five consecutive years
 constexpr double DefaultInvestigationLevelMSv = 6.0;
 

@@ -8,14 +8,10 @@
 
 QString DoseStatusText(TDoseStatus status) {
     switch (status) {
-    case TDoseStatus::OverAnnual:
-        return QStringLiteral("over-annual");
-    case TDoseStatus::OverFiveYear:
-        return QStringLiteral("over-five-year");
-    case TDoseStatus::Investigate:
-        return QStringLiteral("investigate");
-    case TDoseStatus::Ok:
-        break;
+    case TDoseStatus::OverAnnual: return QStringLiteral("over-annual");
+    case TDoseStatus::OverFiveYear: return QStringLiteral("over-five-year");
+    case TDoseStatus::Investigate: return QStringLiteral("investigate");
+    case TDoseStatus::Ok: break;
     }
     return QStringLiteral("ok");
 }
@@ -75,11 +71,11 @@ QString Line(const QStringList& fields, TReportFormat format) {
 }  // namespace
 
 QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format) {
-    QString text = Line({QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("measurements"),
-                         QStringLiteral("alpha_uSv"), QStringLiteral("beta_uSv"), QStringLiteral("total_uSv"),
-                         QStringLiteral("alpha_bdl"), QStringLiteral("beta_bdl"), QStringLiteral("five_year_uSv"),
-                         QStringLiteral("status")},
-                        format);
+    QString text = Line(
+        {QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("measurements"), QStringLiteral("alpha_uSv"),
+         QStringLiteral("beta_uSv"), QStringLiteral("total_uSv"), QStringLiteral("alpha_bdl"),
+         QStringLiteral("beta_bdl"), QStringLiteral("five_year_uSv"), QStringLiteral("status")},
+        format);
     for (const TWorkerYear& row : rows)
         text += Line({QString::number(row.UserId), QString::number(row.Year), QString::number(row.Measurements),
                       DoseText(row.AlphaUSv), DoseText(row.BetaUSv), DoseText(row.TotalUSv),
@@ -90,12 +86,12 @@ QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format)
 }
 
 QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportFormat format) {
-    QString text = Line({QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("start"),
-                         QStringLiteral("end"), QStringLiteral("serial"), QStringLiteral("model"),
-                         QStringLiteral("firmware"), QStringLiteral("intervals"), QStringLiteral("alpha_uSv"),
-                         QStringLiteral("beta_uSv"), QStringLiteral("total_uSv"), QStringLiteral("alpha_bdl"),
-                         QStringLiteral("beta_bdl"), QStringLiteral("host"), QStringLiteral("file")},
-                        format);
+    QString text = Line(
+        {QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("start"), QStringLiteral("end"),
+         QStringLiteral("serial"), QStringLiteral("model"), QStringLiteral("firmware"), QStringLiteral("intervals"),
+         QStringLiteral("alpha_uSv"), QStringLiteral("beta_uSv"), QStringLiteral("total_uSv"),
+         QStringLiteral("alpha_bdl"), QStringLiteral("beta_bdl"), QStringLiteral("host"), QStringLiteral("file")},
+        format);
     for (const TWorkerMeasurement& row : rows)
         text += Line({QString::number(row.UserId), QString::number(row.Year), row.Start, row.End,
                       QString::number(row.SerialNumber), QString::number(row.Model), QString::number(row.Firmware),

@@ -143,7 +143,8 @@ void ReadDataFile(const QString& path, qint64 size, qint64 modifiedMs, TDataFile
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(hash.get(), digest, &length);
-    facts.Hash = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
+    facts.Hash =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
     evaluator.Evaluate(path, facts);
 }
 
@@ -200,9 +201,9 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     };
     progress();
 
-    const int perTransaction =
-        options.FilesPerTransaction > 0 ? std::min(options.FilesPerTransaction, reg.FilesPerTransaction())
-                                        : reg.FilesPerTransaction();
+    const int perTransaction = options.FilesPerTransaction > 0
+                                   ? std::min(options.FilesPerTransaction, reg.FilesPerTransaction())
+                                   : reg.FilesPerTransaction();
     for (qsizetype first = 0; first < gone.size(); first += perTransaction) {
         if (Cancelled(options)) {
             summary.Cancelled = true;

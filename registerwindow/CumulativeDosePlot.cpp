@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -200,18 +200,19 @@ void PaintCumulativeDose(QPainter& painter, int width, int height, const TDosePl
     painter.setFont(PlotFont());
     const QFontMetrics metrics = painter.fontMetrics();
     const QString unit = QLatin1Char('[') + DoseUnitText(data.Units, TDoseSize::Year) + QLatin1Char(']');
-    const TDosePlotLayout layout =
-        DosePlotLayout(width, height, DoseFullScale(YearTotalUSv(data), data.InvestigationLevelUSv, data.Units),
-                       titleHeight, metrics.height(), [&](const QString& text) { return metrics.horizontalAdvance(text); },
-                       unit);
+    const TDosePlotLayout layout = DosePlotLayout(
+        width, height, DoseFullScale(YearTotalUSv(data), data.InvestigationLevelUSv, data.Units), titleHeight,
+        metrics.height(), [&](const QString& text) { return metrics.horizontalAdvance(text); }, unit);
     const int y0 = Baseline(layout);
 
     for (const TDoseGridLine& line : DoseGridLines(layout)) {
         painter.fillRect(QRect(layout.Left - 5, line.Y, layout.PlotWidth + 5, 1), Gray);
         const QString label = DoseLabel(line.Value);
-        WriteText(painter, layout.Left - metrics.horizontalAdvance(label) - 5, line.Y - metrics.height() / 2, label, Black);
+        WriteText(painter, layout.Left - metrics.horizontalAdvance(label) - 5, line.Y - metrics.height() / 2, label,
+                  Black);
     }
-    WriteText(painter, layout.Left - metrics.horizontalAdvance(unit) - 5, layout.Top - metrics.height() - 4, unit, Black);
+    WriteText(painter, layout.Left - metrics.horizontalAdvance(unit) - 5, layout.Top - metrics.height() - 4, unit,
+              Black);
 
     const std::vector<TMonthTick> ticks = MonthTicks(data.Year, layout);
     for (const TMonthTick& tick : ticks) {
@@ -232,16 +233,18 @@ void PaintCumulativeDose(QPainter& painter, int width, int height, const TDosePl
     painter.fillRect(QRect(layout.Left, y0, layout.PlotWidth + 1, 1), Black);
 
     painter.setFont(TitleFont());
-    const QString title = QStringLiteral("User %1, %2: %3").arg(FormatInteger(data.UserId)).arg(data.Year).arg(YearTotalText(data));
-    WriteText(painter, layout.Left + layout.PlotWidth / 2 - painter.fontMetrics().horizontalAdvance(title) / 2, 5, title,
-              Black);
+    const QString title =
+        QStringLiteral("User %1, %2: %3").arg(FormatInteger(data.UserId)).arg(data.Year).arg(YearTotalText(data));
+    WriteText(painter, layout.Left + layout.PlotWidth / 2 - painter.fontMetrics().horizontalAdvance(title) / 2, 5,
+              title, Black);
     painter.setFont(PlotFont());
 }
 
 QString CumulativeDoseDescription(const TDosePlotData& data) {
     if (data.Year == 0) return QStringLiteral("No year chosen");
     const std::vector<TDoseStep> steps = CumulativeSteps(data.Measurements, data.Year);
-    return QStringLiteral("Cumulative dose of user %1 in %2: %3 after %4 measurements; investigation level %5, annual limit %6")
+    return QStringLiteral(
+               "Cumulative dose of user %1 in %2: %3 after %4 measurements; investigation level %5, annual limit %6")
         .arg(FormatInteger(data.UserId))
         .arg(data.Year)
         .arg(YearTotalText(data), FormatInteger(static_cast<int64_t>(steps.size())),

@@ -39,10 +39,10 @@ using TTextWidthOf = std::function<int(const QString&)>;
 struct TDosePlotLayout {
     int Width = 0, Height = 0;
     int TextHeight = 0;
-    int Top = 0;         // upper edge of the plot area
-    int PlotHeight = 0;  // the time axis lies at Top + PlotHeight
-    int Left = 0;        // the dose axis
-    int PlotWidth = 0;   // 1 January to 31 December
+    int Top = 0;           // upper edge of the plot area
+    int PlotHeight = 0;    // the time axis lies at Top + PlotHeight
+    int Left = 0;          // the dose axis
+    int PlotWidth = 0;     // 1 January to 31 December
     double FullScale = 1;  // display units at Top
     double Step = 1;       // of the grid, display units
     double Scale = 0;      // pixels per display unit
@@ -67,8 +67,8 @@ std::vector<TDoseGridLine> DoseGridLines(const TDosePlotLayout& layout);
 // name centred between its two.
 struct TMonthTick {
     int X = 0;
-    int NameX = 0;   // centre of the month's name
-    QString Name;    // "Jan" ... "Dec"; empty on the thirteenth boundary
+    int NameX = 0;  // centre of the month's name
+    QString Name;   // "Jan" ... "Dec"; empty on the thirteenth boundary
 };
 std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout);
 
@@ -77,7 +77,7 @@ double CurveEnd(int year, const QDate& today);
 
 struct TDosePlotData {
     int UserId = 0;
-    int Year = 0;  // 0: no year chosen, an empty plot
+    int Year = 0;                                  // 0: no year chosen, an empty plot
     std::vector<TWorkerMeasurement> Measurements;  // those of the year, as they count
     double InvestigationLevelUSv = DefaultInvestigationLevelMSv * 1000;
     TDisplayUnits Units = TDisplayUnits::SI;
@@ -100,7 +100,9 @@ public:
     explicit TCumulativeDoseBox(QWidget* parent = nullptr);
     void SetData(TDosePlotData data);
     const TDosePlotData& Data() const { return data_; }
-    void PaintPlot(QPainter& painter, int width, int height) const { PaintCumulativeDose(painter, width, height, data_); }
+    void PaintPlot(QPainter& painter, int width, int height) const {
+        PaintCumulativeDose(painter, width, height, data_);
+    }
     QSize sizeHint() const override { return {460, 300}; }
     QSize minimumSizeHint() const override { return {260, 180}; }
 

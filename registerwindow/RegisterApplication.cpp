@@ -17,7 +17,8 @@ void PrepareRegisterApplication(QApplication& app) {
     QIcon icon;
     const QDir sizes(QStringLiteral(":/icons"));
     for (const QString& size : sizes.entryList(QDir::Dirs))
-        icon.addFile(sizes.filePath(size + QLatin1Char('/') + QLatin1String(RegisterDesktopId) + QStringLiteral(".png")));
+        icon.addFile(
+            sizes.filePath(size + QLatin1Char('/') + QLatin1String(RegisterDesktopId) + QStringLiteral(".png")));
     app.setWindowIcon(icon);
     app.setDesktopFileName(QLatin1String(RegisterDesktopId));
 }

@@ -52,55 +52,57 @@ double DisplayedDoseValue(double uSv, TDisplayUnits units, TDoseSize size) {
 }
 
 QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size) {
-    const int decimals = units == TDisplayUnits::US ? (size == TDoseSize::Year ? 1 : 3) : (size == TDoseSize::Year ? 3 : 2);
+    const int decimals =
+        units == TDisplayUnits::US ? (size == TDoseSize::Year ? 1 : 3) : (size == TDoseSize::Year ? 3 : 2);
     return FormatFixed(DisplayedDoseValue(uSv, units, size), 15, decimals);
 }
 
 QString DisplayedTime(const QString& registerTime) {
     const QDateTime time = QDateTime::fromString(registerTime, QStringLiteral("yyyy-MM-dd HH:mm"));
     if (!time.isValid()) return registerTime;
-    return time.date().toString(Regional().shortDate) + QLatin1Char(' ') + time.time().toString(Regional().HoursMinutes());
+    return time.date().toString(Regional().shortDate) + QLatin1Char(' ') +
+           time.time().toString(Regional().HoursMinutes());
 }
 
 QColor StatusColour(TDoseStatus status) {
     switch (status) {
-        case TDoseStatus::OverAnnual:
-        case TDoseStatus::OverFiveYear: return Red;
-        case TDoseStatus::Investigate: return Olive;
-        case TDoseStatus::Ok: break;
+    case TDoseStatus::OverAnnual:
+    case TDoseStatus::OverFiveYear: return Red;
+    case TDoseStatus::Investigate: return Olive;
+    case TDoseStatus::Ok: break;
     }
     return Black;
 }
 
 QIcon StatusIcon(TDoseStatus status) {
     switch (status) {
-        case TDoseStatus::OverAnnual:
-            return DrawnIcon([](QPainter& painter) {
-                painter.setPen(QPen(Black, 1));
-                painter.setBrush(Red);
-                painter.drawPolygon(Octagon(14, 12.5));
-                Exclamation(painter, 14, 5.5, 22.5, White);
-            });
-        case TDoseStatus::OverFiveYear:
-            return DrawnIcon([](QPainter& painter) {
-                painter.setPen(QPen(Black, 1));
-                painter.setBrush(Red);
-                painter.drawPolygon(QPolygonF({QPointF(14, 1), QPointF(27, 14), QPointF(14, 27), QPointF(1, 14)}));
-                Exclamation(painter, 14, 6.5, 21.5, White);
-            });
-        case TDoseStatus::Investigate:
-            return DrawnIcon([](QPainter& painter) {
-                QPainterPath triangle;
-                triangle.moveTo(14, 2);
-                triangle.lineTo(27, 25.5);
-                triangle.lineTo(1, 25.5);
-                triangle.closeSubpath();
-                painter.setPen(QPen(Black, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                painter.setBrush(Amber);
-                painter.drawPath(triangle);
-                Exclamation(painter, 14, 9, 24, Black);
-            });
-        case TDoseStatus::Ok: break;
+    case TDoseStatus::OverAnnual:
+        return DrawnIcon([](QPainter& painter) {
+            painter.setPen(QPen(Black, 1));
+            painter.setBrush(Red);
+            painter.drawPolygon(Octagon(14, 12.5));
+            Exclamation(painter, 14, 5.5, 22.5, White);
+        });
+    case TDoseStatus::OverFiveYear:
+        return DrawnIcon([](QPainter& painter) {
+            painter.setPen(QPen(Black, 1));
+            painter.setBrush(Red);
+            painter.drawPolygon(QPolygonF({QPointF(14, 1), QPointF(27, 14), QPointF(14, 27), QPointF(1, 14)}));
+            Exclamation(painter, 14, 6.5, 21.5, White);
+        });
+    case TDoseStatus::Investigate:
+        return DrawnIcon([](QPainter& painter) {
+            QPainterPath triangle;
+            triangle.moveTo(14, 2);
+            triangle.lineTo(27, 25.5);
+            triangle.lineTo(1, 25.5);
+            triangle.closeSubpath();
+            painter.setPen(QPen(Black, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Amber);
+            painter.drawPath(triangle);
+            Exclamation(painter, 14, 9, 24, Black);
+        });
+    case TDoseStatus::Ok: break;
     }
     return DrawnIcon([](QPainter& painter) {
         painter.setPen(Qt::NoPen);
@@ -118,15 +120,16 @@ QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDis
                QLatin1Char(' ') + DoseUnitText(units, TDoseSize::Year);
     };
     switch (status) {
-        case TDoseStatus::OverAnnual:
-            return QStringLiteral("Above the annual limit of %1").arg(level(AnnualLimitUSv));
-        case TDoseStatus::OverFiveYear:
-            return QStringLiteral("Above the limit of %1 in five years").arg(level(FiveYearLimitUSv));
-        case TDoseStatus::Investigate:
-            return QStringLiteral("Above the investigation level of %1 in the year").arg(level(investigationLevelMSv * 1000));
-        case TDoseStatus::Ok: break;
+    case TDoseStatus::OverAnnual: return QStringLiteral("Above the annual limit of %1").arg(level(AnnualLimitUSv));
+    case TDoseStatus::OverFiveYear:
+        return QStringLiteral("Above the limit of %1 in five years").arg(level(FiveYearLimitUSv));
+    case TDoseStatus::Investigate:
+        return QStringLiteral("Above the investigation level of %1 in the year")
+            .arg(level(investigationLevelMSv * 1000));
+    case TDoseStatus::Ok: break;
     }
-    return QStringLiteral("Below the investigation level of %1 and the limits").arg(level(investigationLevelMSv * 1000));
+    return QStringLiteral("Below the investigation level of %1 and the limits")
+        .arg(level(investigationLevelMSv * 1000));
 }
 
 // ---------------------------------------------------------------------------
@@ -159,54 +162,54 @@ QVariant TWorkersModel::data(const QModelIndex& index, int role) const {
     };
     const bool over = row.Status == TDoseStatus::OverAnnual || row.Status == TDoseStatus::OverFiveYear;
     switch (role) {
-        case Qt::DisplayRole:
-        case SortRole:
-            switch (index.column()) {
-                case UserColumn: return role == SortRole ? QVariant(row.UserId) : QVariant(FormatInteger(row.UserId));
-                case YearColumn: return role == SortRole ? QVariant(row.Year) : QVariant(QString::number(row.Year));
-                case AlphaColumn: return dose(row.AlphaUSv);
-                case BetaColumn: return dose(row.BetaUSv);
-                case TotalColumn: return dose(row.TotalUSv);
-                case FiveYearColumn: return dose(row.FiveYearUSv);
-                case MeasurementsColumn:
-                    return role == SortRole ? QVariant(row.Measurements) : QVariant(FormatInteger(row.Measurements));
-                case StatusColumn:
-                    return role == SortRole ? QVariant(static_cast<int>(row.Status)) : QVariant(DoseStatusText(row.Status));
-            }
-            return {};
-        case Qt::ForegroundRole: return StatusColour(row.Status);
-        case Qt::FontRole:
-            if (over || (index.column() == StatusColumn && row.Status != TDoseStatus::Ok)) {
-                QFont bold;
-                bold.setBold(true);
-                return bold;
-            }
-            return {};
-        case Qt::DecorationRole:
-            return index.column() == StatusColumn ? QVariant(StatusIcon(row.Status)) : QVariant();
-        case Qt::ToolTipRole:
-            return index.column() == StatusColumn ? StatusExplanation(row.Status, investigationLevelMSv_, units_)
-                                                  : QVariant();
-        case Qt::AccessibleDescriptionRole:
-            return index.column() == StatusColumn ? StatusExplanation(row.Status, investigationLevelMSv_, units_)
-                                                  : QVariant();
-        case Qt::TextAlignmentRole: return index.column() == StatusColumn ? QVariant() : Right();
+    case Qt::DisplayRole:
+    case SortRole:
+        switch (index.column()) {
+        case UserColumn: return role == SortRole ? QVariant(row.UserId) : QVariant(FormatInteger(row.UserId));
+        case YearColumn: return role == SortRole ? QVariant(row.Year) : QVariant(QString::number(row.Year));
+        case AlphaColumn: return dose(row.AlphaUSv);
+        case BetaColumn: return dose(row.BetaUSv);
+        case TotalColumn: return dose(row.TotalUSv);
+        case FiveYearColumn: return dose(row.FiveYearUSv);
+        case MeasurementsColumn:
+            return role == SortRole ? QVariant(row.Measurements) : QVariant(FormatInteger(row.Measurements));
+        case StatusColumn:
+            return role == SortRole ? QVariant(static_cast<int>(row.Status)) : QVariant(DoseStatusText(row.Status));
+        }
+        return {};
+    case Qt::ForegroundRole: return StatusColour(row.Status);
+    case Qt::FontRole:
+        if (over || (index.column() == StatusColumn && row.Status != TDoseStatus::Ok)) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::DecorationRole: return index.column() == StatusColumn ? QVariant(StatusIcon(row.Status)) : QVariant();
+    case Qt::ToolTipRole:
+        return index.column() == StatusColumn ? StatusExplanation(row.Status, investigationLevelMSv_, units_)
+                                              : QVariant();
+    case Qt::AccessibleDescriptionRole:
+        return index.column() == StatusColumn ? StatusExplanation(row.Status, investigationLevelMSv_, units_)
+                                              : QVariant();
+    case Qt::TextAlignmentRole: return index.column() == StatusColumn ? QVariant() : Right();
     }
     return {};
 }
 
 QVariant TWorkersModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
     const QString unit = DoseUnitText(units_, TDoseSize::Year);
     switch (section) {
-        case UserColumn: return QStringLiteral("User ID");
-        case YearColumn: return QStringLiteral("Year");
-        case AlphaColumn: return QStringLiteral("Alpha [%1]").arg(unit);
-        case BetaColumn: return QStringLiteral("Beta [%1]").arg(unit);
-        case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
-        case FiveYearColumn: return QStringLiteral("Five years [%1]").arg(unit);
-        case MeasurementsColumn: return QStringLiteral("Measurements");
-        case StatusColumn: return QStringLiteral("Status");
+    case UserColumn: return QStringLiteral("User ID");
+    case YearColumn: return QStringLiteral("Year");
+    case AlphaColumn: return QStringLiteral("Alpha [%1]").arg(unit);
+    case BetaColumn: return QStringLiteral("Beta [%1]").arg(unit);
+    case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
+    case FiveYearColumn: return QStringLiteral("Five years [%1]").arg(unit);
+    case MeasurementsColumn: return QStringLiteral("Measurements");
+    case StatusColumn: return QStringLiteral("Status");
     }
     return {};
 }
@@ -290,42 +293,53 @@ QVariant TMeasurementsModel::data(const QModelIndex& index, int role) const {
     };
     if (role == Qt::TextAlignmentRole) {
         const int c = index.column();
-        return c == SerialColumn || c == IntervalsColumn || (c >= AlphaColumn && c <= TotalColumn) ? Right() : QVariant();
+        return c == SerialColumn || c == IntervalsColumn || (c >= AlphaColumn && c <= TotalColumn) ? Right()
+                                                                                                   : QVariant();
     }
     if (role == Qt::ToolTipRole && index.column() == FileColumn) return QDir::toNativeSeparators(m.Path);
     if (role != Qt::DisplayRole && role != SortRole && role != Qt::ForegroundRole) return {};
     switch (index.column()) {
-        case StartColumn: return role == Qt::DisplayRole ? QVariant(DisplayedTime(m.Start)) : role == SortRole ? QVariant(m.Start) : QVariant();
-        case EndColumn: return role == Qt::DisplayRole ? QVariant(DisplayedTime(m.End)) : role == SortRole ? QVariant(m.End) : QVariant();
-        case SerialColumn:
-            return role == Qt::DisplayRole ? QVariant(FormatInteger(m.SerialNumber)) : role == SortRole ? QVariant(m.SerialNumber) : QVariant();
-        case IntervalsColumn:
-            return role == Qt::DisplayRole ? QVariant(FormatInteger(m.Intervals)) : role == SortRole ? QVariant(m.Intervals) : QVariant();
-        case AlphaColumn: return dose(m.AlphaUSv, m.AlphaBelowLimit);
-        case BetaColumn: return dose(m.BetaUSv, m.BetaBelowLimit);
-        case TotalColumn: return dose(MeasurementTotalUSv(m), false);
-        case BelowLimitColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(BelowLimitText(m));
-        case HostColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(m.Host);
-        case FileColumn:
-            return role == Qt::ForegroundRole ? QVariant() : QVariant(QDir::toNativeSeparators(m.Path));
+    case StartColumn:
+        return role == Qt::DisplayRole ? QVariant(DisplayedTime(m.Start))
+               : role == SortRole      ? QVariant(m.Start)
+                                       : QVariant();
+    case EndColumn:
+        return role == Qt::DisplayRole ? QVariant(DisplayedTime(m.End))
+               : role == SortRole      ? QVariant(m.End)
+                                       : QVariant();
+    case SerialColumn:
+        return role == Qt::DisplayRole ? QVariant(FormatInteger(m.SerialNumber))
+               : role == SortRole      ? QVariant(m.SerialNumber)
+                                       : QVariant();
+    case IntervalsColumn:
+        return role == Qt::DisplayRole ? QVariant(FormatInteger(m.Intervals))
+               : role == SortRole      ? QVariant(m.Intervals)
+                                       : QVariant();
+    case AlphaColumn: return dose(m.AlphaUSv, m.AlphaBelowLimit);
+    case BetaColumn: return dose(m.BetaUSv, m.BetaBelowLimit);
+    case TotalColumn: return dose(MeasurementTotalUSv(m), false);
+    case BelowLimitColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(BelowLimitText(m));
+    case HostColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(m.Host);
+    case FileColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(QDir::toNativeSeparators(m.Path));
     }
     return {};
 }
 
 QVariant TMeasurementsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
     const QString unit = DoseUnitText(units_, TDoseSize::Measurement);
     switch (section) {
-        case StartColumn: return QStringLiteral("Start");
-        case EndColumn: return QStringLiteral("End");
-        case SerialColumn: return QStringLiteral("Serial");
-        case IntervalsColumn: return QStringLiteral("Intervals");
-        case AlphaColumn: return QStringLiteral("Alpha [%1]").arg(unit);
-        case BetaColumn: return QStringLiteral("Beta [%1]").arg(unit);
-        case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
-        case BelowLimitColumn: return QStringLiteral("Below detection limit");
-        case HostColumn: return QStringLiteral("PC");
-        case FileColumn: return QStringLiteral("File");
+    case StartColumn: return QStringLiteral("Start");
+    case EndColumn: return QStringLiteral("End");
+    case SerialColumn: return QStringLiteral("Serial");
+    case IntervalsColumn: return QStringLiteral("Intervals");
+    case AlphaColumn: return QStringLiteral("Alpha [%1]").arg(unit);
+    case BetaColumn: return QStringLiteral("Beta [%1]").arg(unit);
+    case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
+    case BelowLimitColumn: return QStringLiteral("Below detection limit");
+    case HostColumn: return QStringLiteral("PC");
+    case FileColumn: return QStringLiteral("File");
     }
     return {};
 }
@@ -357,19 +371,20 @@ QVariant TSkippedFilesModel::data(const QModelIndex& index, int role) const {
     const TSkippedFile& file = rows_[static_cast<size_t>(index.row())];
     if (role != Qt::DisplayRole && role != SortRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
-        case HostColumn: return file.Host;
-        case FileColumn: return QDir::toNativeSeparators(file.Path);
-        case ReasonColumn: return file.Reason;
+    case HostColumn: return file.Host;
+    case FileColumn: return QDir::toNativeSeparators(file.Path);
+    case ReasonColumn: return file.Reason;
     }
     return {};
 }
 
 QVariant TSkippedFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-        case HostColumn: return QStringLiteral("PC");
-        case FileColumn: return QStringLiteral("File");
-        case ReasonColumn: return QStringLiteral("Reason");
+    case HostColumn: return QStringLiteral("PC");
+    case FileColumn: return QStringLiteral("File");
+    case ReasonColumn: return QStringLiteral("Reason");
     }
     return {};
 }

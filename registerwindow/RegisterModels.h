@@ -41,8 +41,17 @@ constexpr int SortRole = Qt::UserRole;
 // One row per worker and calendar year.
 class TWorkersModel : public QAbstractTableModel {
 public:
-    enum TColumn { UserColumn, YearColumn, AlphaColumn, BetaColumn, TotalColumn, FiveYearColumn, MeasurementsColumn,
-                   StatusColumn, ColumnCount };
+    enum TColumn {
+        UserColumn,
+        YearColumn,
+        AlphaColumn,
+        BetaColumn,
+        TotalColumn,
+        FiveYearColumn,
+        MeasurementsColumn,
+        StatusColumn,
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
     void SetRows(std::vector<TWorkerYear> rows, double investigationLevelMSv);
@@ -84,8 +93,19 @@ private:
 // One worker's measurements as they count, by start.
 class TMeasurementsModel : public QAbstractTableModel {
 public:
-    enum TColumn { StartColumn, EndColumn, SerialColumn, IntervalsColumn, AlphaColumn, BetaColumn, TotalColumn,
-                   BelowLimitColumn, HostColumn, FileColumn, ColumnCount };
+    enum TColumn {
+        StartColumn,
+        EndColumn,
+        SerialColumn,
+        IntervalsColumn,
+        AlphaColumn,
+        BetaColumn,
+        TotalColumn,
+        BelowLimitColumn,
+        HostColumn,
+        FileColumn,
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
     void SetRows(std::vector<TWorkerMeasurement> rows);

@@ -19,9 +19,9 @@ class QThread;
 
 struct TScanOutcome {
     bool Ok = false;
-    QString Error;         // when not Ok: why the register could not be read or written
+    QString Error;  // when not Ok: why the register could not be read or written
     TScanSummary Summary;
-    QStringList Missing;   // added folders that are not there now, not scanned
+    QStringList Missing;  // added folders that are not there now, not scanned
 };
 
 class TScanRunner : public QObject {

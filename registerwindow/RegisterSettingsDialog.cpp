@@ -39,9 +39,7 @@ QString LevelText(double value) {
     return text;
 }
 
-QString UnitText(TDisplayUnits units) {
-    return DoseUnitText(units, TDoseSize::Year) + QStringLiteral(" per year");
-}
+QString UnitText(TDisplayUnits units) { return DoseUnitText(units, TDoseSize::Year) + QStringLiteral(" per year"); }
 
 }  // namespace
 
@@ -52,11 +50,13 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     UseDesignPalette(this);
 
     auto* levelGroup = new QGroupBox(QStringLiteral("Investigation level of the site"), this);
-    InvestigationLevelEdit = new QLineEdit(LevelText(LevelShown(values.InvestigationLevelMSv, values.Units)), levelGroup);
+    InvestigationLevelEdit =
+        new QLineEdit(LevelText(LevelShown(values.InvestigationLevelMSv, values.Units)), levelGroup);
     InvestigationLevelUnit = new QLabel(UnitText(values.Units), levelGroup);
     auto* levelLabel = new QLabel(QStringLiteral("&Investigation level:"), levelGroup);
     levelLabel->setBuddy(InvestigationLevelEdit);
-    auto* levelNote = new QLabel(QStringLiteral("Kept in the register: every PC of the site reports against it."), levelGroup);
+    auto* levelNote =
+        new QLabel(QStringLiteral("Kept in the register: every PC of the site reports against it."), levelGroup);
     levelNote->setWordWrap(true);
     auto* levelRow = new QHBoxLayout;
     levelRow->addWidget(levelLabel);
@@ -120,12 +120,12 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     BrowseRegisterButton = new QPushButton(QStringLiteral("Bro&wse..."), registerGroup);
     auto* registerLabel = new QLabel(QStringLiteral("Re&gister:"), registerGroup);
     registerLabel->setBuddy(RegisterEdit);
-    auto* registerNote = new QLabel(registerFixedBy.isEmpty()
-                                        ? QStringLiteral("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
-                                                         "register the PCs of a site share. Empty: DATA/register.sqlite "
-                                                         "in the folder the program started in.")
-                                        : registerFixedBy,
-                                    registerGroup);
+    auto* registerNote = new QLabel(
+        registerFixedBy.isEmpty() ? QStringLiteral("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
+                                                   "register the PCs of a site share. Empty: DATA/register.sqlite "
+                                                   "in the folder the program started in.")
+                                  : registerFixedBy,
+        registerGroup);
     registerNote->setWordWrap(true);
     auto* registerRow = new QHBoxLayout;
     registerRow->addWidget(registerLabel);
@@ -200,9 +200,7 @@ void TRegisterSettingsDialog::AddFolder() {
     FolderEdit->clear();
 }
 
-void TRegisterSettingsDialog::RemoveFolder() {
-    delete FolderList->takeItem(FolderList->currentRow());
-}
+void TRegisterSettingsDialog::RemoveFolder() { delete FolderList->takeItem(FolderList->currentRow()); }
 
 void TRegisterSettingsDialog::accept() {
     TRegisterSettingsValues values;
@@ -221,7 +219,8 @@ void TRegisterSettingsDialog::accept() {
         return;
     }
     values.InvestigationLevelMSv = LevelMSv(level, values.Units);
-    for (int i = 0; i < FolderList->count(); ++i) values.Folders << QDir::fromNativeSeparators(FolderList->item(i)->text());
+    for (int i = 0; i < FolderList->count(); ++i)
+        values.Folders << QDir::fromNativeSeparators(FolderList->item(i)->text());
     values.Register = RegisterEdit->text().trimmed();
     if (!values.Register.isEmpty()) {
         TRegisterAddress address;

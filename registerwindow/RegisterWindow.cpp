@@ -135,8 +135,10 @@ void TRegisterWindow::BuildMenus() {
     UnitsAction->setChecked(units_ == TDisplayUnits::US);
     UnitsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
 
-    RescanAction->setToolTip(HintWithShortcut(QStringLiteral("Read the new and changed data files"), RescanAction->shortcut()));
-    ExportAction->setToolTip(HintWithShortcut(QStringLiteral("Save what the page shows as CSV"), ExportAction->shortcut()));
+    RescanAction->setToolTip(
+        HintWithShortcut(QStringLiteral("Read the new and changed data files"), RescanAction->shortcut()));
+    ExportAction->setToolTip(
+        HintWithShortcut(QStringLiteral("Save what the page shows as CSV"), ExportAction->shortcut()));
     for (QMenu* menu : {registerMenu, viewMenu}) menu->setToolTipsVisible(true);
 }
 
@@ -144,7 +146,8 @@ void TRegisterWindow::BuildWorkersPage() {
     WorkersPage = new QWidget(Tabs);
     UserFilterEdit = new QLineEdit(WorkersPage);
     UserFilterEdit->setPlaceholderText(QStringLiteral("all"));
-    UserFilterEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), UserFilterEdit));
+    UserFilterEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), UserFilterEdit));
     UserFilterEdit->setMaximumWidth(120);
     YearComboBox = new QComboBox(WorkersPage);
     YearComboBox->setMinimumContentsLength(9);
@@ -223,8 +226,10 @@ void TRegisterWindow::BuildWorkerPage() {
     Tabs->addTab(WorkerPage, QStringLiteral("&One worker"));
 
     connect(WorkerComboBox, &QComboBox::activated, this, [this] { ShowWorkerYears(); });
-    connect(YearsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowMeasurements(); });
-    connect(MeasurementsTable, &QTableView::activated, this, [this](const QModelIndex& index) { OpenMeasurement(index.row()); });
+    connect(YearsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowMeasurements(); });
+    connect(MeasurementsTable, &QTableView::activated, this,
+            [this](const QModelIndex& index) { OpenMeasurement(index.row()); });
 }
 
 void TRegisterWindow::BuildSkippedPage() {
@@ -237,7 +242,8 @@ void TRegisterWindow::BuildSkippedPage() {
     layout->addWidget(SkippedSummaryLabel);
     layout->addWidget(SkippedTable, 1);
     Tabs->addTab(SkippedPage, QStringLiteral("&Skipped files"));
-    connect(Tabs, &QTabWidget::currentChanged, this, [this] { ExportAction->setEnabled(Tabs->currentWidget() != SkippedPage); });
+    connect(Tabs, &QTabWidget::currentChanged, this,
+            [this] { ExportAction->setEnabled(Tabs->currentWidget() != SkippedPage); });
 }
 
 void TRegisterWindow::BuildStatusBar() {
@@ -259,14 +265,16 @@ void TRegisterWindow::BuildStatusBar() {
 
 void TRegisterWindow::DescribeControls() {
     Describe(UserFilterEdit, QStringLiteral("User ID"),
-             HintWithShortcut(QStringLiteral("Show the workers whose user ID begins with these digits"), FindAction->shortcut()));
+             HintWithShortcut(QStringLiteral("Show the workers whose user ID begins with these digits"),
+                              FindAction->shortcut()));
     UserFilterEdit->setToolTip(UserFilterEdit->accessibleDescription());
     NameList(YearComboBox, QStringLiteral("Year"), QStringLiteral("The calendar year the table shows, or all years"));
     Describe(WorkersTable, QStringLiteral("Workers"),
              QStringLiteral("Each worker's dose in the year, the five years to it and the status against the limits; "
                             "Enter opens the worker"));
     NameList(WorkerComboBox, QStringLiteral("Worker"), QStringLiteral("The user ID of the worker the page shows"));
-    Describe(YearsTable, QStringLiteral("Years"), QStringLiteral("The worker's years; the chosen one is plotted and its measurements listed"));
+    Describe(YearsTable, QStringLiteral("Years"),
+             QStringLiteral("The worker's years; the chosen one is plotted and its measurements listed"));
     Describe(MeasurementsTable, QStringLiteral("Measurements"),
              QStringLiteral("The measurements that make up the year's dose; Enter opens one in talvik"));
     Describe(SkippedTable, QStringLiteral("Skipped files"),
@@ -275,7 +283,8 @@ void TRegisterWindow::DescribeControls() {
     Describe(WorkerSummaryLabel, QStringLiteral("Worker summary"));
     Describe(StatusLabel, QStringLiteral("Status"));
     Describe(RegisterLabel, QStringLiteral("Register"));
-    Describe(ScanProgressBar, QStringLiteral("Scan progress"), QStringLiteral("Data files read of those new or changed"));
+    Describe(ScanProgressBar, QStringLiteral("Scan progress"),
+             QStringLiteral("Data files read of those new or changed"));
     SetTabChain({UserFilterEdit, YearComboBox, WorkersTable});
     SetTabChain({WorkerComboBox, YearsTable, DosePlot, MeasurementsTable});
 }
@@ -348,7 +357,8 @@ void TRegisterWindow::ShowProgress(int done, int total) {
     ScanProgressBar->setRange(0, std::max(total, 1));
     ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
     if (!scanner_.Cancelling())
-        StatusLabel->setText(QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
+        StatusLabel->setText(
+            QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
 }
 
 void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
@@ -363,8 +373,8 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
                    .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
     } else {
         text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
-                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")), FormatInteger(s.Read),
-                        FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
+                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
+                        FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
                         FormatInteger(static_cast<int64_t>(s.Skipped.size())));
     }
     if (!outcome.Missing.isEmpty()) {
@@ -404,7 +414,8 @@ void TRegisterWindow::Reload() {
 
     // What was chosen stays chosen when it is still there.
     std::optional<std::pair<int, int>> currentWorker;
-    if (const TWorkerYear* row = WorkersShown.RowAt(CurrentRow(WorkersTable))) currentWorker = {{row->UserId, row->Year}};
+    if (const TWorkerYear* row = WorkersShown.RowAt(CurrentRow(WorkersTable)))
+        currentWorker = {{row->UserId, row->Year}};
     WorkersModel.SetRows(std::move(rows), level);
     SkippedModel.SetRows(std::move(skipped));
     FillYears();
@@ -418,12 +429,13 @@ void TRegisterWindow::Reload() {
     ShowWorkerYears();
 
     const qsizetype skippedCount = SkippedModel.Rows().size();
-    SkippedSummaryLabel->setText(skippedCount == 0
-                                     ? QStringLiteral("No data file was skipped.")
-                                     : QStringLiteral("%1 could not be registered and count nowhere. A file that is "
-                                                      "mended or replaced is read again by the next scan.")
-                                           .arg(Plural(skippedCount, QStringLiteral("data file"), QStringLiteral("data files"))));
-    Tabs->setTabText(Tabs->indexOf(SkippedPage), QStringLiteral("&Skipped files (%1)").arg(FormatInteger(skippedCount)));
+    SkippedSummaryLabel->setText(
+        skippedCount == 0 ? QStringLiteral("No data file was skipped.")
+                          : QStringLiteral("%1 could not be registered and count nowhere. A file that is "
+                                           "mended or replaced is read again by the next scan.")
+                                .arg(Plural(skippedCount, QStringLiteral("data file"), QStringLiteral("data files"))));
+    Tabs->setTabText(Tabs->indexOf(SkippedPage),
+                     QStringLiteral("&Skipped files (%1)").arg(FormatInteger(skippedCount)));
 }
 
 void TRegisterWindow::FillYears() {
@@ -519,7 +531,9 @@ void TRegisterWindow::ShowMeasurements() {
     const std::optional<int> year = ShownYear();
     std::optional<std::pair<int, QString>> current;
     if (const int r = CurrentRow(MeasurementsTable); r >= 0) {
-        const TWorkerMeasurement& m = MeasurementsModel.Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(r, 0)).row())];
+        const TWorkerMeasurement& m =
+            MeasurementsModel
+                .Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(r, 0)).row())];
         current = {{m.SerialNumber, m.Start}};
     }
     std::vector<TWorkerMeasurement> rows;
@@ -541,14 +555,17 @@ void TRegisterWindow::ShowMeasurements() {
     MeasurementsModel.SetRows(std::move(rows));
     if (current)
         for (int r = 0; r < MeasurementsShown.rowCount(); ++r) {
-            const TWorkerMeasurement& m = MeasurementsModel.Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(r, 0)).row())];
+            const TWorkerMeasurement& m =
+                MeasurementsModel
+                    .Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(r, 0)).row())];
             if (m.SerialNumber == current->first && m.Start == current->second) SelectRow(MeasurementsTable, r);
         }
     if (CurrentRow(MeasurementsTable) < 0) SelectRow(MeasurementsTable, 0);
 
     if (user && year) {
         const TWorkerYear* shown = YearsShown.RowAt(CurrentRow(YearsTable));
-        MeasurementsLabel->setText(QStringLiteral("&Measurements of user %1 in %2:").arg(FormatInteger(*user)).arg(*year));
+        MeasurementsLabel->setText(
+            QStringLiteral("&Measurements of user %1 in %2:").arg(FormatInteger(*user)).arg(*year));
         WorkerSummaryLabel->setText(QStringLiteral("%1 in %2; five years to it: %3 %4; %5")
                                         .arg(YearTotalText(plot))
                                         .arg(*year)
@@ -563,13 +580,16 @@ void TRegisterWindow::ShowMeasurements() {
 void TRegisterWindow::OpenMeasurement(int shownRow) {
     if (shownRow < 0 || shownRow >= MeasurementsShown.rowCount()) return;
     const TWorkerMeasurement& m =
-        MeasurementsModel.Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(shownRow, 0)).row())];
+        MeasurementsModel
+            .Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(shownRow, 0)).row())];
     const QString path = QDir::toNativeSeparators(m.Path);
     if (!QFileInfo(m.Path).isFile()) {
         ActiveDialogs().ShowError(
             reg_ && m.Host != reg_->Host()
-                ? QStringLiteral("The file \"%1\" was registered on the PC \"%2\" and is not on this one.").arg(path, m.Host)
-                : QStringLiteral("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.").arg(path));
+                ? QStringLiteral("The file \"%1\" was registered on the PC \"%2\" and is not on this one.")
+                      .arg(path, m.Host)
+                : QStringLiteral("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.")
+                      .arg(path));
         return;
     }
     QString error;
@@ -611,8 +631,9 @@ void TRegisterWindow::Export() {
         ActiveDialogs().ShowError(error);
         return;
     }
-    StatusLabel->setText(QStringLiteral("%1 exported to %2").arg(Plural(rows, QStringLiteral("row"), QStringLiteral("rows")),
-                                                                  QDir::toNativeSeparators(path)));
+    StatusLabel->setText(
+        QStringLiteral("%1 exported to %2")
+            .arg(Plural(rows, QStringLiteral("row"), QStringLiteral("rows")), QDir::toNativeSeparators(path)));
 }
 
 void TRegisterWindow::ShowSettings() {
@@ -655,9 +676,7 @@ void TRegisterWindow::ShowSettings() {
     if (rescan) StartScan();
 }
 
-void TRegisterWindow::SwitchUnits() {
-    ApplyUnits(units_ == TDisplayUnits::SI ? TDisplayUnits::US : TDisplayUnits::SI);
-}
+void TRegisterWindow::SwitchUnits() { ApplyUnits(units_ == TDisplayUnits::SI ? TDisplayUnits::US : TDisplayUnits::SI); }
 
 void TRegisterWindow::ApplyUnits(TDisplayUnits units) {
     UnitsAction->setChecked(units == TDisplayUnits::US);

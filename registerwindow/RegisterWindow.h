@@ -33,9 +33,9 @@ class TDoseRegister;
 constexpr const char* RegisterWindowCaption = "Talvik Dose Register";
 
 struct TRegisterWindowSetup {
-    QString DataRoot;             // the folder that holds DATA/
-    QString RegisterArgument;     // --register, when given
-    QString RegisterEnvironment;  // TALVIK_REGISTER, when set
+    QString DataRoot;               // the folder that holds DATA/
+    QString RegisterArgument;       // --register, when given
+    QString RegisterEnvironment;    // TALVIK_REGISTER, when set
     QSettings* Settings = nullptr;  // where the window keeps its choices; required
 };
 

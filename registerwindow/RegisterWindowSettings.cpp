@@ -26,9 +26,9 @@ bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QStr
     if (settings.status() == QSettings::NoError) return true;
     // QSettings keeps no reason of the system's; what it can tell is said.
     error = QStringLiteral("Cannot write file \"%1\". %2 The settings hold for this run only.")
-                .arg(QDir::toNativeSeparators(settings.fileName()),
-                     settings.status() == QSettings::AccessError ? QStringLiteral("It cannot be written there.")
-                                                                 : QStringLiteral("It is not a settings file."));
+                .arg(QDir::toNativeSeparators(settings.fileName()), settings.status() == QSettings::AccessError
+                                                                        ? QStringLiteral("It cannot be written there.")
+                                                                        : QStringLiteral("It is not a settings file."));
     return false;
 }
 
@@ -51,11 +51,11 @@ bool ChooseRegister(const QString& commandLine, const QString& environment, cons
 
 QString RegisterFixedBy(TRegisterSource source) {
     switch (source) {
-        case TRegisterSource::CommandLine: return QStringLiteral("--register names the register of this run.");
-        case TRegisterSource::Environment:
-            return QStringLiteral("%1 names the register of this run.").arg(QLatin1String(RegisterEnvironmentVariable));
-        case TRegisterSource::Settings:
-        case TRegisterSource::DataRoot: break;
+    case TRegisterSource::CommandLine: return QStringLiteral("--register names the register of this run.");
+    case TRegisterSource::Environment:
+        return QStringLiteral("%1 names the register of this run.").arg(QLatin1String(RegisterEnvironmentVariable));
+    case TRegisterSource::Settings:
+    case TRegisterSource::DataRoot: break;
     }
     return {};
 }

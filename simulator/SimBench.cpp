@@ -9,7 +9,7 @@ namespace {
 bool Number(const QString& text, long long low, long long high, long long& value) {
     bool ok = false;
     value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
-                                                                        : text.toLongLong(&ok, 10);
+                                                                      : text.toLongLong(&ok, 10);
     return ok && value >= low && value <= high;
 }
 
@@ -59,7 +59,8 @@ bool Parser::Int(T& target, long long low, long long high) {
     if (!Value(text)) return false;
     long long value;
     if (!Number(text, low, high, value)) {
-        error_ = QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option_).arg(low).arg(high).arg(text);
+        error_ =
+            QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option_).arg(low).arg(high).arg(text);
         return false;
     }
     target = static_cast<T>(value);

@@ -271,7 +271,8 @@ Reply Instrument::Handle(const std::vector<uint8_t>& request, int64_t nowMs) {
     if (refusal != config_.faults.refusals.end()) {
         if (refusal->second == SilentStatus) return {};
         const uint8_t status = static_cast<uint8_t>(refusal->second);
-        if (code == CmdReadSpectrum || code == CmdReadTimeDistribution) return Reply{{Frame{{status}, true}, Frame{{EndOfReplyCode}, true}}, 0};
+        if (code == CmdReadSpectrum || code == CmdReadTimeDistribution)
+            return Reply{{Frame{{status}, true}, Frame{{EndOfReplyCode}, true}}, 0};
         return Status(status);
     }
     return Dispatch(request, nowMs);
@@ -323,12 +324,13 @@ Reply Instrument::Info(uint8_t code) const {
     auto wire = [](uint8_t kept) { return static_cast<uint8_t>(kept - 1); };
     switch (code) {
     case CmdReadRoiLimits:
-        return Accepted({init_.spectrumOffset, wire(roi[0]), wire(roi[1]), wire(roi[2]), wire(roi[3]), wire(roi[4]),
-                         wire(roi[5])});
+        return Accepted(
+            {init_.spectrumOffset, wire(roi[0]), wire(roi[1]), wire(roi[2]), wire(roi[3]), wire(roi[4]), wire(roi[5])});
     case CmdReadMoreRoiLimits:
-        return Accepted({wire(roi[6]), wire(roi[7]), wire(roi[8]), wire(roi[9]), wire(init_.initExtra1),
-                         wire(init_.initExtra2)});
-    case CmdReadCalibration: return Accepted({init_.calibration[0], init_.calibration[1], init_.calibration[2], init_.calibration[3]});
+        return Accepted(
+            {wire(roi[6]), wire(roi[7]), wire(roi[8]), wire(roi[9]), wire(init_.initExtra1), wire(init_.initExtra2)});
+    case CmdReadCalibration:
+        return Accepted({init_.calibration[0], init_.calibration[1], init_.calibration[2], init_.calibration[3]});
     default: {
         if (Rules().ModelExtra) return Accepted({init_.modelExtra[0], init_.modelExtra[1]});
         return Status(5);
@@ -369,8 +371,8 @@ Reply Instrument::WriteSetup(const std::vector<uint8_t>& request) {
     }
     if (request.size() != 3 || request[2] == 0) return Status(5);
     // The interval and the mode shape the stored data, so they stay while sampling.
-    const bool shapeChanges = request[2] != settings_.storageInterval ||
-                              ((request[1] ^ settings_.modeFlags) & ModeFilterAnalysis) != 0;
+    const bool shapeChanges =
+        request[2] != settings_.storageInterval || ((request[1] ^ settings_.modeFlags) & ModeFilterAnalysis) != 0;
     if (sampling_ && shapeChanges) return Status(1);
     settings_.modeFlags = request[1];
     settings_.storageInterval = request[2];

@@ -58,9 +58,9 @@ public:
 constexpr int SilentStatus = -1;  // a refusal that is no answer at all
 
 struct InstrumentFaults {
-    std::map<uint8_t, int> refusals;      // command -> status to answer with, or SilentStatus
-    bool postExposureAnalysis = false;    // stop is answered with status 5 while sampling
-    int timeDistributionEntries = -1;     // serve this many entries whatever is stored; -1: as stored
+    std::map<uint8_t, int> refusals;            // command -> status to answer with, or SilentStatus
+    bool postExposureAnalysis = false;          // stop is answered with status 5 while sampling
+    int timeDistributionEntries = -1;           // serve this many entries whatever is stored; -1: as stored
     bool timeDistributionBeyond16Bits = false;  // more entries than a 16-bit length can hold
 };
 
@@ -75,8 +75,8 @@ struct InstrumentConfig {
     int storedIntervals = 24;  // intervals held at power-on
     bool sampling = true;      // sampling at power-on (the stored intervals belong to it)
     std::array<uint8_t, 4> calibration{20, 5, 10, 20};
-    double acceleration = 1.0;       // simulated instrument time per real time
-    int64_t powerOnAfterMs = 10000;  // line time after OFF until it answers again; 0: never
+    double acceleration = 1.0;                      // simulated instrument time per real time
+    int64_t powerOnAfterMs = 10000;                 // line time after OFF until it answers again; 0: never
     std::shared_ptr<const TInstrumentData> served;  // a saved measurement, held instead of generated data
     InstrumentFaults faults;
 };
@@ -155,7 +155,7 @@ private:
     int64_t samplingStartMs_ = 0;
     int measurements_ = 0;
     std::unique_ptr<MeasurementGenerator> generator_;
-    TIntervalRecord pending_{};                   // the interval being sampled
+    TIntervalRecord pending_{};                           // the interval being sampled
     std::optional<std::vector<int32_t>> servedSpectrum_;  // from a data file until cleared
 
     void LoadServed(const TInstrumentData& data, const QDateTime& localNow);

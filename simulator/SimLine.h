@@ -28,9 +28,9 @@ struct LineFaults {
     bool noEndFrame = false;  // multi-frame replies stop before their end frame
     bool trickle = false;     // multi-frame replies never end: valid data frames keep coming, slowly
     Corruption corrupt = Corruption::None;
-    int corruptFrame = 0;     // which frame of every reply is corrupted (0: the first)
-    int garbageBytes = 0;     // noise before every reply
-    bool pace = false;        // reply bytes at the real line rate instead of all at once
+    int corruptFrame = 0;  // which frame of every reply is corrupted (0: the first)
+    int garbageBytes = 0;  // noise before every reply
+    bool pace = false;     // reply bytes at the real line rate instead of all at once
 };
 
 // Where the reply bytes go: the in-memory line, or the pseudo-terminal.

@@ -80,7 +80,8 @@ uint8_t MeasurementGenerator::IntervalByte() {
 TIntervalRecord MeasurementGenerator::Next() {
     TIntervalRecord record{};
     const double q = settings_.storageInterval;
-    const double c = settings_.calibration[1] >= 100 ? 0.0 : settings_.calibration[1] / (100.0 - settings_.calibration[1]);
+    const double c =
+        settings_.calibration[1] >= 100 ? 0.0 : settings_.calibration[1] / (100.0 - settings_.calibration[1]);
     const double c3 = settings_.calibration[2] / 100.0;
     const double c4 = settings_.calibration[3] / 100.0;
     // Radon progeny follow the day: more in the early morning than in the afternoon.
@@ -93,10 +94,12 @@ TIntervalRecord MeasurementGenerator::Next() {
     double beta = betaPeak_ * q * Episode(betaQuiet_);
     if (settings_.filterMode) {
         // One filter, counted on: every count is the sum since the start.
-        const double means[6] = {c * roi2 + alpha, roi2, Roi3PerMinute * q, roi4, Roi5PerMinute * q,
-                                 (c4 + c3) * roi4 + c3 * c * roi2 + beta};
+        const double means[6] = {c * roi2 + alpha,  roi2,
+                                 Roi3PerMinute * q, roi4,
+                                 Roi5PerMinute * q, (c4 + c3) * roi4 + c3 * c * roi2 + beta};
         for (int k = 0; k < 6; ++k) totals_[k] += random_.Poisson(means[k]);
-        for (int k = 0; k < 5; ++k) record.RoiCounts[k] = static_cast<int32_t>(std::min<int64_t>(totals_[k], INT32_MAX));
+        for (int k = 0; k < 5; ++k)
+            record.RoiCounts[k] = static_cast<int32_t>(std::min<int64_t>(totals_[k], INT32_MAX));
         record.BetaCounts = static_cast<int32_t>(std::min<int64_t>(totals_[5], INT32_MAX));
     } else {
         alphaLoad_ += alpha;
@@ -156,7 +159,10 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
     }
     const QByteArray bytes = file.size() == static_cast<qint64>(InstrumentDataSize) ? file.readAll() : QByteArray();
     if (bytes.size() != static_cast<qsizetype>(InstrumentDataSize)) {
-        error = QStringLiteral("%1 holds %2 bytes; a data file holds exactly %3").arg(path).arg(file.size()).arg(InstrumentDataSize);
+        error = QStringLiteral("%1 holds %2 bytes; a data file holds exactly %3")
+                    .arg(path)
+                    .arg(file.size())
+                    .arg(InstrumentDataSize);
         return false;
     }
     std::memcpy(&data, bytes.constData(), InstrumentDataSize);
@@ -165,17 +171,25 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
         return false;
     }
     if (!KnownModel(data.DeviceModel)) {
-        error = QStringLiteral("%1 comes from instrument model %2; models 1 to 6 can be served").arg(path).arg(data.DeviceModel);
+        error = QStringLiteral("%1 comes from instrument model %2; models 1 to 6 can be served")
+                    .arg(path)
+                    .arg(data.DeviceModel);
         return false;
     }
     if (data.IntervalCount > MaxIntervals) {
-        error = QStringLiteral("%1 claims %2 intervals; a record holds at most %3").arg(path).arg(data.IntervalCount).arg(MaxIntervals);
+        error = QStringLiteral("%1 claims %2 intervals; a record holds at most %3")
+                    .arg(path)
+                    .arg(data.IntervalCount)
+                    .arg(MaxIntervals);
         return false;
     }
     const int channels = ModelRules(data.DeviceModel, data.FirmwareVersion).SpectrumChannels;
     if (data.ChannelCount != channels) {
         error = QStringLiteral("%1 holds %2 spectrum channels; model %3 has %4")
-                    .arg(path).arg(data.ChannelCount).arg(data.DeviceModel).arg(channels);
+                    .arg(path)
+                    .arg(data.ChannelCount)
+                    .arg(data.DeviceModel)
+                    .arg(channels);
         return false;
     }
     return true;

@@ -54,9 +54,9 @@ public:
 private:
     GeneratorSettings settings_;
     Random random_;
-    double alphaPeak_;      // artificial alpha counts per minute at an episode's peak
+    double alphaPeak_;  // artificial alpha counts per minute at an episode's peak
     double betaPeak_;
-    int alphaQuiet_;        // intervals before the first alpha episode
+    int alphaQuiet_;  // intervals before the first alpha episode
     int betaQuiet_;
     int period_;            // intervals of one episode
     double alphaLoad_ = 0;  // activity on the filter, counts per interval

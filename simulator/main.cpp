@@ -144,15 +144,21 @@ void TraceLine(bool fromHost, const std::vector<uint8_t>& bytes, int64_t atMs) {
 
 QString Describe(const SimOptions& o, Bench& bench) {
     if (bench.replay)
-        return QStringLiteral("replaying %1 (%2 recorded exchanges)").arg(o.replayFile).arg(bench.replay->Exchanges().size());
+        return QStringLiteral("replaying %1 (%2 recorded exchanges)")
+            .arg(o.replayFile)
+            .arg(bench.replay->Exchanges().size());
     QString text;
     if (bench.adapter)
         text = QStringLiteral("wireless adapter (model 200, serial %1, firmware %2) with %3 instrument(s): ")
-                   .arg(o.adapter.serial).arg(o.adapter.firmware).arg(o.adapterInstruments);
+                   .arg(o.adapter.serial)
+                   .arg(o.adapter.firmware)
+                   .arg(o.adapterInstruments);
     if (bench.adapter && o.adapterInstruments == 0) return text + QStringLiteral("an empty network");
     const Instrument& first = *bench.instruments.front();
     text += QStringLiteral("model %1, firmware %2, serial %3, %4")
-                .arg(first.Model()).arg(first.Firmware()).arg(first.Serial())
+                .arg(first.Model())
+                .arg(first.Firmware())
+                .arg(first.Serial())
                 .arg(first.Sampling() ? QStringLiteral("sampling") : QStringLiteral("stopped"));
     if (!o.dataFile.isEmpty()) text += QStringLiteral(", serving ") + o.dataFile;
     return text;
@@ -214,7 +220,8 @@ int main(int argc, char** argv) {
     const QString device = options.linkPath.isEmpty() ? pty.path : options.linkPath;
     std::printf("talvik-sim: %s\n", qPrintable(Describe(options, bench)));
     std::printf("Device: %s\n", qPrintable(pty.path));
-    if (!options.linkPath.isEmpty()) std::printf("Link: %s -> %s\n", qPrintable(options.linkPath), qPrintable(pty.path));
+    if (!options.linkPath.isEmpty())
+        std::printf("Link: %s -> %s\n", qPrintable(options.linkPath), qPrintable(pty.path));
     std::printf("Start the program against it with:\n  build/talvik %s\n", qPrintable(device));
     std::printf("Serving requests; stop with Ctrl+C.\n");
     std::fflush(stdout);

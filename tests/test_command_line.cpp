@@ -135,7 +135,8 @@ TEST_F(CommandLine, IdentifiesWhatAnswersOnThePort) {
     const TProgramRun adapter =
         RunTalvik({QStringLiteral("--simulator"), QStringLiteral("--identify"), QStringLiteral("SIM-ZigBee")});
     EXPECT_EQ(adapter.status, 0) << adapter.err.toStdString();
-    EXPECT_TRUE(adapter.out.startsWith(QStringLiteral("SIM-ZigBee -> ZigBee -> Talvik, SN:"))) << adapter.out.toStdString();
+    EXPECT_TRUE(adapter.out.startsWith(QStringLiteral("SIM-ZigBee -> ZigBee -> Talvik, SN:")))
+        << adapter.out.toStdString();
 }
 
 // A device path relative to the current folder is taken from there (the serial port
@@ -380,7 +381,8 @@ TEST_F(CommandLine, TheSummaryKeepsEveryTextOnItsOwnLine) {
 // and a batch command does not run without it.
 TEST_F(CommandLine, ATraceThatCannotBeWrittenIsSaid) {
     const QString trace = folder + QStringLiteral("/missing/trace.txt");
-    const QString said = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, QString::fromLocal8Bit(strerror(ENOENT)));
+    const QString said =
+        QStringLiteral("Cannot create file \"%1\". %2").arg(trace, QString::fromLocal8Bit(strerror(ENOENT)));
     const TProgramRun batch =
         RunTalvik({QStringLiteral("--simulator"), QStringLiteral("--list-ports"), QStringLiteral("--trace"), trace});
     EXPECT_EQ(batch.status, 74);
@@ -430,7 +432,8 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
     EXPECT_TRUE(lines.contains(QStringLiteral("Comment: shift B, hall 3")));
     EXPECT_TRUE(lines.contains(QStringLiteral("ALPHA e(50): 4,70E-5 Sv/Bq")));  // the regional comma
     for (const char* label : {"Period: ", "ALPHA Exposure: ", "ALPHA Dose: ", "BETA Exposure: ", "BETA Dose: "}) {
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(QLatin1String(label)); });
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const QString& l) { return l.startsWith(QLatin1String(label)); });
         ASSERT_NE(line, lines.end()) << label;
         EXPECT_GT(line->size(), static_cast<int>(strlen(label))) << label;
     }
@@ -583,8 +586,9 @@ TEST_F(CommandLine, AnExportThatCannotBeWrittenGives74AndSaysWhy) {
         for (const TNotRegularFile& target : targets) {
             const TProgramRun run = RunTalvik({QString::fromLatin1(option), data, target.path}, folder, 10000);
             EXPECT_EQ(run.status, 74) << option << ' ' << target.kind;
-            EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Cannot create file \"%2\". %3\n")
-                                   .arg(data, target.path, target.reason));
+            EXPECT_EQ(
+                run.err,
+                QStringLiteral("talvik: %1: Cannot create file \"%2\". %3\n").arg(data, target.path, target.reason));
             if (target.type != 0) EXPECT_TRUE(StillNotRegular(target)) << option << ' ' << target.kind;
         }
     }
@@ -611,8 +615,9 @@ TEST_F(CommandLine, AnExportThatRunsOutOfRoomKeepsTheOlderFile) {
             run = RunTalvik({QString::fromLatin1(option), longer, out}, folder);
         }
         EXPECT_EQ(run.status, 74) << option;
-        EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Cannot write file \"%2\". %3\n")
-                               .arg(longer, out, FileSizeLimit::Reason()));
+        EXPECT_EQ(
+            run.err,
+            QStringLiteral("talvik: %1: Cannot write file \"%2\". %3\n").arg(longer, out, FileSizeLimit::Reason()));
         EXPECT_EQ(Contents(out), older) << option;
     }
 }

@@ -31,7 +31,8 @@ bool StartWindow(VirtualDesktop& desktop, ChildProcess& child, double scale, Sho
     const QDeadlineTimer deadline(VirtualDesktop::StepMs);
     while (!child.process.canReadLine() && !deadline.hasExpired() && child.process.state() != QProcess::NotRunning)
         child.process.waitForReadyRead(200);
-    const QStringList fields = QString::fromLatin1(child.process.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList fields =
+        QString::fromLatin1(child.process.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.size() != 8 || fields[0] != QLatin1String("ready"))
         return desktop.Fail(QStringLiteral("the window did not come up: ") + child.process.readAllStandardError());
     shown.window = fields[1];

@@ -96,8 +96,7 @@ protected:
 
 TEST_F(DataFiles, SaveThenLoadReproducesEveryByte) {
     Save(QStringLiteral("Hall 3, filter changed µ"));
-    ASSERT_EQ(dialogs.Messages(),
-              QStringList({"Data saved as: \"SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\""}));
+    ASSERT_EQ(dialogs.Messages(), QStringList({"Data saved as: \"SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\""}));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Add comment to file"));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Comment:"));
     ASSERT_TRUE(QFileInfo::exists(Expected()));
@@ -196,8 +195,8 @@ TEST_F(DataFiles, NothingToSave) {
 // Makes a folder unwritable even for root (the immutable attribute); false where
 // that is not possible here.
 bool MakeUnwritable(const QString& folder, bool on) {
-    QFile::setPermissions(folder, on ? QFile::ReadOwner | QFile::ExeOwner
-                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        folder, on ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), folder});
     if (!on) return true;
     QFile probe(folder + QStringLiteral("/probe"));
@@ -218,7 +217,8 @@ TEST_F(DataFiles, AFailedSaveLeavesTheEarlierFileIntact) {
     Save(QStringLiteral("lost"));
     MakeUnwritable(folder, false);
     ASSERT_EQ(dialogs.Errors().size(), 1);
-    EXPECT_TRUE(dialogs.Errors()[0].startsWith(QStringLiteral("Cannot create file"))) << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors()[0].startsWith(QStringLiteral("Cannot create file")))
+        << dialogs.Errors()[0].toStdString();
     EXPECT_TRUE(dialogs.Messages().isEmpty());  // no success message
     EXPECT_EQ(Bytes(Expected()), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
@@ -358,8 +358,7 @@ TEST_F(DataFiles, ALongerFileIsReadUpToOneRecord) {
 TEST_F(DataFiles, AZeroIntervalRecordSavesUnderEqualStartAndEnd) {
     Data().IntervalCount = 0;
     Save(QString());
-    const QString path =
-        root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_15_2011 14-05.tvk");
+    const QString path = root + QStringLiteral("/DATA/USER_ID_17/SN1234_3_15_2011 14-05 ... 3_15_2011 14-05.tvk");
     ASSERT_TRUE(QFileInfo::exists(path));
     Load(path);
     EXPECT_EQ(Results().ResultsValid, 1);

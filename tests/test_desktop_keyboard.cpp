@@ -59,7 +59,8 @@ public:
     bool Keys(const QStringList& keys) {
         PauseMs(150);  // the window that just came up sets its focus widget first
         return screen_.Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                       QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+                                       QStringLiteral("--delay"), QStringLiteral("60")} +
+                           keys);
     }
     bool Type(const QString& text) {
         return screen_.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});

@@ -39,10 +39,12 @@ public:
 
     bool StartSimulator(const QString& link, const QStringList& options = {}) {
         simulator_.process.setProcessChannelMode(QProcess::MergedChannels);
-        simulator_.process.start(BinaryDir() + QStringLiteral("/talvik-sim"), QStringList{QStringLiteral("--link"), link} + options);
+        simulator_.process.start(BinaryDir() + QStringLiteral("/talvik-sim"),
+                                 QStringList{QStringLiteral("--link"), link} + options);
         const QDeadlineTimer deadline(StepMs);
         while (!QFileInfo::exists(link) && !deadline.hasExpired()) PauseMs(50);
-        return QFileInfo::exists(link) || Fail(QStringLiteral("talvik-sim made no device: ") + simulator_.process.readAll());
+        return QFileInfo::exists(link) ||
+               Fail(QStringLiteral("talvik-sim made no device: ") + simulator_.process.readAll());
     }
 
     bool StartProgram(const QString& folder, const QString& port, const QString& trace) {
@@ -189,7 +191,8 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
     const QFileInfoList saved =
         QDir(folder + QStringLiteral("/DATA/USER_ID_17")).entryInfoList({QStringLiteral("*.tvk")}, QDir::Files);
     ASSERT_EQ(saved.size(), 1) << "one data file in DATA/USER_ID_17";
-    ASSERT_TRUE(saved.first().fileName().startsWith(QLatin1String("SN1234_"))) << saved.first().fileName().toStdString();
+    ASSERT_TRUE(saved.first().fileName().startsWith(QLatin1String("SN1234_")))
+        << saved.first().fileName().toStdString();
     QFile file(saved.first().absoluteFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -229,7 +232,8 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
     }
     EXPECT_EQ(si[8], QByteArray("\t\t[m\xB3/a]\t[Sv/Bq]\t[Sv/Bq}\t[%]"));
     EXPECT_EQ(us[8], QByteArray("\t\t[m\xB3/a]\t[rem/nCi]\t[rem/nCi}\t[%]"));
-    EXPECT_TRUE(si[26].contains("\t[Bqh/m\xB3]\t[%]\t[Bqh/m\xB3]\t[Bq/m\xB3]\t[%]\t[Bq/m\xB3]\t[\xB5Sv]")) << si[26].toStdString();
+    EXPECT_TRUE(si[26].contains("\t[Bqh/m\xB3]\t[%]\t[Bqh/m\xB3]\t[Bq/m\xB3]\t[%]\t[Bq/m\xB3]\t[\xB5Sv]"))
+        << si[26].toStdString();
     EXPECT_TRUE(us[26].contains("\t[pCih/L]\t[%]\t[pCih/L]\t[pCi/L]\t[%]\t[pCi/L]\t[mrem]")) << us[26].toStdString();
 }
 
@@ -242,8 +246,8 @@ TEST(EndToEnd, TheDownloadWindowCountsOnTheScreen) {
 
     Desktop desktop;
     ASSERT_TRUE(desktop.StartDisplay()) << desktop.Error();
-    ASSERT_TRUE(desktop.StartSimulator(link, {QStringLiteral("--pace"), QStringLiteral("--intervals"),
-                                              QStringLiteral("2048")}))
+    ASSERT_TRUE(
+        desktop.StartSimulator(link, {QStringLiteral("--pace"), QStringLiteral("--intervals"), QStringLiteral("2048")}))
         << desktop.Error();
     ASSERT_TRUE(desktop.StartProgram(folder, link, folder + QStringLiteral("/line.trace"))) << desktop.Error();
     ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.Error();

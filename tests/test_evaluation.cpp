@@ -84,18 +84,30 @@ const Field BetaLimits[] = {&TIntervalResults::BetaExposureDL, &TIntervalResults
                             &TIntervalResults::BetaAvgConcentrationDL, &TIntervalResults::BetaConcentrationDL};
 
 const Field AllNumbers[] = {
-    &TIntervalResults::PumpTimePercent,         &TIntervalResults::AlphaCounts,
-    &TIntervalResults::BetaCounts,              &TIntervalResults::AlphaExposure,
-    &TIntervalResults::AlphaExposureError,      &TIntervalResults::AlphaExposureDL,
-    &TIntervalResults::AlphaDose,               &TIntervalResults::AlphaDoseDL,
-    &TIntervalResults::BetaExposure,            &TIntervalResults::BetaExposureError,
-    &TIntervalResults::BetaExposureDL,          &TIntervalResults::BetaDose,
-    &TIntervalResults::BetaDoseDL,              &TIntervalResults::AlphaConcentration,
-    &TIntervalResults::AlphaConcentrationError, &TIntervalResults::AlphaConcentrationDL,
-    &TIntervalResults::BetaConcentration,       &TIntervalResults::BetaConcentrationError,
-    &TIntervalResults::BetaConcentrationDL,     &TIntervalResults::AlphaAvgConcentration,
-    &TIntervalResults::AlphaAvgConcentrationError, &TIntervalResults::AlphaAvgConcentrationDL,
-    &TIntervalResults::BetaAvgConcentration,    &TIntervalResults::BetaAvgConcentrationError,
+    &TIntervalResults::PumpTimePercent,
+    &TIntervalResults::AlphaCounts,
+    &TIntervalResults::BetaCounts,
+    &TIntervalResults::AlphaExposure,
+    &TIntervalResults::AlphaExposureError,
+    &TIntervalResults::AlphaExposureDL,
+    &TIntervalResults::AlphaDose,
+    &TIntervalResults::AlphaDoseDL,
+    &TIntervalResults::BetaExposure,
+    &TIntervalResults::BetaExposureError,
+    &TIntervalResults::BetaExposureDL,
+    &TIntervalResults::BetaDose,
+    &TIntervalResults::BetaDoseDL,
+    &TIntervalResults::AlphaConcentration,
+    &TIntervalResults::AlphaConcentrationError,
+    &TIntervalResults::AlphaConcentrationDL,
+    &TIntervalResults::BetaConcentration,
+    &TIntervalResults::BetaConcentrationError,
+    &TIntervalResults::BetaConcentrationDL,
+    &TIntervalResults::AlphaAvgConcentration,
+    &TIntervalResults::AlphaAvgConcentrationError,
+    &TIntervalResults::AlphaAvgConcentrationDL,
+    &TIntervalResults::BetaAvgConcentration,
+    &TIntervalResults::BetaAvgConcentrationError,
     &TIntervalResults::BetaAvgConcentrationDL,
 };
 
@@ -112,7 +124,8 @@ protected:
     }
 
     void ExpectEqual(int i, const Field* fields, size_t count, double expected) const {
-        for (size_t k = 0; k < count; ++k) EXPECT_EQ(Interval(i).*fields[k], expected) << "field " << k << ", interval " << i;
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(Interval(i).*fields[k], expected) << "field " << k << ", interval " << i;
     }
 
     void ExpectAllFinite() const {
@@ -219,7 +232,8 @@ const EdgeCase EdgeCases[] = {
          d.Intervals[0].RoiCounts[0] = 13;
          d.Intervals[0].RoiCounts[1] = 3;
      },
-     UnitsSI, [](const TMeasurementData& r) { ExpectSixDigits(First(r).AlphaExposure, 0.0925926, "AlphaExposure", 1); }},
+     UnitsSI,
+     [](const TMeasurementData& r) { ExpectSixDigits(First(r).AlphaExposure, 0.0925926, "AlphaExposure", 1); }},
     {"an insignificant previous net count is still subtracted, without its error",
      [](TInstrumentData& d) { d.Intervals[0].RoiCounts[0] = 30; },  // net 30 - 800 C = -12.1
      UnitsSI,
@@ -280,9 +294,9 @@ const EdgeCase EdgeCases[] = {
          EXPECT_EQ(r.FilterAnalysis, 1);
          EXPECT_EQ(First(r).PumpTimePercent, 50);
          EXPECT_EQ(Second(r).PumpTimePercent, 62.5);
-         ExpectSixDigits(Second(r).AlphaExposure, 9.32018, "AlphaExposure", 2);       // T = 120
+         ExpectSixDigits(Second(r).AlphaExposure, 9.32018, "AlphaExposure", 2);            // T = 120
          ExpectSixDigits(Second(r).AlphaConcentration, 4.66009, "AlphaConcentration", 2);  // nothing subtracted
-         ExpectSixDigits(Second(r).BetaExposure, 57.8565, "BetaExposure", 2);          // D = 75
+         ExpectSixDigits(Second(r).BetaExposure, 57.8565, "BetaExposure", 2);              // D = 75
          ExpectSixDigits(Second(r).BetaConcentration, 28.9283, "BetaConcentration", 2);
      }},
     {"firmware 12, filter: the sampled time accumulates",
@@ -401,11 +415,16 @@ TEST_F(Evaluation, ZeroBetaDetectionRateReportsNoBeta) {
         ExpectEqual(i, BetaLimits, 4, 0);
         EXPECT_EQ(Interval(i).BetaCounts, i == 1 ? 2000 : 4100);
     }
-    const Field beta[] = {&TIntervalResults::BetaExposure,          &TIntervalResults::BetaExposureError,
-                          &TIntervalResults::BetaExposureDL,        &TIntervalResults::BetaDose,
-                          &TIntervalResults::BetaDoseDL,            &TIntervalResults::BetaAvgConcentration,
-                          &TIntervalResults::BetaAvgConcentrationDL, &TIntervalResults::BetaConcentration,
-                          &TIntervalResults::BetaConcentrationError, &TIntervalResults::BetaConcentrationDL,
+    const Field beta[] = {&TIntervalResults::BetaExposure,
+                          &TIntervalResults::BetaExposureError,
+                          &TIntervalResults::BetaExposureDL,
+                          &TIntervalResults::BetaDose,
+                          &TIntervalResults::BetaDoseDL,
+                          &TIntervalResults::BetaAvgConcentration,
+                          &TIntervalResults::BetaAvgConcentrationDL,
+                          &TIntervalResults::BetaConcentration,
+                          &TIntervalResults::BetaConcentrationError,
+                          &TIntervalResults::BetaConcentrationDL,
                           &TIntervalResults::BetaAvgConcentrationError};
     ExpectWorked(1, beta, std::size(beta));
     ExpectWorked(2, beta, std::size(beta));

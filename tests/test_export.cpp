@@ -132,7 +132,8 @@ TEST_F(Export, WorkedExampleInSiUnitsMatchesTheGoldenFile) {
               "15.03.2011 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t8.87\t3.3\t0.20\t385.45\t\t"
               "35.29\t2.4\t0.72\t35.29\t2.4\t0.72\t4.90");
     EXPECT_EQ(Lines(bytes).at(9).toStdString(), "\tSampling with Pump\t8100\t4.700E-5\t1.500E-7\t5.000E+1");
-    EXPECT_TRUE(Lines(bytes).at(26).contains("\t[Bqh/m\xB3]\t[%]\t[Bqh/m\xB3]\t[Bq/m\xB3]\t[%]\t[Bq/m\xB3]\t[\xB5Sv]\t\t"));
+    EXPECT_TRUE(
+        Lines(bytes).at(26).contains("\t[Bqh/m\xB3]\t[%]\t[Bqh/m\xB3]\t[Bq/m\xB3]\t[%]\t[Bq/m\xB3]\t[\xB5Sv]\t\t"));
 }
 
 TEST_F(Export, WorkedExampleInUsUnitsMatchesTheGoldenFile) {
@@ -406,7 +407,7 @@ protected:
         SetRegional(forms);
         const TStampTextWriter writer(forms);
         const TInstrumentTime stamps[] = {
-            {0, 5, 14, 15, 3, 2011}, {0, 0, 0, 1, 1, 2000},    {0, 59, 23, 31, 12, 1999}, {0, 7, 12, 9, 9, 2009},
+            {0, 5, 14, 15, 3, 2011},  {0, 0, 0, 1, 1, 2000},   {0, 59, 23, 31, 12, 1999}, {0, 7, 12, 9, 9, 2009},
             {0, 30, 11, 29, 2, 2024}, {0, 1, 1, 28, 2, 65535}, {0, 0, 13, 5, 10, 1},
         };
         for (const TInstrumentTime& stamp : stamps) {
@@ -420,7 +421,8 @@ protected:
 
 TEST_F(ExportTimeStamps, SameBytesAsTheTimeConversionsInEveryLocale) {
     int compiled = 0, locales = 0;
-    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
         const RegionalForms forms = RegionalForms::FromLocale(locale);
         ExpectSameTexts(forms, locale.name().toStdString());
         compiled += TStampTextWriter(forms).Compiled();
@@ -434,10 +436,18 @@ TEST_F(ExportTimeStamps, SameBytesAsTheTimeConversionsInEveryLocale) {
 
 TEST_F(ExportTimeStamps, SameBytesUnderHandMadePatterns) {
     const std::pair<const char*, const char*> patterns[] = {
-        {"d/M/yy", "h:mm:ss ap"},          {"yyyy-MM-dd", "HH:mm:ss"},      {"dd.MM.yyyy", "hh:mm:ss AP"},
-        {"d. M. yyyy", "H.mm.ss"},         {"dd MMM yyyy", "HH:mm:ss"},     {"dddd d MMMM yyyy", "h:mm:ss a"},
-        {"yyyy'年'M'月'd'日'", "H'時'mm'分'ss'秒'"}, {"'Day' d''M", "hh 'h' mm 'min' ss 's'"}, {"d.M.y", "H:mm:ss Ap"},
-        {"dd.MM.yyyy", "HH:mm:ss.zzz"},    {"dd.MM.yyyy", "hhh:mm"},        {"ddMMyyyy", "HHmmss"},
+        {"d/M/yy", "h:mm:ss ap"},
+        {"yyyy-MM-dd", "HH:mm:ss"},
+        {"dd.MM.yyyy", "hh:mm:ss AP"},
+        {"d. M. yyyy", "H.mm.ss"},
+        {"dd MMM yyyy", "HH:mm:ss"},
+        {"dddd d MMMM yyyy", "h:mm:ss a"},
+        {"yyyy'年'M'月'd'日'", "H'時'mm'分'ss'秒'"},
+        {"'Day' d''M", "hh 'h' mm 'min' ss 's'"},
+        {"d.M.y", "H:mm:ss Ap"},
+        {"dd.MM.yyyy", "HH:mm:ss.zzz"},
+        {"dd.MM.yyyy", "hhh:mm"},
+        {"ddMMyyyy", "HHmmss"},
     };
     for (const auto& [date, time] : patterns) {
         RegionalForms forms = RegionalForms::Fixed();
@@ -518,7 +528,8 @@ TEST_F(CsvExport, DictReaderReadsTheWorkedExampleAsTheAsciiExportShowsIt) {
         uint8_t units;
         const char *e, *k, *d, *coefficient;
     };
-    for (const Case& c : {Case{UnitsSI, "Bqh_m3", "Bq_m3", "uSv", "Sv_Bq"}, Case{UnitsUS, "pCih_L", "pCi_L", "mrem", "rem_nCi"}}) {
+    for (const Case& c :
+         {Case{UnitsSI, "Bqh_m3", "Bq_m3", "uSv", "Sv_Bq"}, Case{UnitsUS, "pCih_L", "pCi_L", "mrem", "rem_nCi"}}) {
         SCOPED_TRACE(c.e);
         Evaluate(*data, c.units, *results, Coefficients());
         const QJsonObject csv = ReadWithDictReader(WriteCsv(c.units));
@@ -557,15 +568,24 @@ TEST_F(CsvExport, DictReaderReadsTheWorkedExampleAsTheAsciiExportShowsIt) {
         for (int row = 0; row < 2; ++row) {
             const QList<QByteArray> a = ascii.at(27 + row).split('\t');
             const std::pair<int, QString> columns[] = {
-                {1, QStringLiteral("interval_byte")}, {2, QStringLiteral("roi1_counts")}, {6, QStringLiteral("roi5_counts")},
+                {1, QStringLiteral("interval_byte")},
+                {2, QStringLiteral("roi1_counts")},
+                {6, QStringLiteral("roi5_counts")},
                 {7, QStringLiteral("beta_counts")},
-                {9, unit("alpha_exposure", c.e)},    {10, QStringLiteral("alpha_exposure_error_percent")},
-                {11, unit("alpha_exposure_dl", c.e)}, {12, unit("alpha_concentration", c.k)},
-                {13, QStringLiteral("alpha_concentration_error_percent")}, {14, unit("alpha_concentration_dl", c.k)},
-                {15, unit("alpha_dose", c.d)},       {17, unit("beta_exposure", c.e)},
-                {18, QStringLiteral("beta_exposure_error_percent")}, {19, unit("beta_exposure_dl", c.e)},
-                {20, unit("beta_concentration", c.k)}, {21, QStringLiteral("beta_concentration_error_percent")},
-                {22, unit("beta_concentration_dl", c.k)}, {23, unit("beta_dose", c.d)},
+                {9, unit("alpha_exposure", c.e)},
+                {10, QStringLiteral("alpha_exposure_error_percent")},
+                {11, unit("alpha_exposure_dl", c.e)},
+                {12, unit("alpha_concentration", c.k)},
+                {13, QStringLiteral("alpha_concentration_error_percent")},
+                {14, unit("alpha_concentration_dl", c.k)},
+                {15, unit("alpha_dose", c.d)},
+                {17, unit("beta_exposure", c.e)},
+                {18, QStringLiteral("beta_exposure_error_percent")},
+                {19, unit("beta_exposure_dl", c.e)},
+                {20, unit("beta_concentration", c.k)},
+                {21, QStringLiteral("beta_concentration_error_percent")},
+                {22, unit("beta_concentration_dl", c.k)},
+                {23, unit("beta_dose", c.d)},
             };
             for (const auto& [field, column] : columns)
                 ExpectSameToTheAsciiPrecision(a.at(field), cell(row, column),

@@ -132,7 +132,8 @@ const Case cases[] = {
 // line carries the faults under test (the identify before it gets through).
 class FaultsFromListing final : public sim::RequestHandler {
 public:
-    FaultsFromListing(sim::RequestHandler& adapter, const sim::LineFaults& faults) : adapter_(adapter), faults_(faults) {}
+    FaultsFromListing(sim::RequestHandler& adapter, const sim::LineFaults& faults)
+        : adapter_(adapter), faults_(faults) {}
     sim::LineDevice* line = nullptr;
     sim::Reply Handle(const std::vector<uint8_t>& request, int64_t nowMs) override {
         if (line && !request.empty() && request[0] == ZigBeeListFirst) {
@@ -207,21 +208,21 @@ protected:
 
     void Run(Exchange exchange) {
         switch (exchange) {
-            case Exchange::Off:
-                dialogs.confirmAnswers = {true};
-                Main().OffButton->click();
-                break;
-            case Exchange::Stop:
-                dialogs.confirmAnswers = {true};
-                Main().ReadButton->click();
-                break;
-            case Exchange::Recent: Main().Button1->click(); break;
-            case Exchange::Read: Main().SpeedButton1->click(); break;
-            case Exchange::Listing: {
-                ZigBeeControlPanel->ModalRunner = [](TZigBeeControlPanel&) { return int(QDialog::Accepted); };
-                PickPort(Radio);
-                break;
-            }
+        case Exchange::Off:
+            dialogs.confirmAnswers = {true};
+            Main().OffButton->click();
+            break;
+        case Exchange::Stop:
+            dialogs.confirmAnswers = {true};
+            Main().ReadButton->click();
+            break;
+        case Exchange::Recent: Main().Button1->click(); break;
+        case Exchange::Read: Main().SpeedButton1->click(); break;
+        case Exchange::Listing: {
+            ZigBeeControlPanel->ModalRunner = [](TZigBeeControlPanel&) { return int(QDialog::Accepted); };
+            PickPort(Radio);
+            break;
+        }
         }
     }
 
@@ -239,9 +240,9 @@ protected:
 
 QString SuccessText(Exchange exchange) {
     switch (exchange) {
-        case Exchange::Off: return QStringLiteral("Instrument has been switched off.");
-        case Exchange::Listing: return QStringLiteral("Instrument connected");
-        default: return QStringLiteral("Data transfer successful.");
+    case Exchange::Off: return QStringLiteral("Instrument has been switched off.");
+    case Exchange::Listing: return QStringLiteral("Instrument connected");
+    default: return QStringLiteral("Data transfer successful.");
     }
 }
 
@@ -267,8 +268,8 @@ TEST_P(FaultMatrix, ResultAndWhatIsLeftOnScreen) {
     if (c.exchange == Exchange::Listing) {
         const bool connected = c.result == ResultOk;
         EXPECT_EQ(Main().Connection.Flags, connected ? FlagWireless : 0);
-        EXPECT_EQ(Main().Connection.Chain,
-                  connected ? QStringLiteral("ttyUSB1 -> ZigBee -> Talvik, SN:2001, SW:12") : QStringLiteral("ttyUSB1 -> ZigBee"));
+        EXPECT_EQ(Main().Connection.Chain, connected ? QStringLiteral("ttyUSB1 -> ZigBee -> Talvik, SN:2001, SW:12")
+                                                     : QStringLiteral("ttyUSB1 -> ZigBee"));
     }
 }
 

@@ -33,18 +33,13 @@ TEST(TimeDistributionScale, FullScaleGridStepAndTopLabel) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const ScaleCase cases[] = {
-        {0, 0, 1.1, 1, 2},        // nothing above 0
-        {-1, -0.027, 1.1, 1, 2},  // markers below the detection limit
-        {0.5, 0.2, 1.1, 1, 2},    // below 1
-        {25, 3, 25, 2, 26},
-        {3, 25, 25, 2, 26},       // the limit sets the scale
-        {250, 0, 250, 20, 260},
-        {1000, 0, 1000, 100, 1100},
-        {7300, 0, 7300, 700, 7700},
-        {99, 0, 99, 9, 108},
-        {110, 0, 110, 10, 120},
-        {nan, 0, 1.1, 1, 2},      // not a number
-        {inf, 40, 40, 4, 44},     // an infinite value cannot set the scale
+        {0, 0, 1.1, 1, 2},                            // nothing above 0
+        {-1, -0.027, 1.1, 1, 2},                      // markers below the detection limit
+        {0.5, 0.2, 1.1, 1, 2},                        // below 1
+        {25, 3, 25, 2, 26},      {3, 25, 25, 2, 26},  // the limit sets the scale
+        {250, 0, 250, 20, 260},  {1000, 0, 1000, 100, 1100}, {7300, 0, 7300, 700, 7700},
+        {99, 0, 99, 9, 108},     {110, 0, 110, 10, 120},     {nan, 0, 1.1, 1, 2},  // not a number
+        {inf, 40, 40, 4, 44},  // an infinite value cannot set the scale
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "M=" << c.m << " D=" << c.d);
@@ -74,9 +69,7 @@ TEST(TimeDistributionScale, IntervalsLabelsAndMouse) {
 
     // Four intervals of 25 pixels from x = 50.
     const TPlotGeometry geometry{60, 50, 100, 200};
-    const struct {
-        int x, k;
-    } mouse[] = {{50, 1}, {74, 1}, {75, 2}, {149, 4}, {150, 0}, {26, 1}, {25, 0}, {-100, 0}};
+    const struct { int x, k; } mouse[] = {{50, 1}, {74, 1}, {75, 2}, {149, 4}, {150, 0}, {26, 1}, {25, 0}, {-100, 0}};
     for (const auto& m : mouse) EXPECT_EQ(IntervalAt(m.x, geometry, 4), m.k) << "x=" << m.x;
     EXPECT_EQ(IntervalAt(60, geometry, 0), 0);
     EXPECT_EQ(IntervalAt(60, TPlotGeometry{60, 50, 0, 200}, 3), 0);
@@ -132,8 +125,8 @@ protected:
 
 TEST_F(PlotTest, WithoutResultsOnlyAWhiteBoxWithAFrame) {
     results->ResultsValid = 0;
-    for (const TMeasurementData* shown : {static_cast<const TMeasurementData*>(results.get()),
-                                          static_cast<const TMeasurementData*>(nullptr)}) {
+    for (const TMeasurementData* shown :
+         {static_cast<const TMeasurementData*>(results.get()), static_cast<const TMeasurementData*>(nullptr)}) {
         QImage image(200, 120, QImage::Format_RGB32);
         image.fill(Qt::magenta);
         QPainter painter(&image);
@@ -213,7 +206,8 @@ TEST_F(PlotTest, ScaleOf25HasGridLabels2To24) {
     const QImage image = Render(TView::CountsAlpha);
 
     const int margin = std::max({TextWidth(QStringLiteral("Alpha")), TextWidth(QStringLiteral("[counts]")),
-                                 TextWidth(QStringLiteral("26.000"))}) + 10;
+                                 TextWidth(QStringLiteral("26.000"))}) +
+                       10;
     EXPECT_EQ(geometry.LeftMargin, margin);
     const double scale = geometry.PlotHeight / 25.0;
     const int step = RoundToInteger(scale * 2);
@@ -266,8 +260,8 @@ TEST_F(PlotTest, NoIntervalsDrawAxesAndStartButNoPointsOrTicks) {
     for (int y = geometry.TopMargin + 1; y < Baseline(); ++y)
         for (int x = geometry.LeftMargin + 1; x < geometry.LeftMargin + geometry.PlotWidth; ++x)
             ASSERT_NE(image.pixelColor(x, y), Black) << x << "," << y;
-    EXPECT_TRUE(AnyDark(image, QRect(geometry.LeftMargin - TextWidth(date0) / 2, Baseline() + 15, TextWidth(date0),
-                                     2 * TextHeight())));
+    EXPECT_TRUE(AnyDark(
+        image, QRect(geometry.LeftMargin - TextWidth(date0) / 2, Baseline() + 15, TextWidth(date0), 2 * TextHeight())));
 }
 
 TEST_F(PlotTest, LimitBarsLieUnderStepsAndGrid) {

@@ -217,8 +217,8 @@ TEST_F(WindowTest, ActivationClearsTheLabelsAndDeactivationStopsTheCursor) {
     EXPECT_TRUE(window.GraphicPaintBox->isEnabled());
 
     const QPointF inside(window.LeftMargin + 20, 100);
-    QMouseEvent move(QEvent::MouseMove, inside, window.GraphicPaintBox->mapToGlobal(inside), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, inside, window.GraphicPaintBox->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(window.GraphicPaintBox, &move);
     EXPECT_FALSE(window.ValueLabel->text().isEmpty());
     EXPECT_EQ(window.CursorX, window.LeftMargin + 20);

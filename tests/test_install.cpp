@@ -26,8 +26,8 @@ struct Result {
     QString out, err;
 };
 
-Result Execute(const QString& program, const QStringList& arguments, const QProcessEnvironment& env =
-                                                                      QProcessEnvironment::systemEnvironment()) {
+Result Execute(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program, arguments);
@@ -54,8 +54,8 @@ class Installed : public ::testing::Test {
 protected:
     void SetUp() override {
         prefix = ScratchDir(QStringLiteral("install"));
-        const Result install = Execute(QStringLiteral("cmake"), {QStringLiteral("--install"), BinaryDir(),
-                                                              QStringLiteral("--prefix"), prefix});
+        const Result install = Execute(QStringLiteral("cmake"),
+                                       {QStringLiteral("--install"), BinaryDir(), QStringLiteral("--prefix"), prefix});
         ASSERT_EQ(install.status, 0) << Report(install);
     }
 
@@ -85,9 +85,10 @@ TEST_F(Installed, DesktopEntriesAndMetainfoPassTheirValidators) {
         EXPECT_EQ(validated.status, 0) << Report(validated);
         EXPECT_EQ(validated.out + validated.err, QString()) << "warnings";
 
-        const Result metainfo = Execute(QStringLiteral("appstreamcli"),
-                                        {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                         Share(QStringLiteral("metainfo/") + entry.id + QStringLiteral(".metainfo.xml"))});
+        const Result metainfo =
+            Execute(QStringLiteral("appstreamcli"),
+                    {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                     Share(QStringLiteral("metainfo/") + entry.id + QStringLiteral(".metainfo.xml"))});
         EXPECT_EQ(metainfo.status, 0) << Report(metainfo);
 
         // What the entry names is installed: the program, its icon and the file type.
@@ -95,9 +96,11 @@ TEST_F(Installed, DesktopEntriesAndMetainfoPassTheirValidators) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + entry.exec + QLatin1Char('\n')));
-        EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/") + entry.exec.section(QLatin1Char(' '), 0, 0)).isExecutable());
+        EXPECT_TRUE(
+            QFileInfo(prefix + QStringLiteral("/bin/") + entry.exec.section(QLatin1Char(' '), 0, 0)).isExecutable());
         EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + entry.id + QLatin1Char('\n')));
-        EXPECT_TRUE(QFileInfo::exists(Share(QStringLiteral("icons/hicolor/scalable/apps/") + entry.id + QStringLiteral(".svg"))));
+        EXPECT_TRUE(QFileInfo::exists(
+            Share(QStringLiteral("icons/hicolor/scalable/apps/") + entry.id + QStringLiteral(".svg"))));
         EXPECT_EQ(text.contains(QStringLiteral("\nMimeType=application/x-talvik-data;\n")), entry.opensDataFiles);
     }
 }
@@ -131,13 +134,14 @@ TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000"));  // no option broken over a line
     env.insert(QStringLiteral("MANROFFSEQ"), QString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString &program : {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
+    for (const QString& program :
+         {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
         SCOPED_TRACE(program.toStdString());
         const QString page = Share(QStringLiteral("man/man1/") + program + QStringLiteral(".1.gz"));
-        const Result strict = Execute(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-E"),
-                                                           QStringLiteral("UTF-8"), QStringLiteral("-l"),
-                                                           QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page},
-                                   env);
+        const Result strict = Execute(QStringLiteral("man"),
+                                      {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                                       QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page},
+                                      env);
         EXPECT_EQ(strict.status, 0) << Report(strict);
         EXPECT_EQ(strict.err, QString()) << "warnings";
 
@@ -161,7 +165,8 @@ TEST_F(Installed, EachIconInEverySizeOfTheTheme) {
         const QString theme = Share(QStringLiteral("icons/hicolor/"));
         EXPECT_TRUE(QFileInfo::exists(theme + QStringLiteral("scalable/apps/") + id + QStringLiteral(".svg")));
         int sizes = 0;
-        for (QDirIterator it(theme, {id + QStringLiteral(".png")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        for (QDirIterator it(theme, {id + QStringLiteral(".png")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
             const QString path = it.next();
             const QString folder = QFileInfo(QFileInfo(path).path()).dir().dirName();  // "16x16"
             const QImage icon(path);

@@ -23,9 +23,9 @@
 #include <QToolButton>
 
 #include "core/SpectrumPlot.h"
-#include "windows/ProgressDisplay.h"
 #include "support/MeasuredApp.h"
 #include "windows/PlotOutput.h"
+#include "windows/ProgressDisplay.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
 #include "windows/ZigBeeControlPanel.h"
@@ -55,7 +55,8 @@ void Activate(QWidget* window) {
     ASSERT_TRUE(QTest::qWaitFor([window] {
         QApplication::processEvents();
         return QApplication::activeWindow() == window;
-    })) << window->windowTitle().toStdString() << " does not become active";
+    })) << window->windowTitle().toStdString()
+        << " does not become active";
 }
 
 // Keys go where the user's keys go: to the widget that has the focus.
@@ -129,76 +130,71 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), control.widget);
         auto* button = qobject_cast<QAbstractButton*>(control.widget);
         switch (control.operation) {
-            case Operation::Space:
-            case Operation::Shortcut: {
-                QSignalSpy clicked(button, &QAbstractButton::clicked);
-                QTimer closer;  // closes a dialog the button opens, whenever it is up
-                QObject::connect(&closer, &QTimer::timeout, [] {
-                    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-                });
-                closer.start(0);
-                Press(Qt::Key_Space);
-                EXPECT_EQ(clicked.count(), 1) << "Space";
-                if (qobject_cast<QToolButton*>(button) || qobject_cast<QPushButton*>(button)) {
-                    Activate(window);
-                    button->setFocus(Qt::TabFocusReason);
-                    Press(Qt::Key_Return);
-                    EXPECT_EQ(clicked.count(), 2) << "Enter";
-                }
-                if (control.operation == Operation::Shortcut) {
-                    Activate(window);
-                    // Shortcuts work with the focus in an edit as well.
-                    MainWindow->BreathingRateEdit->setFocus(Qt::TabFocusReason);
-                    const int before = clicked.count();
-                    QTest::keySequence(static_cast<QWidget*>(nullptr), control.shortcut);
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == before + 1; }))
-                        << control.shortcut.toString().toStdString();
-
-                }
-                break;
-            }
-            case Operation::Toggle: {
-                const bool was = button->isChecked();
-                Press(Qt::Key_Space);
-                EXPECT_NE(button->isChecked(), was);
-                break;
-            }
-            case Operation::Arrow: {
-                Press(Qt::Key_Down);
-                if (QApplication::focusWidget() == control.widget) Press(Qt::Key_Up);
-                auto* chosen = qobject_cast<QRadioButton*>(QApplication::focusWidget());
-                ASSERT_NE(chosen, nullptr);
-                EXPECT_NE(chosen, control.widget);
-                EXPECT_TRUE(chosen->isChecked());
-                break;
-            }
-            case Operation::Drop: {
-                auto* list = qobject_cast<QComboBox*>(control.widget);
-                Press(Qt::Key_Space);
-                EXPECT_TRUE(list->view()->isVisible());
-                list->hidePopup();
-                break;
-            }
-            case Operation::Menu: {
-                // The menu key reaches the focus widget as a context menu request.
-                const CloseWhatOpens byMenuKey;
-                const QPoint centre = control.widget->rect().center();
-                QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, control.widget->mapToGlobal(centre));
-                QApplication::sendEvent(control.widget, &request);
-                EXPECT_EQ(QString(byMenuKey), QStringLiteral("QMenu")) << "menu key";
+        case Operation::Space:
+        case Operation::Shortcut: {
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            QTimer closer;  // closes a dialog the button opens, whenever it is up
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+            });
+            closer.start(0);
+            Press(Qt::Key_Space);
+            EXPECT_EQ(clicked.count(), 1) << "Space";
+            if (qobject_cast<QToolButton*>(button) || qobject_cast<QPushButton*>(button)) {
                 Activate(window);
-                control.widget->setFocus(Qt::TabFocusReason);
-                const CloseWhatOpens byShiftF10;
-                Press(Qt::Key_F10, Qt::ShiftModifier);
-                EXPECT_EQ(QString(byShiftF10), QStringLiteral("QMenu")) << "Shift+F10";
-                break;
+                button->setFocus(Qt::TabFocusReason);
+                Press(Qt::Key_Return);
+                EXPECT_EQ(clicked.count(), 2) << "Enter";
             }
-            case Operation::Type:
-                EXPECT_FALSE(qobject_cast<QLineEdit*>(control.widget)->isReadOnly());
-                break;
-            case Operation::Read:
-                EXPECT_TRUE(qobject_cast<QLineEdit*>(control.widget)->isReadOnly());
-                break;
+            if (control.operation == Operation::Shortcut) {
+                Activate(window);
+                // Shortcuts work with the focus in an edit as well.
+                MainWindow->BreathingRateEdit->setFocus(Qt::TabFocusReason);
+                const int before = clicked.count();
+                QTest::keySequence(static_cast<QWidget*>(nullptr), control.shortcut);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == before + 1; }))
+                    << control.shortcut.toString().toStdString();
+            }
+            break;
+        }
+        case Operation::Toggle: {
+            const bool was = button->isChecked();
+            Press(Qt::Key_Space);
+            EXPECT_NE(button->isChecked(), was);
+            break;
+        }
+        case Operation::Arrow: {
+            Press(Qt::Key_Down);
+            if (QApplication::focusWidget() == control.widget) Press(Qt::Key_Up);
+            auto* chosen = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_NE(chosen, control.widget);
+            EXPECT_TRUE(chosen->isChecked());
+            break;
+        }
+        case Operation::Drop: {
+            auto* list = qobject_cast<QComboBox*>(control.widget);
+            Press(Qt::Key_Space);
+            EXPECT_TRUE(list->view()->isVisible());
+            list->hidePopup();
+            break;
+        }
+        case Operation::Menu: {
+            // The menu key reaches the focus widget as a context menu request.
+            const CloseWhatOpens byMenuKey;
+            const QPoint centre = control.widget->rect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, control.widget->mapToGlobal(centre));
+            QApplication::sendEvent(control.widget, &request);
+            EXPECT_EQ(QString(byMenuKey), QStringLiteral("QMenu")) << "menu key";
+            Activate(window);
+            control.widget->setFocus(Qt::TabFocusReason);
+            const CloseWhatOpens byShiftF10;
+            Press(Qt::Key_F10, Qt::ShiftModifier);
+            EXPECT_EQ(QString(byShiftF10), QStringLiteral("QMenu")) << "Shift+F10";
+            break;
+        }
+        case Operation::Type: EXPECT_FALSE(qobject_cast<QLineEdit*>(control.widget)->isReadOnly()); break;
+        case Operation::Read: EXPECT_TRUE(qobject_cast<QLineEdit*>(control.widget)->isReadOnly()); break;
         }
         Activate(window);
     }
@@ -274,11 +270,24 @@ TEST_F(KeyboardTest, EveryControlOfTheMainWindowIsNamedReachedAndOperated) {
     // plot, then the read-only displays.
     Activate(&m);
     const std::vector<QWidget*> chain = TabChain(m.PortSelectionComboBox);
-    const std::vector<QWidget*> expected = {
-        m.PortSelectionComboBox, m.RunButton, m.ReadButton, m.SpeedButton1, m.SetupButton, m.OffButton,
-        m.SaveButton, m.LoadButton, m.ExportButton, m.UnitsButton, m.Button1, m.AlphaDoseCoefficientEdit,
-        m.BetaDoseCoefficientEdit, m.BreathingRateEdit, m.RecalculateButton, m.ShowTimeDistributionButton,
-        m.SpectrumPaintBox, m.SerialNumberEdit};
+    const std::vector<QWidget*> expected = {m.PortSelectionComboBox,
+                                            m.RunButton,
+                                            m.ReadButton,
+                                            m.SpeedButton1,
+                                            m.SetupButton,
+                                            m.OffButton,
+                                            m.SaveButton,
+                                            m.LoadButton,
+                                            m.ExportButton,
+                                            m.UnitsButton,
+                                            m.Button1,
+                                            m.AlphaDoseCoefficientEdit,
+                                            m.BetaDoseCoefficientEdit,
+                                            m.BreathingRateEdit,
+                                            m.RecalculateButton,
+                                            m.ShowTimeDistributionButton,
+                                            m.SpectrumPaintBox,
+                                            m.SerialNumberEdit};
     ASSERT_GE(chain.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), chain.begin()));
 
@@ -288,8 +297,7 @@ TEST_F(KeyboardTest, EveryControlOfTheMainWindowIsNamedReachedAndOperated) {
     EXPECT_EQ(m.UnitsButton->toolTip(), QStringLiteral("Select physical units (Ctrl+U)"));
     EXPECT_EQ(AccessibleText(m.SaveButton, QAccessible::Description),
               QStringLiteral("Save data to hard disc (Ctrl+S)"));
-    EXPECT_EQ(AccessibleText(m.RunButton, QAccessible::Description),
-              QStringLiteral("Clear data and run acquisition"));
+    EXPECT_EQ(AccessibleText(m.RunButton, QAccessible::Description), QStringLiteral("Clear data and run acquisition"));
     EXPECT_EQ(AccessibleText(m.SpeedButton1, QAccessible::Description),
               QStringLiteral("Read data while sampling goes on (Ctrl+R)"));
     EXPECT_TRUE(m.SpeedButton1->toolTip().isEmpty());
@@ -437,7 +445,7 @@ TEST_F(KeyboardTest, ThePlotsSayWhatTheyShowAndTheReadoutFollowsTheArrowKeys) {
     const struct {
         int key;
         int32_t interval;
-    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 1},
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2},  {Qt::Key_Left, 1}, {Qt::Key_Left, 1},
                  {Qt::Key_End, 24},  {Qt::Key_Right, 24}, {Qt::Key_Home, 1}};
     for (const auto& step : steps) {
         Press(step.key);

@@ -84,20 +84,22 @@ TEST_F(AccessTest, StatusBecomesResultCode) {
     const std::map<std::string, std::function<uint8_t()>> operations = {
         {"stop", [&] { return StopMeasurement(connection); }},
         {"off", [&] { return SwitchOffInstrument(connection); }},
-        {"recent", [&] {
+        {"recent",
+         [&] {
              TRecentValues v{};
              return QueryRecentValues(connection, v);
          }},
-        {"identify", [&] {
+        {"identify",
+         [&] {
              TDeviceIdentity id{};
              return IdentifyInstrument(connection, id);
          }},
     };
     const StatusCase cases[] = {
-        {"stop", 0x33, 0, 0},      {"stop", 0x33, 1, 12},     {"stop", 0x33, 5, 16},   {"stop", 0x33, 2, 5},
-        {"stop", 0x33, 0xFF, 5},   {"off", 0x35, 1, 12},      {"off", 0x35, 5, 5},     {"off", 0x35, 2, 5},
-        {"recent", 0x81, 2, 12},   {"recent", 0x83, 2, 12},   {"recent", 0x80, 1, 12}, {"recent", 0x82, 5, 5},
-        {"identify", 0x40, 2, 5},  {"identify", 0x40, 1, 12},
+        {"stop", 0x33, 0, 0},     {"stop", 0x33, 1, 12},     {"stop", 0x33, 5, 16},   {"stop", 0x33, 2, 5},
+        {"stop", 0x33, 0xFF, 5},  {"off", 0x35, 1, 12},      {"off", 0x35, 5, 5},     {"off", 0x35, 2, 5},
+        {"recent", 0x81, 2, 12},  {"recent", 0x83, 2, 12},   {"recent", 0x80, 1, 12}, {"recent", 0x82, 5, 5},
+        {"identify", 0x40, 2, 5}, {"identify", 0x40, 1, 12},
     };
     for (const StatusCase& c : cases) {
         Answer(3, 12);
@@ -347,8 +349,8 @@ TEST_F(DownloadTest, TalvikDownloadIsDecodedIntoTheRecord) {
     clock.SetCalendar(QDateTime(QDate(2026, 3, 15), QTime(14, 5)));
     Serve(Spectrum(60, 4), Distribution(3, {Entry(25, 10), Entry(25, 50), Entry(25, 90)}));
     ASSERT_EQ(Download(), 0);
-    EXPECT_EQ(device.Codes(), Codes({0x40, 0x41, 0x42, 0x43, 0x40, 0x41, 0x42, 0x43, 0x51, 0x50, 0x53, 0x71, 0x73,
-                                     0x60, 0x61}));
+    EXPECT_EQ(device.Codes(),
+              Codes({0x40, 0x41, 0x42, 0x43, 0x40, 0x41, 0x42, 0x43, 0x51, 0x50, 0x53, 0x71, 0x73, 0x60, 0x61}));
     EXPECT_EQ(download->DownloadComplete, 1);
     EXPECT_EQ(download->Info.SerialNumber, 1234);
     EXPECT_EQ(download->Setup.BetaDetectionRate, 40);
@@ -479,8 +481,7 @@ TEST(Decoding, NoMoreThanTheRecordsIntervals) {
         td.resize(6 + 11 * size_t(count), 0x01);
         td[0] = uint8_t(td.size());
         td[1] = uint8_t(td.size() >> 8);
-        EXPECT_EQ(DecodeTimeDistribution(td.data(), int(td.size()), *d), count <= 2048 ? 0 : ResultUnexpected)
-            << count;
+        EXPECT_EQ(DecodeTimeDistribution(td.data(), int(td.size()), *d), count <= 2048 ? 0 : ResultUnexpected) << count;
     }
     EXPECT_EQ(d->IntervalCount, 2048);
     EXPECT_EQ(d->Intervals[2047].RoiCounts[4], 0x0101);
@@ -492,7 +493,9 @@ TEST_F(DownloadTest, StartYearComesFromThePcCalendar) {
         uint8_t startMonth;
         int year;
     };
-    const Case cases[] = {{QDate(2025, 1, 2), 12, 2024}, {QDate(2025, 3, 3), 3, 2025}, {QDate(2025, 3, 3), 4, 2024},
+    const Case cases[] = {{QDate(2025, 1, 2), 12, 2024},
+                          {QDate(2025, 3, 3), 3, 2025},
+                          {QDate(2025, 3, 3), 4, 2024},
                           {QDate(2025, 12, 31), 1, 2025}};
     for (const Case& c : cases) {
         clock.SetCalendar(QDateTime(c.today, QTime(10, 0)));
@@ -533,18 +536,28 @@ TEST_F(DownloadTest, FailuresStopTheDownloadWithTheirCode) {
              cut.resize(cut.size() - 7);
              device.raw[0x61] = cut;
          },
-         3, {0x60, 0x61}},
-        {"distribution longer than it says", [&] { device.raw[0x61] = DownloadReply(Concat({distribution, {9}})); }, 7,
+         3,
+         {0x60, 0x61}},
+        {"distribution longer than it says",
+         [&] {
+             device.raw[0x61] = DownloadReply(Concat({distribution, {9}}));
+         },
+         7,
          {0x60, 0x61}},
         {"distribution not whole",
-         [&] { device.raw[0x61] = DownloadReply(Distribution(3, {Entry(25, 1), Bytes{1}})); }, 8, {0x60, 0x61}},
+         [&] {
+             device.raw[0x61] = DownloadReply(Distribution(3, {Entry(25, 1), Bytes{1}}));
+         },
+         8,
+         {0x60, 0x61}},
         {"unknown model", [&] { Answer(7, 12); }, 9, {0x60, 0x61}},
         {"distribution beyond 16 bits",
          [&] {
              Bytes big(70000, 1);
              device.raw[0x61] = DownloadReply(big);
          },
-         5, {0x60, 0x61}},
+         5,
+         {0x60, 0x61}},
     };
     for (const Case& c : cases) {
         Answer(3, 12);

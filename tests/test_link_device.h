@@ -2,8 +2,8 @@
 // link, and a tiny in-memory device that answers each request with scripted bytes.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
@@ -127,7 +127,8 @@ inline Bytes DownloadReply(const Bytes& data, uint8_t status = 0) {
     Bytes all = EncodeFrame({status});
     for (size_t at = 0; at < data.size(); at += 128) {
         const size_t n = std::min<size_t>(128, data.size() - at);
-        const Bytes frame = EncodeFrame(Bytes(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n)), false);
+        const Bytes frame =
+            EncodeFrame(Bytes(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n)), false);
         all.insert(all.end(), frame.begin(), frame.end());
     }
     const Bytes end = EncodeFrame({0x04});

@@ -7,10 +7,10 @@
 #include <QPixmap>
 
 #include "link/CorvexCommunication.h"
-#include "windows/ProgressDisplay.h"
 #include "platform/SerialPort.h"
 #include "support/Seams.h"
 #include "test_link_device.h"
+#include "windows/ProgressDisplay.h"
 
 namespace {
 

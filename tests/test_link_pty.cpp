@@ -18,8 +18,8 @@
 #include "platform/Clock.h"
 #include "platform/QtSerialPort.h"
 #include "platform/SerialPort.h"
-#include "test_link_device.h"
 #include "support/Seams.h"
+#include "test_link_device.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "link/NimbrelErrors.h"
-#include "windows/WindowUserInterface.h"
 #include "support/Seams.h"
+#include "windows/WindowUserInterface.h"
 
 namespace {
 

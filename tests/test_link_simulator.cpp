@@ -212,7 +212,8 @@ TEST_P(EveryModel, WriteSettingsClockStartStopAndOff) {
     sent.erase(sent.begin(), sent.begin() + long(infoRequests));
     std::vector<Bytes> expected = {{0x31, 0x03, 5}, {0x20, 44, 5, 6}};
     if (v.setupForm == TUserSetupForm::RateAndAlarmHundreds) expected.push_back({0x21, 0x03, 0x02, 60, 15});
-    if (v.setupForm == TUserSetupForm::AlarmAndBreathing) expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05, 0x84, 0x1C});
+    if (v.setupForm == TUserSetupForm::AlarmAndBreathing)
+        expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05, 0x84, 0x1C});
     if (v.setupForm == TUserSetupForm::AlarmLevel) expected.push_back({0x21, 0x03, 0x02, 0xDC, 0x05});
     if (v.coefficients) {
         uint8_t a[4], b[4];
@@ -344,8 +345,10 @@ TEST_F(SimulatorTest, MeasurementStartedInDecemberReadInJanuary) {
 TEST_F(SimulatorTest, OversizedTimeDistributionsAreRefusedWithoutOverrun) {
     for (int fault = 0; fault < 2; ++fault) {
         sim::SimOptions options = Options(fault == 0 ? 3 : 1, 12);
-        if (fault == 0) options.instrument.faults.timeDistributionEntries = 2049;
-        else options.instrument.faults.timeDistributionBeyond16Bits = true;
+        if (fault == 0)
+            options.instrument.faults.timeDistributionEntries = 2049;
+        else
+            options.instrument.faults.timeDistributionBeyond16Bits = true;
         Build(options);
         EXPECT_EQ(Download(), ResultUnexpected) << fault;
         EXPECT_EQ(download->DownloadComplete, 0);

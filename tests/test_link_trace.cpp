@@ -59,10 +59,24 @@ TEST_F(TraceTest, EveryByteWithTimeAndDirectionAndNothingWhenOff) {
     const QStringList lines = TraceLines(path);
     const QStringList expected = {
         "105 -- request 40, length 1",
-        "105 TX 42", "110 TX 80", "115 TX 7F", "120 TX 40", "125 TX 40", "130 TX 00", "135 TX 45",
-        "140 RX 42 81 7E", "140 RX 00 03", "140 RX 03 00 45",
+        "105 TX 42",
+        "110 TX 80",
+        "115 TX 7F",
+        "120 TX 40",
+        "125 TX 40",
+        "130 TX 00",
+        "135 TX 45",
+        "140 RX 42 81 7E",
+        "140 RX 00 03",
+        "140 RX 03 00 45",
         "245 -- request 40, length 1",
-        "245 TX 42", "250 TX 80", "255 TX 7F", "260 TX 40", "265 TX 40", "270 TX 00", "275 TX 45",
+        "245 TX 42",
+        "250 TX 80",
+        "255 TX 7F",
+        "260 TX 40",
+        "265 TX 40",
+        "270 TX 00",
+        "275 TX 45",
         "5280 RX (0 of 3)",
         "5280 -- error: request 40: no reply within the read time-out",  // the reason, beside its bytes
     };

@@ -152,8 +152,8 @@ TEST_F(TransactTest, SingleFrameCommandEndsAfterItsFirstFrameWithOrWithoutTheMar
 TEST_F(TransactTest, OpenEndedReplyEndsAtItsEndFrameAndIsCountedOnTheProgressWindow) {
     RecordingProgress progress;
     SetActiveProgress(&progress);
-    device.replies.push_back(Concat({EncodeFrame({0x00}), EncodeFrame({1, 2, 3}, false), EncodeFrame({4, 5}, false),
-                                     EncodeFrame({0x04})}));
+    device.replies.push_back(
+        Concat({EncodeFrame({0x00}), EncodeFrame({1, 2, 3}, false), EncodeFrame({4, 5}, false), EncodeFrame({0x04})}));
     ASSERT_EQ(Send(MakeRequest(0x60), 0), ResultOk);
     EXPECT_EQ(store->FrameCount, 4);
     EXPECT_EQ(progress.shown, 1);
@@ -304,20 +304,19 @@ TEST_F(TransactTest, GarbageBitFlipsAndTruncationEndInACodeAndStayInBounds) {
     for (int round = 0; round < 400; ++round) {
         Bytes reply = good;
         switch (round % 4) {
-            case 0:  // bit flips
-                for (int k = 0; k < 1 + round % 5; ++k) reply[random() % reply.size()] ^= uint8_t(1 << random() % 8);
-                break;
-            case 1:  // cut anywhere
-                reply.resize(random() % reply.size());
-                break;
-            case 2:  // noise in front or inside
-                reply.insert(reply.begin() + long(random() % reply.size()), size_t(1 + random() % 20),
-                             uint8_t(random()));
-                break;
-            default:  // nothing but noise
-                reply.assign(size_t(random() % 600), 0);
-                for (uint8_t& b : reply) b = uint8_t(random());
-                break;
+        case 0:  // bit flips
+            for (int k = 0; k < 1 + round % 5; ++k) reply[random() % reply.size()] ^= uint8_t(1 << random() % 8);
+            break;
+        case 1:  // cut anywhere
+            reply.resize(random() % reply.size());
+            break;
+        case 2:  // noise in front or inside
+            reply.insert(reply.begin() + long(random() % reply.size()), size_t(1 + random() % 20), uint8_t(random()));
+            break;
+        default:  // nothing but noise
+            reply.assign(size_t(random() % 600), 0);
+            for (uint8_t& b : reply) b = uint8_t(random());
+            break;
         }
         device.replies.push_back(reply);
         store->FrameCount = 0;

@@ -10,18 +10,18 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "support/AppFixture.h"
 #include "core/SpectrumPlot.h"
-#include "link/NimbrelErrors.h"
 #include "gui/ErrorReport.h"
+#include "link/NimbrelErrors.h"
 #include "simulator/SimLine.h"
+#include "support/AppFixture.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
 
 const QString Port = QStringLiteral("ttyUSB0");
-const QString NoAccess = QStringLiteral(
-    "No access to COM Port! Selected port available at this PC? No access by another application?");
+const QString NoAccess =
+    QStringLiteral("No access to COM Port! Selected port available at this PC? No access by another application?");
 
 // The bytes of a request frame of one payload byte, as the line carries it.
 std::vector<uint8_t> Request(uint8_t code) { return {0x42, 0x80, 0x7F, code, code, 0x00, 0x45}; }
@@ -155,7 +155,8 @@ TEST_F(MainWindowTest, ReadBeforeTheFirstIntervalShowsBothMessagesAndEmptiesTheR
     EXPECT_EQ(Results().ResultsValid, 0);
     EXPECT_EQ(Data().DataValid, 1);
     EXPECT_EQ(Data().IntervalCount, 0);
-    for (QLineEdit* edit : {Main().AlphaExposureEdit, Main().BetaExposureEdit, Main().AlphaDoseEdit, Main().BetaDoseEdit})
+    for (QLineEdit* edit :
+         {Main().AlphaExposureEdit, Main().BetaExposureEdit, Main().AlphaDoseEdit, Main().BetaDoseEdit})
         EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_FALSE(GraphicWindow->isVisible());
     EXPECT_EQ(Main().SerialNumberEdit->text(), QStringLiteral("1234 FW:12"));  // the info panel is refreshed
@@ -189,12 +190,12 @@ public:
             }
         };
         switch (request[0]) {
-            case 0x40: payload.insert(payload.end(), {3, 12, 0xD2, 0x04}); break;
-            case 0x81: put(12345.6f, 87.4f); break;
-            case 0x82: put(0.01234f, 0.5f); break;
-            case 0x83: put(1.5f, 0.0f); break;
-            case 0x80: payload.insert(payload.end(), {0xD2, 0x04, 0x5A, 0x00, flags}); break;
-            default: payload[0] = 5;
+        case 0x40: payload.insert(payload.end(), {3, 12, 0xD2, 0x04}); break;
+        case 0x81: put(12345.6f, 87.4f); break;
+        case 0x82: put(0.01234f, 0.5f); break;
+        case 0x83: put(1.5f, 0.0f); break;
+        case 0x80: payload.insert(payload.end(), {0xD2, 0x04, 0x5A, 0x00, flags}); break;
+        default: payload[0] = 5;
         }
         return {{sim::Frame{payload, true}}, 0};
     }
@@ -445,7 +446,8 @@ TEST_F(MainWindowTest, APortIsChosenOnlyFromTheOpenedList) {
     QTest::keyClick(box->view(), Qt::Key_Return);
     EXPECT_EQ(box->currentText(), QStringLiteral("ttyS1"));
     EXPECT_NE(Main().Connection.Handle, NoPort);
-    EXPECT_EQ(dialogs.Messages(), QStringList({QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?")}));
+    EXPECT_EQ(dialogs.Messages(),
+              QStringList({QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?")}));
 }
 
 }  // namespace

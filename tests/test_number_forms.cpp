@@ -22,7 +22,7 @@ TEST(NumberForms, FixedFollowsTheConventions) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const FixedCase cases[] = {
-        {8.4, 2, 0, "8"},            // the conventions' own examples
+        {8.4, 2, 0, "8"},  // the conventions' own examples
         {150, 2, 0, "1.5E2"},
         {12.5, 6, 2, "12.50"},
         {1234.567, 6, 2, "1234.57"},  // export examples
@@ -34,8 +34,8 @@ TEST(NumberForms, FixedFollowsTheConventions) {
         {9.995, 6, 2, "10.00"},      // rounds up into a new digit
         {99.96, 3, 1, "100.0"},
         {999.96, 3, 1, "1E3"},
-        {-12.345, 6, 2, "-12.35"},   // halves away from zero as written
-        {-0.001, 6, 2, "0.00"},      // no negative zero
+        {-12.345, 6, 2, "-12.35"},  // halves away from zero as written
+        {-0.001, 6, 2, "0.00"},     // no negative zero
         {0, 6, 2, "0.00"},
         {0, 2, 0, "0"},
         {0.004, 6, 2, "0.00"},
@@ -45,13 +45,13 @@ TEST(NumberForms, FixedFollowsTheConventions) {
         {1e-300, 6, 2, "0.00"},
         {8.4, 2, 0, "8"},
         {5.4, 2, 0, "5"},
-        {100, 2, 0, "1E2"},          // an error of 100 % and more reads in the general form
+        {100, 2, 0, "1E2"},  // an error of 100 % and more reads in the general form
         {385.454, 6, 2, "385.45"},
         {4.89501, 6, 2, "4.90"},
         {nan, 6, 2, "NAN"},
         {inf, 6, 2, "INF"},
         {-inf, 6, 2, "-INF"},
-        {0.99999, 6, 2, "1.00"},     // all nines carry into a new leading digit
+        {0.99999, 6, 2, "1.00"},  // all nines carry into a new leading digit
         {999999.7, 6, 2, "1E06"},
         {2.2250738585072014e-308, 3, 310, nullptr},  // the smallest normal double, every decimal
     };
@@ -71,10 +71,17 @@ TEST(NumberForms, FixedFollowsTheConventions) {
 
 TEST(NumberForms, ExponentFollowsTheConventions) {
     const FixedCase cases[] = {
-        {0.000047, 3, 1, "4.70E-5"},  {8100, 3, 1, "8.10E+3"},  {4.7e-5, 4, 1, "4.700E-5"},
-        {50, 4, 1, "5.000E+1"},       {0, 3, 1, "0.00E+0"},     {-0.000047, 3, 1, "-4.70E-5"},
-        {9.996, 3, 1, "1.00E+1"},     {1.5e-7, 3, 1, "1.50E-7"}, {0.174074074, 3, 1, "1.74E-1"},
-        {1e300, 3, 2, "1.00E+300"},   {std::numeric_limits<double>::quiet_NaN(), 3, 1, "NAN"},
+        {0.000047, 3, 1, "4.70E-5"},
+        {8100, 3, 1, "8.10E+3"},
+        {4.7e-5, 4, 1, "4.700E-5"},
+        {50, 4, 1, "5.000E+1"},
+        {0, 3, 1, "0.00E+0"},
+        {-0.000047, 3, 1, "-4.70E-5"},
+        {9.996, 3, 1, "1.00E+1"},
+        {1.5e-7, 3, 1, "1.50E-7"},
+        {0.174074074, 3, 1, "1.74E-1"},
+        {1e300, 3, 2, "1.00E+300"},
+        {std::numeric_limits<double>::quiet_NaN(), 3, 1, "NAN"},
     };
     for (const FixedCase& c : cases)
         EXPECT_EQ(FormatExponent(c.value, c.precision, c.decimals, QLatin1Char('.')).toStdString(), c.expected)

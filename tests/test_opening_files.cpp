@@ -21,7 +21,9 @@ namespace {
 
 constexpr int StepMs = VirtualDesktop::StepMs;
 
-QString Exactly(const QString& title) { return QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'); }
+QString Exactly(const QString& title) {
+    return QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+}
 
 class OpeningFiles : public MeasuredAppTest {
 protected:
@@ -72,14 +74,17 @@ TEST_F(OpeningFiles, TheDataFileNamedOnTheCommandLineOpensFromAnyFolder) {
     QImage relative, absolute, bare;
     {
         ChildProcess program;
-        const QString main = Start(program, {QStringLiteral("../files/good.tvk")}, folder + QStringLiteral("/elsewhere"), caption);
-        ASSERT_FALSE(main.isEmpty()) << "no window titled " << caption.toStdString() << ": " << screen.error.toStdString();
+        const QString main =
+            Start(program, {QStringLiteral("../files/good.tvk")}, folder + QStringLiteral("/elsewhere"), caption);
+        ASSERT_FALSE(main.isEmpty()) << "no window titled " << caption.toStdString() << ": "
+                                     << screen.error.toStdString();
         relative = Shown(main, QStringLiteral("relative"));
     }
     {
         ChildProcess program;
         const QString main = Start(program, {data}, QStringLiteral("/"), caption);
-        ASSERT_FALSE(main.isEmpty()) << "no window titled " << caption.toStdString() << ": " << screen.error.toStdString();
+        ASSERT_FALSE(main.isEmpty()) << "no window titled " << caption.toStdString() << ": "
+                                     << screen.error.toStdString();
         absolute = Shown(main, QStringLiteral("absolute"));
     }
     {
@@ -129,7 +134,8 @@ TEST_F(OpeningFiles, ADataFileDroppedOnTheWindowOpens) {
                                 QStringLiteral("80"), QStringLiteral("60")}) &&
                     PauseMs(200) && screen.Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}))
             << screen.error.toStdString();
-        for (const auto& [x, y] : {std::pair{100, 150}, std::pair{250, 200}, std::pair{380, 240}, std::pair{400, 250}}) {
+        for (const auto& [x, y] :
+             {std::pair{100, 150}, std::pair{250, 200}, std::pair{380, 240}, std::pair{400, 250}}) {
             PauseMs(200 + 300 * attempt);
             ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QString::number(x),
                                     QString::number(y)}))
@@ -164,7 +170,11 @@ TEST_F(OpeningFiles, TheWindowTakesADataFileAsACopyAndNothingElse) {
         {QStringLiteral("notes.txt"), Qt::CopyAction | Qt::MoveAction, false, before, {}},
         {QStringLiteral("good.tvk"), Qt::MoveAction, false, before, {}},
         {QStringLiteral("CAPITAL.TVK"), Qt::CopyAction, true, before, {refused}},
-        {QStringLiteral("good.tvk"), Qt::CopyAction | Qt::MoveAction, true, QStringLiteral("Talvik V1.2.0 [good.tvk]"), {}},
+        {QStringLiteral("good.tvk"),
+         Qt::CopyAction | Qt::MoveAction,
+         true,
+         QStringLiteral("Talvik V1.2.0 [good.tvk]"),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -136,7 +136,10 @@ TEST_F(PlotOutputTest, RefusalsSayWhyAndLeaveAnOlderFileAsItWas) {
         {QStringLiteral("Dose"), older, {}, TPlotFailure::Usage, QStringLiteral("Unknown view \"Dose\"")},
         {QStringLiteral("spectrum"), Path("s.jpg"), {}, TPlotFailure::Usage, QStringLiteral(".png, .svg or .pdf")},
         {QStringLiteral("spectrum"), older, QSize(9000, 100), TPlotFailure::Usage, QStringLiteral("at most 8192")},
-        {QStringLiteral("spectrum"), Path("no/such/folder/s.png"), {}, TPlotFailure::Write,
+        {QStringLiteral("spectrum"),
+         Path("no/such/folder/s.png"),
+         {},
+         TPlotFailure::Write,
          QStringLiteral("Cannot create file")},
     };
     for (const Case& c : cases) {
@@ -190,9 +193,9 @@ TEST(PlotSize, WidthByHeightWithinLimits) {
         const char* text;
         bool accepted;
         QSize size;
-    } cases[] = {{"800x600", true, {800, 600}}, {"1X1", true, {1, 1}},       {"8192x8192", true, {8192, 8192}},
-                 {"0x600", false, {}},          {"8193x10", false, {}},      {"800", false, {}},
-                 {"800x", false, {}},           {"-800x600", false, {}},     {"800 x 600", false, {}}};
+    } cases[] = {{"800x600", true, {800, 600}}, {"1X1", true, {1, 1}},   {"8192x8192", true, {8192, 8192}},
+                 {"0x600", false, {}},          {"8193x10", false, {}},  {"800", false, {}},
+                 {"800x", false, {}},           {"-800x600", false, {}}, {"800 x 600", false, {}}};
     for (const auto& c : cases) {
         QSize size;
         EXPECT_EQ(ParsePlotSize(QString::fromLatin1(c.text), size), c.accepted) << c.text;

@@ -14,10 +14,10 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
-#include "ops/DataFiles.h"
-#include "ops/Presentation.h"
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
+#include "ops/DataFiles.h"
+#include "ops/Presentation.h"
 #include "platform/Errors.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterCommandLine.h"
@@ -57,7 +57,8 @@ std::map<std::pair<int, int>, TExpectedYear> LoadButtonSums(const QStringList& f
             }
             const bool hasDose = results->IntervalCount > 0;
             const TIntervalResults& last = results->Intervals[std::max(0, results->IntervalCount - 1)];
-            const TCopy copy{data->IntervalCount, data->UserId, data->StartTime.Year, hasDose,
+            const TCopy copy{data->IntervalCount,          data->UserId,
+                             data->StartTime.Year,         hasDose,
                              hasDose ? last.AlphaDose : 0, hasDose ? last.BetaDose : 0};
             const auto key = std::make_pair(int{data->SerialNumber}, start);
             if (!best.count(key) || best[key].intervals < copy.intervals) best[key] = copy;
@@ -68,8 +69,14 @@ std::map<std::pair<int, int>, TExpectedYear> LoadButtonSums(const QStringList& f
         TExpectedYear& year = sums[{copy.user, copy.year}];
         ++year.measurements;
         if (!copy.hasDose) continue;
-        if (copy.alpha > 0) year.alpha += copy.alpha; else ++year.alphaBdl;
-        if (copy.beta > 0) year.beta += copy.beta; else ++year.betaBdl;
+        if (copy.alpha > 0)
+            year.alpha += copy.alpha;
+        else
+            ++year.alphaBdl;
+        if (copy.beta > 0)
+            year.beta += copy.beta;
+        else
+            ++year.betaBdl;
     }
     return sums;
 }
@@ -241,7 +248,8 @@ TEST(RegisterSchema, AVersionOneRegisterIsBroughtUpToDateKeepingItsMeasurements)
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const QString& statement : QString::fromUtf8(dump.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+        for (const QString& statement :
+             QString::fromUtf8(dump.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
             if (statement.trimmed().isEmpty()) continue;
             ASSERT_TRUE(q.exec(statement)) << statement.toStdString() << ": " << q.lastError().text().toStdString();
         }
@@ -325,16 +333,16 @@ TEST(RegisterReport, FiveYearTotalsAndStatus) {
         return row;
     };
     std::vector<TWorkerYear> rows = {
-        year(1, 2015, 30000),     year(1, 2016, 20000),  year(1, 2018, 40000),
-        year(1, 2020, 10000.001),  // 2016, 2018 and 2020 are in its five years; 2015 is not
-        year(1, 2021, 6000),      year(2, 2016, 50000), year(2, 2017, 50000.001), year(3, 2020, 6000.001),
+        year(1, 2015, 30000),     year(1, 2016, 20000),
+        year(1, 2018, 40000),     year(1, 2020, 10000.001),  // 2016, 2018 and 2020 are in its five years; 2015 is not
+        year(1, 2021, 6000),      year(2, 2016, 50000),
+        year(2, 2017, 50000.001), year(3, 2020, 6000.001),
     };
     CompleteYears(rows, 6.0);
     const std::vector<std::pair<double, TDoseStatus>> expected = {
-        {30000, TDoseStatus::Investigate},      {50000, TDoseStatus::Investigate},
-        {90000, TDoseStatus::Investigate},      {70000.001, TDoseStatus::Investigate},
-        {56000.001, TDoseStatus::Ok},           {50000, TDoseStatus::Investigate},
-        {100000.001, TDoseStatus::OverAnnual},  {6000.001, TDoseStatus::Investigate},
+        {30000, TDoseStatus::Investigate},     {50000, TDoseStatus::Investigate},    {90000, TDoseStatus::Investigate},
+        {70000.001, TDoseStatus::Investigate}, {56000.001, TDoseStatus::Ok},         {50000, TDoseStatus::Investigate},
+        {100000.001, TDoseStatus::OverAnnual}, {6000.001, TDoseStatus::Investigate},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -403,7 +411,8 @@ TRun Register(const QStringList& arguments, const QString& folder, const QString
     process.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("TALVIK_REGISTER"));
-    for (const QString& setting : environment) env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
     process.start(BinaryDir() + QStringLiteral("/talvik-register"), arguments);
     TRun run;
@@ -434,7 +443,8 @@ TEST(RegisterProgram, ScanReportListAndSet) {
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/DATA/register.sqlite")));
 
     // The same numbers whatever the locale; the CSV is the TSV with commas.
-    run = Register({QStringLiteral("report")}, root, {QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")});
+    run = Register({QStringLiteral("report")}, root,
+                   {QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3 * 6 - 1 + 1);
@@ -454,7 +464,8 @@ TEST(RegisterProgram, ScanReportListAndSet) {
                     QStringLiteral("2020")},
                    root);
     EXPECT_EQ(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
-    EXPECT_EQ(run.out.section(QLatin1Char('\n'), 1, 1), QString(lines[2]).replace(QStringLiteral("\tok"), QStringLiteral("\tinvestigate")));
+    EXPECT_EQ(run.out.section(QLatin1Char('\n'), 1, 1),
+              QString(lines[2]).replace(QStringLiteral("\tok"), QStringLiteral("\tinvestigate")));
 
     run = Register({QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("40"), QStringLiteral("--year"),
                     QStringLiteral("2024")},
@@ -479,7 +490,7 @@ TEST(RegisterProgram, ScanReportListAndSet) {
     }
     run = Register({QStringLiteral("scan")}, root);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral(": 0 read,") ) && run.out.contains(QStringLiteral(" 0 forgotten,")))
+    EXPECT_TRUE(run.out.contains(QStringLiteral(": 0 read,")) && run.out.contains(QStringLiteral(" 0 forgotten,")))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("not scanned ") + stick + QStringLiteral(": the folder is not there")))
         << run.err.toStdString();
@@ -503,8 +514,11 @@ TEST(RegisterProgram, ExitStatuses) {
     };
     for (const auto& [arguments, status] : cases) {
         const TRun run = Register(arguments, root);
-        EXPECT_EQ(run.status, status) << arguments.join(QLatin1Char(' ')).toStdString() << "\n" << run.err.toStdString();
-        if (status == 64) EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:")) || run.err.contains(QStringLiteral("talvik-register:")));
+        EXPECT_EQ(run.status, status) << arguments.join(QLatin1Char(' ')).toStdString() << "\n"
+                                      << run.err.toStdString();
+        if (status == 64)
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:")) ||
+                        run.err.contains(QStringLiteral("talvik-register:")));
     }
 
     // A register that is no database, or that a newer program wrote, cannot be read.

@@ -45,12 +45,13 @@ public:
     // either order, so a wait for one does not pass over the other.
     QString Await(const QString& words, int timeoutMs = 3 * StepMs) {
         const QDeadlineTimer deadline(timeoutMs);
-        for (qsizetype seen = from_;; ) {
+        for (qsizetype seen = from_;;) {
             for (; seen < lines_.size(); ++seen)
                 if (lines_[seen] == words || lines_[seen].startsWith(words + QLatin1Char(' '))) return lines_[seen];
             if (deadline.hasExpired() || program_.process.state() == QProcess::NotRunning) break;
             program_.process.waitForReadyRead(100);
-            while (program_.process.canReadLine()) lines_ << QString::fromLocal8Bit(program_.process.readLine()).trimmed();
+            while (program_.process.canReadLine())
+                lines_ << QString::fromLocal8Bit(program_.process.readLine()).trimmed();
         }
         screen_.Fail(QStringLiteral("no \"%1\" from the window; it said on standard error: %2")
                          .arg(words, QString::fromLocal8Bit(program_.process.readAllStandardError())));
@@ -203,7 +204,8 @@ TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLe
     // the sums are those of the measurements, and the window shows the report.
     TDoseRegister reg;
     QString error;
-    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error)) << error.toStdString();
+    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error))
+        << error.toStdString();
     const QSqlDatabase db = QSqlDatabase::database(reg.ConnectionName());
     EXPECT_EQ(RegisterInconsistencies(db), QString());
     QSqlQuery q(db);
@@ -245,7 +247,8 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
                {QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("17"), QStringLiteral("--year"),
                 QStringLiteral("2024")});
     ASSERT_TRUE(list.waitForFinished(60000));
-    const QString expected = QString::fromUtf8(list.readAllStandardOutput()).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char('\t'), -1);
+    const QString expected =
+        QString::fromUtf8(list.readAllStandardOutput()).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char('\t'), -1);
     ASSERT_TRUE(expected.endsWith(QStringLiteral(".tvk"))) << expected.toStdString();
 
     // A stand-in for talvik that writes down what it was given.
@@ -254,7 +257,9 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(record).toUtf8());
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                       .arg(record)
+                       .toUtf8());
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
@@ -274,15 +279,17 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
 
     // The worker's page (Alt+O), its measurements (Alt+M), Enter on the first.
-    ASSERT_TRUE(screen.Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) && PauseMs(300) &&
-                screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
-                            QStringLiteral("100"), QStringLiteral("alt+o"), QStringLiteral("alt+m"), QStringLiteral("Return")}))
+    ASSERT_TRUE(
+        screen.Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) && PauseMs(300) &&
+        screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                    QStringLiteral("100"), QStringLiteral("alt+o"), QStringLiteral("alt+m"), QStringLiteral("Return")}))
         << screen.error.toStdString();
     for (QDeadlineTimer deadline(StepMs); !QFile::exists(record) && !deadline.hasExpired();) PauseMs(100);
     QFile started(record);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "talvik was not started";
     EXPECT_EQ(QString::fromUtf8(started.readAll()), QStringLiteral("1\n") + expected + QLatin1Char('\n'));
-    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/program-worker.png"), window)) << screen.error.toStdString();
+    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/program-worker.png"), window))
+        << screen.error.toStdString();
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
     HoldWrites();
     std::vector<std::thread> pcs;
     std::atomic<int> failures{0};
-    for (const QString &host : {QStringLiteral("pc-a"), QStringLiteral("pc-b")})
+    for (const QString& host : {QStringLiteral("pc-a"), QStringLiteral("pc-b")})
         pcs.emplace_back([&, host] {
             // Each PC's connection is opened in the thread that scans.
             TDoseRegister pc;
@@ -302,10 +302,10 @@ TEST_F(RegisterPostgresTest, KilledScanLeavesNoHalfRegisteredMeasurement) {
 }
 
 TEST_F(RegisterPostgresTest, UnreachableServerIsStatus74) {
-    const TRun run = Register({QStringLiteral("--register"),
-                               QStringLiteral("postgresql://nobody@127.0.0.1:1/none?connect_timeout=5"),
-                               QStringLiteral("report")},
-                              root);
+    const TRun run =
+        Register({QStringLiteral("--register"),
+                  QStringLiteral("postgresql://nobody@127.0.0.1:1/none?connect_timeout=5"), QStringLiteral("report")},
+                 root);
     EXPECT_EQ(run.status, 74);
     EXPECT_TRUE(run.err.contains(QStringLiteral("postgresql://nobody@127.0.0.1:1/none"))) << run.err.toStdString();
 }

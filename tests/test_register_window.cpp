@@ -5,13 +5,20 @@
 // itself: its scan, export, settings and opening a measurement in talvik.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -20,16 +27,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QComboBox>
-#include <QAccessible>
-#include <QAction>
 #include <condition_variable>
 #include <mutex>
-#include <QLabel>
-#include <QPainter>
-#include <QProgressBar>
-#include <QPushButton>
 
+#include "platform/NumberForms.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterReport.h"
 #include "register/RegisterScan.h"
@@ -40,7 +41,6 @@
 #include "support/RegisterChecks.h"
 #include "support/RegisterFixtures.h"
 #include "support/Seams.h"
-#include "platform/NumberForms.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 
@@ -69,7 +69,8 @@ protected:
         root = ScratchDir(QStringLiteral("register-models"));
         tree = BuildTree(root);
         QString error;
-        ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+        ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Create, error))
+            << error.toStdString();
         TScanSummary summary;
         ASSERT_TRUE(ScanFolders(reg, {root + QStringLiteral("/DATA"), tree.Outside}, {}, summary, error));
         ASSERT_TRUE(ReadReport(reg, std::nullopt, std::nullopt, report, error));
@@ -121,7 +122,8 @@ TEST_F(RegisterModelsTest, WorkersAreTheReportsRowsWithTheirStatusInColourAndPic
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         int row = 0;
-        while (row < shown.rowCount() && !(shown.RowAt(row)->UserId == c.user && shown.RowAt(row)->Year == c.year)) ++row;
+        while (row < shown.rowCount() && !(shown.RowAt(row)->UserId == c.user && shown.RowAt(row)->Year == c.year))
+            ++row;
         ASSERT_LT(row, shown.rowCount());
         EXPECT_EQ(shown.RowAt(row)->Status, c.status);
         EXPECT_EQ(Cell(shown, row, TWorkersModel::StatusColumn).toString(), c.text);
@@ -160,7 +162,8 @@ TEST_F(RegisterModelsTest, WorkersAreTheReportsRowsWithTheirStatusInColourAndPic
 
     // US units: mrem, one decimal.
     model.SetUnits(TDisplayUnits::US);
-    EXPECT_EQ(shown.headerData(TWorkersModel::FiveYearColumn, Qt::Horizontal).toString(), QStringLiteral("Five years [mrem]"));
+    EXPECT_EQ(shown.headerData(TWorkersModel::FiveYearColumn, Qt::Horizontal).toString(),
+              QStringLiteral("Five years [mrem]"));
     EXPECT_EQ(Cell(shown, 0, TWorkersModel::TotalColumn).toString(), FormatFixed(shown.RowAt(0)->TotalUSv / 10, 15, 1));
 }
 
@@ -175,16 +178,19 @@ TEST_F(RegisterModelsTest, MeasurementsOfAYearCountEachCopyOnceAndSkippedFilesHa
     shown.setSortRole(SortRole);
     // Three measurements and one saved twice under two names; the first also as a READ copy.
     ASSERT_EQ(shown.rowCount(), 4);
-    EXPECT_EQ(shown.data(shown.index(0, TMeasurementsModel::StartColumn)).toString(), QStringLiteral("06.02.2024 07:00"));
+    EXPECT_EQ(shown.data(shown.index(0, TMeasurementsModel::StartColumn)).toString(),
+              QStringLiteral("06.02.2024 07:00"));
     EXPECT_EQ(shown.data(shown.index(0, TMeasurementsModel::IntervalsColumn)).toString(), QStringLiteral("48"));
     for (int r = 0; r < 4; ++r) {
         const TWorkerMeasurement& m = rows[static_cast<size_t>(r)];
-        EXPECT_EQ(shown.data(shown.index(r, TMeasurementsModel::TotalColumn), SortRole).toDouble(), m.AlphaUSv + m.BetaUSv);
+        EXPECT_EQ(shown.data(shown.index(r, TMeasurementsModel::TotalColumn), SortRole).toDouble(),
+                  m.AlphaUSv + m.BetaUSv);
         EXPECT_EQ(shown.data(shown.index(r, TMeasurementsModel::FileColumn)).toString(), m.Path);
     }
     shown.sort(TMeasurementsModel::TotalColumn, Qt::DescendingOrder);
     const std::vector<TWorkerMeasurement> sorted = ShownMeasurements(shown);
-    for (size_t r = 1; r < sorted.size(); ++r) EXPECT_GE(MeasurementTotalUSv(sorted[r - 1]), MeasurementTotalUSv(sorted[r]));
+    for (size_t r = 1; r < sorted.size(); ++r)
+        EXPECT_GE(MeasurementTotalUSv(sorted[r - 1]), MeasurementTotalUSv(sorted[r]));
 
     // Below the detection limit: marked, and shown in grey.
     ASSERT_TRUE(reg.Measurements(40, 2023, rows, error));
@@ -250,9 +256,9 @@ TEST(CumulativeDoseGeometry, YearFractionsStepsAndScale) {
     EXPECT_DOUBLE_EQ(DoseFullScale(0, 80000, TDisplayUnits::SI), 88);
     EXPECT_DOUBLE_EQ(DoseFullScale(2105, 6000, TDisplayUnits::US), 5500);
 
-    const TDosePlotLayout layout =
-        DosePlotLayout(460, 300, 55, 16, 13, [](const QString& text) { return 7 * static_cast<int>(text.size()); },
-                       QStringLiteral("[mSv]"));
+    const TDosePlotLayout layout = DosePlotLayout(
+        460, 300, 55, 16, 13, [](const QString& text) { return 7 * static_cast<int>(text.size()); },
+        QStringLiteral("[mSv]"));
     EXPECT_EQ(layout.Left, 7 * 5 + 10);  // "[mSv]" is wider than "55"
     EXPECT_EQ(layout.PlotWidth, 460 - layout.Left - 10);
     EXPECT_EQ(DoseY(0, layout), Baseline(layout));
@@ -343,13 +349,19 @@ TEST(RegisterChoice, CommandLineThenEnvironmentThenSettingThenTheDataRoot) {
         QString text;
     };
     const TCase cases[] = {
-        {QStringLiteral("/a.sqlite"), QStringLiteral("/b.sqlite"), QStringLiteral("/c.sqlite"), TRegisterSource::CommandLine, QStringLiteral("/a.sqlite")},
-        {{}, QStringLiteral("postgresql://rpo@db/doses"), QStringLiteral("/c.sqlite"), TRegisterSource::Environment, QStringLiteral("postgresql://rpo@db/doses")},
+        {QStringLiteral("/a.sqlite"), QStringLiteral("/b.sqlite"), QStringLiteral("/c.sqlite"),
+         TRegisterSource::CommandLine, QStringLiteral("/a.sqlite")},
+        {{},
+         QStringLiteral("postgresql://rpo@db/doses"),
+         QStringLiteral("/c.sqlite"),
+         TRegisterSource::Environment,
+         QStringLiteral("postgresql://rpo@db/doses")},
         {{}, {}, QStringLiteral("sqlite:/c.sqlite"), TRegisterSource::Settings, QStringLiteral("/c.sqlite")},
         {{}, {}, {}, TRegisterSource::DataRoot, QStringLiteral("/site/pc1/DATA/register.sqlite")},
     };
     for (const TCase& c : cases) {
-        ASSERT_TRUE(ChooseRegister(c.commandLine, c.environment, c.setting, root, choice, error)) << error.toStdString();
+        ASSERT_TRUE(ChooseRegister(c.commandLine, c.environment, c.setting, root, choice, error))
+            << error.toStdString();
         EXPECT_EQ(choice.Source, c.source);
         EXPECT_EQ(choice.Address.Text(), c.text);
         EXPECT_EQ(RegisterFixedBy(choice.Source).isEmpty(),
@@ -437,7 +449,8 @@ TEST_F(RegisterWindowTest, ScansAndShowsTheLatestYearAndExportsWhatIsShownAsTheC
     EXPECT_EQ(window->WorkersShown.rowCount(), 4);
     EXPECT_EQ(window->SkippedShown.rowCount(), tree.DamagedFiles);
     EXPECT_EQ(window->Tabs->tabText(window->Tabs->indexOf(window->SkippedPage)), QStringLiteral("&Skipped files (4)"));
-    EXPECT_TRUE(window->WorkersSummaryLabel->text().contains(QStringLiteral("1 over a limit"))) << window->WorkersSummaryLabel->text().toStdString();
+    EXPECT_TRUE(window->WorkersSummaryLabel->text().contains(QStringLiteral("1 over a limit")))
+        << window->WorkersSummaryLabel->text().toStdString();
 
     // The export is the command line's report of the same rows, byte for byte.
     EXPECT_EQ(Exported(QStringLiteral("2024.csv")),
@@ -467,9 +480,10 @@ TEST_F(RegisterWindowTest, ScansAndShowsTheLatestYearAndExportsWhatIsShownAsTheC
     EXPECT_EQ(window->Tabs->currentWidget(), window->WorkerPage);
     EXPECT_EQ(window->ShownYear(), 2023);
     EXPECT_EQ(Exported(QStringLiteral("17-2023.csv")),
-              RegisterProgram({QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("17"), QStringLiteral("--year"),
-                               QStringLiteral("2023"), QStringLiteral("--format"), QStringLiteral("csv")},
-                              root)
+              RegisterProgram(
+                  {QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("17"), QStringLiteral("--year"),
+                   QStringLiteral("2023"), QStringLiteral("--format"), QStringLiteral("csv")},
+                  root)
                   .out);
 
     // A file that cannot be written says why, and nothing is left of it.
@@ -487,7 +501,9 @@ TEST_F(RegisterWindowTest, TheWorkersYearIsPlottedAndEnterOnAMeasurementStartsTa
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(record).toUtf8());
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                       .arg(record)
+                       .toUtf8());
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
@@ -498,7 +514,8 @@ TEST_F(RegisterWindowTest, TheWorkersYearIsPlottedAndEnterOnAMeasurementStartsTa
     EXPECT_EQ(window->ShownYear(), 2024);
     EXPECT_EQ(window->DosePlot->Data().UserId, 51);
     EXPECT_EQ(window->DosePlot->Data().Measurements.size(), 2u);
-    EXPECT_TRUE(window->WorkerSummaryLabel->text().contains(QStringLiteral("over-annual"))) << window->WorkerSummaryLabel->text().toStdString();
+    EXPECT_TRUE(window->WorkerSummaryLabel->text().contains(QStringLiteral("over-annual")))
+        << window->WorkerSummaryLabel->text().toStdString();
 
     window->OpenWorker(17, 2024);
     window->MeasurementsTable->setFocus();
@@ -521,7 +538,8 @@ TEST_F(RegisterWindowTest, TheWorkersYearIsPlottedAndEnterOnAMeasurementStartsTa
     ASSERT_TRUE(QFile::remove(path));
     QTest::keyClick(window->MeasurementsTable, Qt::Key_Return);
     ASSERT_EQ(dialogs.Errors().size(), 1);
-    EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("is no longer there"))) << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("is no longer there")))
+        << dialogs.Errors()[0].toStdString();
     // talvik that cannot be started: the reason.
     qputenv(TalvikProgramVariable, (root + QStringLiteral("/no-such-program")).toLocal8Bit());
     window->OpenMeasurement(0);
@@ -620,7 +638,8 @@ TEST_F(RegisterWindowTest, ARegisterNamedForTheRunIsNotChangedByTheSettings) {
     window = std::make_unique<TRegisterWindow>(setup);
     window->Start();
     ASSERT_EQ(dialogs.Errors().size(), 1);
-    EXPECT_TRUE(dialogs.Errors()[0].startsWith(QStringLiteral("Cannot open the register postgresql://nobody@127.0.0.1:1/none")))
+    EXPECT_TRUE(
+        dialogs.Errors()[0].startsWith(QStringLiteral("Cannot open the register postgresql://nobody@127.0.0.1:1/none")))
         << dialogs.Errors()[0].toStdString();
     EXPECT_FALSE(window->Scanner().Running());
     EXPECT_EQ(window->WorkersShown.rowCount(), 0);
@@ -636,7 +655,8 @@ TEST_F(RegisterWindowTest, SettingsThatCannotBeKeptAreSaid) {
     window->SwitchUnits();
     EXPECT_EQ(window->Units(), TDisplayUnits::US);  // for this run
     ASSERT_EQ(dialogs.Errors().size(), 1);
-    EXPECT_TRUE(dialogs.Errors()[0].startsWith(QStringLiteral("Cannot write file \"%1/settings.ini\".").arg(blocker.fileName())))
+    EXPECT_TRUE(dialogs.Errors()[0].startsWith(
+        QStringLiteral("Cannot write file \"%1/settings.ini\".").arg(blocker.fileName())))
         << dialogs.Errors()[0].toStdString();
 }
 
@@ -720,13 +740,20 @@ TEST_F(RegisterWindowTest, TheKeyboardReachesEveryControlByNameAndEscapeCancelsT
     EXPECT_LT(Place(workers, window->WorkersTable), static_cast<ptrdiff_t>(workers.size()));
     window->Tabs->setCurrentWidget(window->WorkerPage);
     const std::vector<QWidget*> worker = TabChain(window->WorkerComboBox);
-    const std::vector<QWidget*> order = {window->WorkerComboBox, window->YearsTable, window->DosePlot, window->MeasurementsTable};
+    const std::vector<QWidget*> order = {window->WorkerComboBox, window->YearsTable, window->DosePlot,
+                                         window->MeasurementsTable};
     for (size_t i = 1; i < order.size(); ++i) EXPECT_LT(Place(worker, order[i - 1]), Place(worker, order[i])) << i;
     EXPECT_LT(Place(worker, window->MeasurementsTable), static_cast<ptrdiff_t>(worker.size()));
-    for (QWidget* control : workers) EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
-    for (QWidget* control : worker) EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
-    EXPECT_TRUE(window->DosePlot->accessibleDescription().startsWith(
-        QStringLiteral("Cumulative dose of user %1 in %2: ").arg(window->ShownUser().value_or(0)).arg(window->ShownYear().value_or(0))))
+    for (QWidget* control : workers)
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
+            << control->metaObject()->className();
+    for (QWidget* control : worker)
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
+            << control->metaObject()->className();
+    EXPECT_TRUE(
+        window->DosePlot->accessibleDescription().startsWith(QStringLiteral("Cumulative dose of user %1 in %2: ")
+                                                                 .arg(window->ShownUser().value_or(0))
+                                                                 .arg(window->ShownYear().value_or(0))))
         << window->DosePlot->accessibleDescription().toStdString();
 
     // Ctrl+F, digits and Enter: the table of the workers with those IDs, and Enter opens one.
@@ -743,7 +770,8 @@ TEST_F(RegisterWindowTest, TheKeyboardReachesEveryControlByNameAndEscapeCancelsT
     // Ctrl+U: US units, remembered.
     Press(Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(window->Units(), TDisplayUnits::US);
-    EXPECT_TRUE(window->WorkerSummaryLabel->text().contains(QStringLiteral(" mrem in 2024"))) << window->WorkerSummaryLabel->text().toStdString();
+    EXPECT_TRUE(window->WorkerSummaryLabel->text().contains(QStringLiteral(" mrem in 2024")))
+        << window->WorkerSummaryLabel->text().toStdString();
     EXPECT_EQ(LoadWindowSettings(*settings).Units, TDisplayUnits::US);
     // The shortcuts are named in the hints.
     EXPECT_TRUE(window->RescanAction->toolTip().endsWith(QStringLiteral("(F5)")));

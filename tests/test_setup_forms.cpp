@@ -110,9 +110,9 @@ TEST_F(SetupForms, AlarmLevelRoundsHalvesToEvenAndIsCapped) {
         const char* text;
         uint16_t sent;
     } cases[] = {
-        {SI, "150.5", 150}, {SI, "151.5", 152}, {SI, "150.49", 150}, {SI, "-0.4", 0},
-        {SI, "20000", 20000}, {SI, "25000", 20000}, {SI, "1E300", 20000},
-        {US, "12.25", 122},  {US, "12.35", 124}, {US, "2500", 20000}, {US, "0.04", 0},
+        {SI, "150.5", 150},   {SI, "151.5", 152},   {SI, "150.49", 150},  {SI, "-0.4", 0},
+        {SI, "20000", 20000}, {SI, "25000", 20000}, {SI, "1E300", 20000}, {US, "12.25", 122},
+        {US, "12.35", 124},   {US, "2500", 20000},  {US, "0.04", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -150,8 +150,8 @@ TEST_F(SetupForms, WholeNumberEntriesFallBackToDefaultsAndAreCapped) {
     } caps[] = {
         {[](TSetupEntries& e) { e.BetaDetectionRate = "150"; }, [](auto& s) { return s.BetaDetectionRate; }, 100},
         {[](TSetupEntries& e) { e.SampleInterval = "300"; }, [](auto& s) { return s.StorageInterval; }, 255},
-        {[](TSetupEntries& e) { e.SampleInterval = "99999999999999999999"; },
-         [](auto& s) { return s.StorageInterval; }, 255},
+        {[](TSetupEntries& e) { e.SampleInterval = "99999999999999999999"; }, [](auto& s) { return s.StorageInterval; },
+         255},
         {[](TSetupEntries& e) { e.CountryCode = "256"; }, [](auto& s) { return s.CountryCode; }, 255},
         {[](TSetupEntries& e) { e.RegionCode = " +255 "; }, [](auto& s) { return s.RegionCode; }, 255},
         {[](TSetupEntries& e) { e.EntryCode = "1000"; }, [](auto& s) { return s.EntryCode; }, 255},

@@ -149,9 +149,17 @@ TEST_F(SetupWindowTest, WritingSendsExactlyTheRequestsOfTheFirmware) {
         // 4242 = 0x1092; the rate travels with the user ID and the alarm level in hundreds.
         {9, SI, {{0x40}, {0x41}, {0x42}, {0x43}, {0x31, 0x07, 30}, {0x20, 1, 2, 3}, {0x21, 0x92, 0x10, 80, 12}}},
         // 9125 = 0x23A5; 0x20 in the mode tells the instrument to show US units.
-        {12, US, {{0x40}, {0x41}, {0x42}, {0x43}, {0x31, 0x27, 30}, {0x20, 1, 2, 3},
-                  {0x21, 0x92, 0x10, 0xD2, 0x04, 0xA5, 0x23},
-                  Concat({0x70}, FloatBytes(alphaUs), 0), Concat({0x72}, FloatBytes(betaUs), 80)}},
+        {12,
+         US,
+         {{0x40},
+          {0x41},
+          {0x42},
+          {0x43},
+          {0x31, 0x27, 30},
+          {0x20, 1, 2, 3},
+          {0x21, 0x92, 0x10, 0xD2, 0x04, 0xA5, 0x23},
+          Concat({0x70}, FloatBytes(alphaUs), 0),
+          Concat({0x72}, FloatBytes(betaUs), 80)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);
@@ -275,8 +283,8 @@ TEST_F(SetupWindowTest, TheControlsFitTheWindowWithoutCoveringEachOther) {
                     << control->metaObject()->className() << " and " << other->metaObject()->className() << " at "
                     << control->y();
     }
-    for (QRadioButton* radio : {window.SamplingRadioButton, window.FilterAnalysisRadioButton,
-                                window.LockRadioButton, window.UnlockRadioButton})
+    for (QRadioButton* radio : {window.SamplingRadioButton, window.FilterAnalysisRadioButton, window.LockRadioButton,
+                                window.UnlockRadioButton})
         EXPECT_TRUE(radio->parentWidget()->contentsRect().contains(radio->geometry())) << radio->text().toStdString();
 
     EXPECT_TRUE(window.grab().save(ScratchDir(QStringLiteral("setup_window")) + QStringLiteral("/setup.png")));

@@ -203,12 +203,9 @@ TEST_F(Simulator, IdentifyOfEveryModel) {
         Bytes expected;
     };
     const Case cases[] = {
-        {1, 5, 1, 1, {0, 1, 5, 1, 0}},
-        {2, 10, 1, 258, {0, 2, 10, 2, 1}},
-        {3, 9, 1, 65535, {0, 3, 9, 0xFF, 0xFF}},
-        {4, 255, 1, 4660, {0, 4, 255, 0x34, 0x12}},
-        {5, 10, 1, 7, {0, 5, 10, 7, 0}},
-        {6, 1, 1, 300, {0, 6, 1, 0x2C, 0x01}},
+        {1, 5, 1, 1, {0, 1, 5, 1, 0}},           {2, 10, 1, 258, {0, 2, 10, 2, 1}},
+        {3, 9, 1, 65535, {0, 3, 9, 0xFF, 0xFF}}, {4, 255, 1, 4660, {0, 4, 255, 0x34, 0x12}},
+        {5, 10, 1, 7, {0, 5, 10, 7, 0}},         {6, 1, 1, 300, {0, 6, 1, 0x2C, 0x01}},
         {7, 2, 2, 99, {0, 7, 2, 99, 0, 2}},  // above model 6 the family follows
     };
     for (const Case& c : cases) {
@@ -289,8 +286,8 @@ TEST_F(Simulator, SettingsWrittenAreReadBack) {
 TEST_F(Simulator, UserSetupTakesTheFormOfModelAndFirmware) {
     struct Case {
         uint8_t model, firmware;
-        Bytes write;      // 0x21 as the program sends it to this instrument
-        Bytes readBack;   // then 0x51
+        Bytes write;     // 0x21 as the program sends it to this instrument
+        Bytes readBack;  // then 0x51
         bool coefficients;
     };
     const Case cases[] = {
@@ -315,10 +312,10 @@ TEST_F(Simulator, UserSetupTakesTheFormOfModelAndFirmware) {
 
 TEST_F(Simulator, ValuesTheInstrumentCannotTakeAreRefused) {
     Attach(Stopped(3, 12));
-    EXPECT_EQ(Status({0x31, 0x01, 0}), 5);                                     // no interval of 0 minutes
-    EXPECT_EQ(Status({0x30, 0, 0, 12, 30, 2}), 5);                             // 30 February
-    EXPECT_EQ(Status({0x30, 60, 0, 12, 1, 2}), 5);                             // second 60
-    EXPECT_EQ(Status(Join(Join({0x72}, FloatBytes(1e-7f)), {101})), 5);       // above 100 %
+    EXPECT_EQ(Status({0x31, 0x01, 0}), 5);                               // no interval of 0 minutes
+    EXPECT_EQ(Status({0x30, 0, 0, 12, 30, 2}), 5);                       // 30 February
+    EXPECT_EQ(Status({0x30, 60, 0, 12, 1, 2}), 5);                       // second 60
+    EXPECT_EQ(Status(Join(Join({0x72}, FloatBytes(1e-7f)), {101})), 5);  // above 100 %
     EXPECT_EQ(Status(Join(Join({0x70}, FloatBytes(std::nanf(""))), {0})), 5);
     EXPECT_EQ(Status({0x40, 0}), 5);  // a read with bytes it does not take
     EXPECT_EQ(Status({0x99}), 5);     // unknown command
@@ -337,15 +334,22 @@ TEST_F(Simulator, StartStopAndRecentValuesFollowTheState) {
     const Step steps[] = {
         {{0x32}, 1},  // not cleared yet
         {{0x33}, 1},  // not sampling
-        {{0x80}, 2}, {{0x83}, 2},
-        {{0x34}, 0}, {{0x32}, 0},
+        {{0x80}, 2},
+        {{0x83}, 2},
+        {{0x34}, 0},
+        {{0x32}, 0},
         {{0x34}, 1},  // no clearing while sampling
         {{0x32}, 1},
         {{0x31, ModeBeepOn, 20}, 1},                       // another interval while sampling
         {{0x31, ModeBeepOn | ModeFilterAnalysis, 10}, 1},  // another mode while sampling
         {{0x31, ModeBeepOn | ModeUsUnits, 10}, 0},         // the units may change
-        {{0x80}, 0}, {{0x81}, 0}, {{0x82}, 0}, {{0x83}, 0},
-        {{0x33}, 0}, {{0x33}, 1}, {{0x81}, 2},
+        {{0x80}, 0},
+        {{0x81}, 0},
+        {{0x82}, 0},
+        {{0x83}, 0},
+        {{0x33}, 0},
+        {{0x33}, 1},
+        {{0x81}, 2},
     };
     for (const Step& s : steps) EXPECT_EQ(Status(s.request), s.status) << "request " << int(s.request[0]);
 }
@@ -437,7 +441,7 @@ TEST_F(Simulator, DownloadsComeInTheFormatOfEachModel) {
         size_t entry;
     };
     const Case cases[] = {{1, 5, 150, 11}, {2, 10, 240, 32}, {2, 11, 240, 21}, {3, 12, 240, 25},
-                          {4, 3, 240, 21}, {5, 10, 240, 32}, {5, 9, 240, 23}, {6, 2, 240, 21}};
+                          {4, 3, 240, 21}, {5, 10, 240, 32}, {5, 9, 240, 23},  {6, 2, 240, 21}};
     for (const Case& c : cases) {
         Attach(Stopped(c.model, c.firmware, 30));
         SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " firmware " << int(c.firmware));
@@ -453,7 +457,8 @@ TIntervalRecord Entry(const Bytes& d, int k, uint8_t model, size_t size) {
     TIntervalRecord r{};
     const size_t at = 6 + k * size;
     r.Minutes = d[at];
-    for (int roi = 0; roi < 5; ++roi) r.RoiCounts[roi] = model == 1 ? Word(d, at + 1 + 2 * roi) : Long(d, at + 1 + 4 * roi);
+    for (int roi = 0; roi < 5; ++roi)
+        r.RoiCounts[roi] = model == 1 ? Word(d, at + 1 + 2 * roi) : Long(d, at + 1 + 4 * roi);
     if (model == 3) r.BetaCounts = Long(d, at + 21);
     if (model == 5) r.ExtraWord = static_cast<uint16_t>(d[at + 21] << 8 | d[at + 22]);  // high byte first
     return r;
@@ -531,8 +536,7 @@ TEST_F(Simulator, GeneratedCountsHoldMeasuredAndBelowLimitIntervals) {
                 (alphaNet > alphaThreshold ? alphaAbove : alphaBelow)++;
                 const double a = std::max(r4, 1.0), b = std::max(r2, 1.0);
                 const double betaNet = r.BetaCounts - (c4 + c3) * r4 - c3 * c * r2;
-                const double betaThreshold =
-                    3 * std::sqrt(3 * c4 * c4 * a + 3 * c3 * c3 * a + 5 * c3 * c3 * c * c * b);
+                const double betaThreshold = 3 * std::sqrt(3 * c4 * c4 * a + 3 * c3 * c3 * a + 5 * c3 * c3 * c * c * b);
                 (betaNet > betaThreshold ? betaAbove : betaBelow)++;
             }
             SCOPED_TRACE(testing::Message() << (filter ? "filter" : "pump") << " seed " << seed);
@@ -657,7 +661,8 @@ TEST_F(Simulator, DataFilesThatCannotBeServedAreRefusedWithAReason) {
         QByteArray bytes(reinterpret_cast<const char*>(&data), sizeof data);
         bytes.resize(c.size, '\0');
         SimOptions options;
-        options.dataFile = WriteRecord(QString::fromLatin1(c.name) + QStringLiteral(".tvk"), bytes.constData(), bytes.size());
+        options.dataFile =
+            WriteRecord(QString::fromLatin1(c.name) + QStringLiteral(".tvk"), bytes.constData(), bytes.size());
         Bench refused;
         QString error;
         EXPECT_FALSE(BuildBench(options, 0, clock.LocalDateTime(), refused, error)) << c.name;
@@ -693,7 +698,7 @@ TEST_F(Simulator, AdapterListsConnectsRelaysAndCloses) {
     EXPECT_EQ(Single({0xC2, 0x09, 0x20}), Bytes{0xD3});  // not in the network
     EXPECT_EQ(Single({0xC2, 0x02, 0x20}), Bytes{0xD2});
     EXPECT_EQ(Single({0x40}), (Bytes{0, 3, 12, 0xF5, 0x01}));  // the second instrument answers
-    EXPECT_EQ(Single({0xC0}), Bytes{5});                      // ... even to listing
+    EXPECT_EQ(Single({0xC0}), Bytes{5});                       // ... even to listing
     EXPECT_EQ(Status({0x34}), 0);
     EXPECT_EQ(Download(0x61).size(), 6u);
     EXPECT_EQ(Device(1).Intervals(clock.NowMs()).size(), 0u);
@@ -836,7 +841,7 @@ TEST_F(Simulator, OversizedTimeDistributions) {
     config.faults.timeDistributionBeyond16Bits = true;
     Attach(config);
     d = Download(0x61);
-    EXPECT_EQ(d.size(), 6u + 2622 * 25);  // 65556 bytes
+    EXPECT_EQ(d.size(), 6u + 2622 * 25);   // 65556 bytes
     EXPECT_EQ(Word(d, 0), 65556 - 65536);  // what is left of the length in 16 bits
 }
 

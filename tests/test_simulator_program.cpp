@@ -71,7 +71,8 @@ QString OutputLine(QProcess& process, const QString& prefix) {
 TEST(SimulatorProgram, AnswersIdentifyOnItsPseudoTerminal) {
     const QString link = ScratchDir(QStringLiteral("simulator_program")) + QStringLiteral("/instrument");
     QProcess process;
-    process.start(SimulatorProgram(), {QStringLiteral("--serial"), QStringLiteral("4321"), QStringLiteral("--link"), link});
+    process.start(SimulatorProgram(),
+                  {QStringLiteral("--serial"), QStringLiteral("4321"), QStringLiteral("--link"), link});
     ASSERT_TRUE(process.waitForStarted(5000)) << SimulatorProgram().toStdString();
     const QString device = OutputLine(process, QStringLiteral("Device:"));
     ASSERT_TRUE(device.startsWith(QLatin1String("/dev/"))) << device.toStdString();

@@ -21,8 +21,7 @@ const QRgb Black = qRgb(0, 0, 0);
 const QRgb Silver = qRgb(192, 192, 192);
 const QRgb Gray = qRgb(128, 128, 128);
 const QRgb Unpainted = qRgb(255, 0, 255);
-const QRgb RoiColours[5] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 128, 0), qRgb(0, 128, 128),
-                            qRgb(128, 128, 0)};
+const QRgb RoiColours[5] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 128, 0), qRgb(0, 128, 128), qRgb(128, 128, 0)};
 
 constexpr int BoxWidth = 630;
 constexpr int BoxHeight = 275;
@@ -125,9 +124,18 @@ TEST(SpectrumNumbers, GridStepAndWidestLabel) {
         int64_t widest;
     };
     const Case cases[] = {
-        {1, 1, 2},          {4, 1, 5},       {9, 1, 10},       {10, 2, 12},
-        {49, 9, 54},        {50, 10, 60},    {55, 10, 60},     {99, 10, 100},
-        {100, 20, 120},     {1200, 200, 1400}, {1234, 200, 1400}, {5000, 1000, 6000},
+        {1, 1, 2},
+        {4, 1, 5},
+        {9, 1, 10},
+        {10, 2, 12},
+        {49, 9, 54},
+        {50, 10, 60},
+        {55, 10, 60},
+        {99, 10, 100},
+        {100, 20, 120},
+        {1200, 200, 1400},
+        {1234, 200, 1400},
+        {5000, 1000, 6000},
         {std::numeric_limits<int32_t>::max(), 400000000, 2400000000LL},
     };
     for (const Case& c : cases) {
@@ -165,8 +173,8 @@ TEST(SpectrumPicture, NoDataGivesAnEmptyFrame) {
     TInstrumentData invalid = MakeRecord();
     invalid.Spectrum[9] = 500;
     invalid.DataValid = 2;
-    for (const TInstrumentData* data : {static_cast<const TInstrumentData*>(nullptr),
-                                        static_cast<const TInstrumentData*>(&invalid)}) {
+    for (const TInstrumentData* data :
+         {static_cast<const TInstrumentData*>(nullptr), static_cast<const TInstrumentData*>(&invalid)}) {
         const QImage image = Render(data);
         int wrong = 0;
         for (int y = 0; y < BoxHeight; ++y)
@@ -327,9 +335,9 @@ TEST(SpectrumPicture, RoiOverTheWholeSpectrum) {
 
 TEST(SpectrumPicture, NegativeCountsHangBelowTheBaseLine) {
     TInstrumentData data = MakeRecord();
-    data.Spectrum[9] = 100;     // channel 10
-    data.Spectrum[19] = -500;   // channel 20
-    data.Spectrum[29] = -1;     // channel 30
+    data.Spectrum[9] = 100;    // channel 10
+    data.Spectrum[19] = -500;  // channel 20
+    data.Spectrum[29] = -1;    // channel 30
     const QImage image = Render(&data);
     const Expected e(100, QStringLiteral("120"));
     EXPECT_PIXEL(image, e.Edge(9) + 2, e.top, Black);  // the scale is set by 100

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QTimer>
 
+#include "gui/ErrorReport.h"
 #include "support/AppFixture.h"
 #include "windows/ProgressDisplay.h"
-#include "gui/ErrorReport.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
 #include "windows/ZigBeeControlPanel.h"

@@ -43,8 +43,7 @@ TEST_F(TimeConversions, AddMinutesCrossesDaysMonthsYearsAndLeapDays) {
         {Stamp(15, 3, 2011, 14, 5), 1440 * 366 + 59, Stamp(15, 3, 2012, 15, 4)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Fields(AddMinutes(c.start, c.minutes)), Fields(c.expected))
-            << Fields(c.start) << " + " << c.minutes;
+        EXPECT_EQ(Fields(AddMinutes(c.start, c.minutes)), Fields(c.expected)) << Fields(c.start) << " + " << c.minutes;
 }
 
 TEST_F(TimeConversions, StampToDateTimeIgnoresTheSecondAndKeepsTheCalendarValue) {
@@ -102,10 +101,10 @@ TEST_F(TimeConversions, FileNameTextPadsTheHourWithABlank) {
 
 TEST_F(TimeConversions, InvalidStampsRaiseAConversionErrorNamingTheStamp) {
     const std::pair<TInstrumentTime, const char*> cases[] = {
-        {Stamp(31, 4, 2011, 10, 0), "'31.4.2011 10:00'"},  {Stamp(29, 2, 2011, 10, 0), "'29.2.2011 10:00'"},
-        {Stamp(1, 0, 2011, 10, 0), "'1.0.2011 10:00'"},    {Stamp(1, 13, 2011, 10, 0), "'1.13.2011 10:00'"},
-        {Stamp(0, 1, 2011, 10, 0), "'0.1.2011 10:00'"},    {Stamp(1, 1, 2011, 24, 0), "'1.1.2011 24:00'"},
-        {Stamp(1, 1, 2011, 10, 60), "'1.1.2011 10:60'"},   {Stamp(1, 1, 0, 10, 0), "'1.1.0 10:00'"},
+        {Stamp(31, 4, 2011, 10, 0), "'31.4.2011 10:00'"}, {Stamp(29, 2, 2011, 10, 0), "'29.2.2011 10:00'"},
+        {Stamp(1, 0, 2011, 10, 0), "'1.0.2011 10:00'"},   {Stamp(1, 13, 2011, 10, 0), "'1.13.2011 10:00'"},
+        {Stamp(0, 1, 2011, 10, 0), "'0.1.2011 10:00'"},   {Stamp(1, 1, 2011, 24, 0), "'1.1.2011 24:00'"},
+        {Stamp(1, 1, 2011, 10, 60), "'1.1.2011 10:60'"},  {Stamp(1, 1, 0, 10, 0), "'1.1.0 10:00'"},
     };
     const std::function<void(const TInstrumentTime&)> conversions[] = {
         [](const TInstrumentTime& t) { StampToDateTime(t); },   [](const TInstrumentTime& t) { AddMinutes(t, 60); },

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int StepMs = VirtualDesktop::StepMs;
 
-QString Exactly(const QString& title) { return QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'); }
+QString Exactly(const QString& title) {
+    return QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+}
 
 class TitledWindows : public ::testing::Test {
 protected:
@@ -163,7 +165,8 @@ TEST_F(TitledWindows, EveryWindowShowsItsOwnCaptionAndTheProgramsIcon) {
     const QStringList saved = QDir(folder + QStringLiteral("/DATA/USER_ID_17")).entryList({QStringLiteral("*.tvk")});
     ASSERT_EQ(saved.size(), 1);
     const QString caption = QStringLiteral("Talvik V1.2.0 [") + saved.first() + QLatin1Char(']');
-    ASSERT_FALSE(screen.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0 \\[")).isEmpty()) << screen.error.toStdString();
+    ASSERT_FALSE(screen.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0 \\[")).isEmpty())
+        << screen.error.toStdString();
     ExpectTitleAndIcon(main, caption);
 }
 

@@ -9,9 +9,9 @@
 
 #include "link/NimbrelErrors.h"
 #include "support/Seams.h"
+#include "test_wireless_network.h"
 #include "windows/WindowUserInterface.h"
 #include "windows/ZigBeeControlPanel.h"
-#include "test_wireless_network.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_F(ZigBee, ALongNetworkKeepsTheFirst256AndANeverEndingOneFails) {
         EXPECT_EQ(shown.shown ? shown.lines.size() : -1, c.lines);
         if (c.expected == ResultOk) {
             EXPECT_EQ(net.Requests().size(), static_cast<size_t>(c.members + 2));  // read on to the end of the list
-            EXPECT_EQ(entry.NetworkAddress, MaxNetworkEntries);                   // the last line kept
+            EXPECT_EQ(entry.NetworkAddress, MaxNetworkEntries);                    // the last line kept
             EXPECT_EQ(net.Requests().back(), (Bytes{0xC2, 0x00, 0x01}));
         }
     }

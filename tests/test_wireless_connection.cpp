@@ -46,13 +46,22 @@ TEST_F(ThroughAdapter, TheChainShowsPortAdapterAndWhatAnswersBehindIt) {
     };
     const QString adapter = QStringLiteral("Vantor wireless network interface, SN:4711, SW:3");
     const Case cases[] = {
-        {"second instrument chosen", Chosen, "ttyUSB0 -> ZigBee -> Talvik, SN:2002, SW:10", FlagWireless,
+        {"second instrument chosen",
+         Chosen,
+         "ttyUSB0 -> ZigBee -> Talvik, SN:2002, SW:10",
+         FlagWireless,
          {"Instrument connected"}},
         // Nothing addressed: the adapter itself answers the second identify.
         {"selection cancelled", Cancelled, "ttyUSB1 -> ZigBee -> " + adapter, FlagWireless, {"Instrument connected"}},
-        {"no instruments", EmptyNetwork, "ttyUSB2 -> ZigBee -> " + adapter, FlagWireless,
+        {"no instruments",
+         EmptyNetwork,
+         "ttyUSB2 -> ZigBee -> " + adapter,
+         FlagWireless,
          {"No instruments associated!", "Instrument connected"}},
-        {"listing answered with unknown codes", ListingFails, "ttyUSB3 -> ZigBee", 0,
+        {"listing answered with unknown codes",
+         ListingFails,
+         "ttyUSB3 -> ZigBee",
+         0,
          {"Access to ZigBee adapter failed!"}},
     };
     for (int k = 0; k < 4; ++k) AddNetwork(QStringLiteral("ttyUSB%1").arg(k), cases[k].outcome != EmptyNetwork);
@@ -74,8 +83,14 @@ TEST_F(ThroughAdapter, TheChainShowsPortAdapterAndWhatAnswersBehindIt) {
         EXPECT_EQ(dialogs.Messages(), c.messages);
     }
     // The next pick's drop-down closed the first network again.
-    EXPECT_EQ(networks[0]->Requests(), (std::vector<Bytes>{IdentifyRequest, ListFirst, ListNext, ListNext, ListNext,
-                                                           {0xC2, 0x02, 0x2B}, IdentifyRequest, CloseRequest}));
+    EXPECT_EQ(networks[0]->Requests(), (std::vector<Bytes>{IdentifyRequest,
+                                                           ListFirst,
+                                                           ListNext,
+                                                           ListNext,
+                                                           ListNext,
+                                                           {0xC2, 0x02, 0x2B},
+                                                           IdentifyRequest,
+                                                           CloseRequest}));
 }
 
 TEST_F(ThroughAdapter, ADownloadThroughTheAdapterEqualsADirectOne) {
@@ -114,7 +129,8 @@ TEST_F(ThroughAdapter, AFailedIdentifyBehindTheAdapterStillClosesTheNetwork) {
     net.instruments[1]->Faults().refusals[CmdIdentify] = sim::SilentStatus;
     ShowMain();
     Connect(net, 1);
-    EXPECT_EQ(dialogs.Messages().last(), QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?"));
+    EXPECT_EQ(dialogs.Messages().last(),
+              QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?"));
     EXPECT_EQ(Main().Connection.Flags, FlagWireless);
     ASSERT_TRUE(net.adapter.Relaying());
 

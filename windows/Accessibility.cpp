@@ -2,10 +2,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QWidget>
 

@@ -209,11 +209,11 @@ void InstallPlotMenu(QWidget* plot, TPlotPainter paint) {
             SavePlotAs(plot, paint, QString::fromLatin1(format.filter), QString::fromLatin1(format.extension));
         });
     AddSeparator(plot);
-    AddAction(plot, QStringLiteral("Print..."), [plot, paint] { PrintPlotFrom(plot, paint); }, QKeySequence::Print);
+    AddAction(
+        plot, QStringLiteral("Print..."), [plot, paint] { PrintPlotFrom(plot, paint); }, QKeySequence::Print);
 
     // On Linux only the menu key opens a context menu; many keyboards lack it.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), plot, nullptr, nullptr, Qt::WidgetShortcut);
-    QObject::connect(menuKey, &QShortcut::activated, plot, [plot] {
-        QMenu::exec(plot->actions(), plot->mapToGlobal(plot->rect().center()), nullptr, plot);
-    });
+    QObject::connect(menuKey, &QShortcut::activated, plot,
+                     [plot] { QMenu::exec(plot->actions(), plot->mapToGlobal(plot->rect().center()), nullptr, plot); });
 }

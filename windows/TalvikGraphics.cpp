@@ -71,17 +71,17 @@ const TViewRow Views[ViewCount] = {
     {"Exposure - Beta", &R::BetaExposure, &R::BetaExposureError, &R::BetaExposureDL, &M::BetaExposureMaxIndex,
      &M::BetaExposureDLMaxIndex, "Exposure", TUnitKind::Exposure, true, 1},
     {"Concentration - Alpha", &R::AlphaConcentration, &R::AlphaConcentrationError, &R::AlphaConcentrationDL,
-     &M::AlphaConcentrationMaxIndex, &M::AlphaConcentrationDLMaxIndex, "Concentration", TUnitKind::Concentration,
-     true, 1},
+     &M::AlphaConcentrationMaxIndex, &M::AlphaConcentrationDLMaxIndex, "Concentration", TUnitKind::Concentration, true,
+     1},
     {"Concentration - Beta", &R::BetaConcentration, &R::BetaConcentrationError, &R::BetaConcentrationDL,
-     &M::BetaConcentrationMaxIndex, &M::BetaConcentrationDLMaxIndex, "Concentration", TUnitKind::Concentration,
-     true, 1},
+     &M::BetaConcentrationMaxIndex, &M::BetaConcentrationDLMaxIndex, "Concentration", TUnitKind::Concentration, true,
+     1},
     {"Avg. concentration - Alpha", &R::AlphaAvgConcentration, &R::AlphaAvgConcentrationError,
      &R::AlphaAvgConcentrationDL, &M::AlphaAvgConcentrationMaxIndex, &M::AlphaAvgConcentrationDLMaxIndex,
      "Avg. concentration", TUnitKind::Concentration, true, 3},
-    {"Avg. concentration - Beta", &R::BetaAvgConcentration, &R::BetaAvgConcentrationError,
-     &R::BetaAvgConcentrationDL, &M::BetaAvgConcentrationMaxIndex, &M::BetaAvgConcentrationDLMaxIndex,
-     "Avg. concentration", TUnitKind::Concentration, true, 3},
+    {"Avg. concentration - Beta", &R::BetaAvgConcentration, &R::BetaAvgConcentrationError, &R::BetaAvgConcentrationDL,
+     &M::BetaAvgConcentrationMaxIndex, &M::BetaAvgConcentrationDLMaxIndex, "Avg. concentration",
+     TUnitKind::Concentration, true, 3},
 };
 
 const TViewRow& RowOf(TView view) {
@@ -91,10 +91,10 @@ const TViewRow& RowOf(TView view) {
 
 QString AxisUnit(const TMeasurementData& results, const TViewRow& row) {
     switch (row.Unit) {
-        case TUnitKind::Counts: return QStringLiteral("[counts]");
-        case TUnitKind::Dose: return results.Units.DoseUnit;
-        case TUnitKind::Exposure: return results.Units.ExposureUnit;
-        case TUnitKind::Concentration: return results.Units.ConcentrationUnit;
+    case TUnitKind::Counts: return QStringLiteral("[counts]");
+    case TUnitKind::Dose: return results.Units.DoseUnit;
+    case TUnitKind::Exposure: return results.Units.ExposureUnit;
+    case TUnitKind::Concentration: return results.Units.ConcentrationUnit;
     }
     return {};
 }
@@ -113,8 +113,7 @@ double Field(const TMeasurementData& results, int32_t k, double TIntervalResults
 
 // A field of the interval that a max index points to; 0 when the index does not
 // point into the measurement (no intervals, or a damaged record).
-double AtMaxIndex(const TMeasurementData& results, int32_t TMeasurementData::*index,
-                  double TIntervalResults::*field) {
+double AtMaxIndex(const TMeasurementData& results, int32_t TMeasurementData::*index, double TIntervalResults::*field) {
     if (!index || !field) return 0.0;
     const int32_t k = results.*index;
     if (k < 1 || k > IntervalsOf(results)) return 0.0;
@@ -232,7 +231,8 @@ void DrawValues(QPainter& painter, const TPlot& plot, bool errorBars) {
 }
 
 bool BetaView(const TViewRow& row) {
-    for (const TView view : {TView::DoseBeta, TView::ExposureBeta, TView::ConcentrationBeta, TView::AvgConcentrationBeta})
+    for (const TView view :
+         {TView::DoseBeta, TView::ExposureBeta, TView::ConcentrationBeta, TView::AvgConcentrationBeta})
         if (&row == &RowOf(view)) return true;
     return false;
 }
@@ -290,8 +290,7 @@ void DrawGrid(QPainter& painter, const TPlot& plot) {
     }
 }
 
-void DrawTitles(QPainter& painter, const TPlot& plot, const QString& name, const QString& unit,
-                const QString& title) {
+void DrawTitles(QPainter& painter, const TPlot& plot, const QString& name, const QString& unit, const QString& title) {
     const int top = plot.Area.TopMargin;
     const int unitHeight = TextHeight(painter);
     WriteText(painter, 5, top - Pixels(1.5 * unitHeight) - unitHeight, name);
@@ -324,9 +323,7 @@ double FullScale(double largestValue, double largestLimit) {
     return y;
 }
 
-double GridStep(double fullScale) {
-    return LeadingDigitStep(fullScale / 10);
-}
+double GridStep(double fullScale) { return LeadingDigitStep(fullScale / 10); }
 
 double TopLabel(double fullScale, double gridStep) {
     const double step = std::max(1.0, RoundHalfEven(gridStep));
@@ -380,8 +377,7 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
     const double y = FullScale(LargestValue(*results, row), largestLimit);
     const double g = GridStep(y);
     const QString topLabel = FormatFixed(TopLabel(y, g), 6, 3);
-    area.LeftMargin =
-        std::max({TextWidth(painter, name), TextWidth(painter, unit), TextWidth(painter, topLabel)}) + 10;
+    area.LeftMargin = std::max({TextWidth(painter, name), TextWidth(painter, unit), TextWidth(painter, topLabel)}) + 10;
     area.PlotWidth = width - area.LeftMargin - 10;
     const int32_t n = IntervalsOf(*results);
     const TPlot plot{*results, row, n, y, area.PlotHeight / y, g, IntervalWidth(area.PlotWidth, n), area};
@@ -420,7 +416,8 @@ TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k)
         readout.Colour = Gray;
     }
     readout.Value = StampDateTimeText(interval.EndTime) + QStringLiteral("  ") + value;
-    readout.LifeTime = QStringLiteral("Life Time: ") + FormatFixed(interval.PumpTimePercent, 5, 2) + QStringLiteral(" %");
+    readout.LifeTime =
+        QStringLiteral("Life Time: ") + FormatFixed(interval.PumpTimePercent, 5, 2) + QStringLiteral(" %");
     return readout;
 }
 
@@ -466,11 +463,11 @@ void TGraphicPaintBox::keyPressEvent(QKeyEvent* event) {
     const int32_t k = owner_->CursorInterval();
     int32_t target = 0;
     switch (event->key()) {
-        case Qt::Key_Left: target = k == 0 ? n : std::max(k - 1, 1); break;
-        case Qt::Key_Right: target = k == 0 ? 1 : std::min(k + 1, n); break;
-        case Qt::Key_Home: target = 1; break;
-        case Qt::Key_End: target = n; break;
-        default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left: target = k == 0 ? n : std::max(k - 1, 1); break;
+    case Qt::Key_Right: target = k == 0 ? 1 : std::min(k + 1, n); break;
+    case Qt::Key_Home: target = 1; break;
+    case Qt::Key_End: target = n; break;
+    default: QWidget::keyPressEvent(event); return;
     }
     if (n > 0) owner_->MoveCursorToInterval(target);
 }

@@ -20,12 +20,12 @@
 
 #include "Accessibility.h"
 #include "DrawnIcon.h"
+#include "WindowUserInterface.h"
 #include "evaluation/TalvikCalculations.h"
-#include "ops/Operations.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
+#include "ops/Operations.h"
 #include "platform/NumberForms.h"
-#include "WindowUserInterface.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool ReadWholeNumber(const QString& text, int64_t& value) {
     const QRegularExpressionMatch match = digits.match(text);
     if (!match.hasMatch()) return false;
     value = match.captured(1) == QLatin1String("-") ? std::numeric_limits<int64_t>::min()
-                                                     : std::numeric_limits<int64_t>::max();
+                                                    : std::numeric_limits<int64_t>::max();
     return true;
 }
 
@@ -71,8 +71,7 @@ bool ReadByteSetting(const QString& text, int64_t fallback, int64_t cap, const Q
     return true;
 }
 
-bool ReadWordSetting(const QString& text, int64_t fallback, const QString& name, uint16_t& field,
-                     QString& refusal) {
+bool ReadWordSetting(const QString& text, int64_t fallback, const QString& name, uint16_t& field, QString& refusal) {
     const int64_t value = WholeNumberOr(text, fallback);
     if (value < 0 || value > MaxWord) {
         refusal = QStringLiteral("%1 must be a whole number from 0 to 65535.").arg(name);
@@ -83,8 +82,7 @@ bool ReadWordSetting(const QString& text, int64_t fallback, const QString& name,
 }
 
 // e(50) in Sv/Bq as the instrument stores it: a single-precision float.
-bool ReadCoefficient(const QString& text, uint8_t unitSystem, const QString& name, float& field,
-                     QString& refusal) {
+bool ReadCoefficient(const QString& text, uint8_t unitSystem, const QString& name, float& field, QString& refusal) {
     double value = ParseFloat(text);
     if (IsUs(unitSystem)) value *= CoefficientFromUs;
     if (!(std::fabs(value) <= FLT_MAX)) {
@@ -215,11 +213,11 @@ void DrawTrayArrow(QPainter& p, bool down) {
     p.setBrush(down ? QColor(0, 128, 0) : QColor(0, 0, 255));
     QPainterPath arrow;
     if (down) {
-        arrow.addPolygon(QPolygonF({QPointF(11, 3), QPointF(17, 3), QPointF(17, 11), QPointF(21, 11),
-                                    QPointF(14, 20), QPointF(7, 11), QPointF(11, 11)}));
+        arrow.addPolygon(QPolygonF({QPointF(11, 3), QPointF(17, 3), QPointF(17, 11), QPointF(21, 11), QPointF(14, 20),
+                                    QPointF(7, 11), QPointF(11, 11)}));
     } else {
-        arrow.addPolygon(QPolygonF({QPointF(11, 20), QPointF(17, 20), QPointF(17, 12), QPointF(21, 12),
-                                    QPointF(14, 3), QPointF(7, 12), QPointF(11, 12)}));
+        arrow.addPolygon(QPolygonF({QPointF(11, 20), QPointF(17, 20), QPointF(17, 12), QPointF(21, 12), QPointF(14, 3),
+                                    QPointF(7, 12), QPointF(11, 12)}));
     }
     p.drawPath(arrow);
 }
@@ -242,9 +240,9 @@ void DrawClock(QPainter& p) {
 QIcon ButtonPicture(Picture picture) {
     return DrawnIcon([picture](QPainter& p) {
         switch (picture) {
-            case Picture::Download: DrawTrayArrow(p, true); break;
-            case Picture::Upload: DrawTrayArrow(p, false); break;
-            case Picture::Clock: DrawClock(p); break;
+        case Picture::Download: DrawTrayArrow(p, true); break;
+        case Picture::Upload: DrawTrayArrow(p, false); break;
+        case Picture::Clock: DrawClock(p); break;
         }
     });
 }

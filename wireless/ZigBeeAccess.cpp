@@ -40,7 +40,9 @@ uint8_t AddressInstrument(TComPort connection, uint16_t address) {
         MakeRequest(ZigBeeConnect, {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)});
     const uint8_t result = AskAdapter(connection, request, *store);
     if (result != ResultOk)
-        return Fail(result, QStringLiteral("connect to address %1: the request failed with result %2").arg(Hex(address, 4)).arg(result));
+        return Fail(result, QStringLiteral("connect to address %1: the request failed with result %2")
+                                .arg(Hex(address, 4))
+                                .arg(result));
     if (ReplyCode(*store) != ZigBeeDone)
         return Fail(ResultZigBeeFailed, QStringLiteral("connect to address %1: expected reply %2, got %3")
                                             .arg(Hex(address, 4))
@@ -69,13 +71,15 @@ uint8_t ListNetwork(TComPort connection, std::vector<TNetworkEntry>& entries) {
                                                     .arg(entriesRead + 1)
                                                     .arg(store->Slots[0].Length));
             if (++entriesRead > MaxListingEntries)
-                return Fail(ResultZigBeeFailed,
-                            QStringLiteral("listing: more than %1 entries, the list does not end").arg(MaxListingEntries));
+                return Fail(
+                    ResultZigBeeFailed,
+                    QStringLiteral("listing: more than %1 entries, the list does not end").arg(MaxListingEntries));
             if (static_cast<int>(entries.size()) < MaxNetworkEntries) entries.push_back(entry);
         } else if (++unknownReplies >= MaxUnknownListingReplies) {
-            return Fail(ResultZigBeeFailed, QStringLiteral("listing: %1 replies neither an entry nor the end of the list (last %2)")
-                                                .arg(unknownReplies)
-                                                .arg(Hex(reply)));
+            return Fail(ResultZigBeeFailed,
+                        QStringLiteral("listing: %1 replies neither an entry nor the end of the list (last %2)")
+                            .arg(unknownReplies)
+                            .arg(Hex(reply)));
         }
     }
 }

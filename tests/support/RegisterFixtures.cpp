@@ -18,8 +18,11 @@ std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m) {
     data->ModeFlags = ModeBeepOn;
     const QDate date = m.Start.date();
     const QTime time = m.Start.time();
-    data->StartTime = {0, static_cast<uint16_t>(time.minute()), static_cast<uint16_t>(time.hour()),
-                       static_cast<uint16_t>(date.day()), static_cast<uint16_t>(date.month()),
+    data->StartTime = {0,
+                       static_cast<uint16_t>(time.minute()),
+                       static_cast<uint16_t>(time.hour()),
+                       static_cast<uint16_t>(date.day()),
+                       static_cast<uint16_t>(date.month()),
                        static_cast<uint16_t>(date.year())};
     data->StorageInterval = m.StorageInterval;
     data->SpectrumOffset = 8;
@@ -65,7 +68,8 @@ void WriteManyFixtures(const QString& root, int count, int intervals) {
         const QString folder = QStringLiteral("%1/DATA/USER_ID_%2").arg(root).arg(record->UserId);
         if (i < 100) QDir().mkpath(folder);
         QFile file(folder + QLatin1Char('/') + DataFileName(*record));
-        if (file.open(QIODevice::WriteOnly)) file.write(reinterpret_cast<const char*>(record.get()), InstrumentDataSize);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(reinterpret_cast<const char*>(record.get()), InstrumentDataSize);
     }
 }
 
@@ -93,8 +97,9 @@ TFixtureTree BuildFixtureTree(const QString& root) {
                 if (k == 1) {  // the same measurement saved again with another comment
                     TFixtureMeasurement again = m;
                     again.Comment = QStringLiteral("copied for the report");
-                    WriteFixture(QStringLiteral("%1/SN%2 %3-%4 copy.tvk").arg(tree.Outside).arg(m.Serial).arg(year).arg(user),
-                                 again);
+                    WriteFixture(
+                        QStringLiteral("%1/SN%2 %3-%4 copy.tvk").arg(tree.Outside).arg(m.Serial).arg(year).arg(user),
+                        again);
                 }
             }
         }

@@ -41,8 +41,8 @@ void WriteManyFixtures(const QString& root, int count, int intervals = 12);
 // without intervals, one whose beta channel cannot be evaluated, four damaged files
 // and a measurement that exists only outside DATA/. Returns the folder outside DATA/.
 struct TFixtureTree {
-    QString Root;      // holds DATA/
-    QString Outside;   // a folder outside DATA/ to be added by hand
+    QString Root;     // holds DATA/
+    QString Outside;  // a folder outside DATA/ to be added by hand
     int DamagedFiles = 4;
 };
 TFixtureTree BuildFixtureTree(const QString& root);

@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include "platform/Clock.h"
 #include "gui/Dialogs.h"
+#include "platform/Clock.h"
 #include "platform/MemorySerialPort.h"
 #include "platform/RegionalSettings.h"
 

@@ -34,13 +34,14 @@ bool VirtualDesktop::Start(const Options& options) {
     for (const char* program : {"Xvfb", "xdotool", "xprop", "openbox"}) {
         if (!options.windowManager && QLatin1String(program) == QLatin1String("openbox")) continue;
         if (!ProgramInstalled(QLatin1String(program)))
-            return Fail(QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)").arg(QLatin1String(program)));
+            return Fail(QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
+                            .arg(QLatin1String(program)));
     }
     // Xvfb picks a free display itself and tells its number once it accepts clients.
     const QString screen = QStringLiteral("%1x%2x24").arg(options.screen.width()).arg(options.screen.height());
-    xvfb_.process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp")});
+    xvfb_.process.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QDeadlineTimer deadline(StepMs);
     QByteArray out;
     while (!out.contains('\n') && !deadline.hasExpired() && xvfb_.process.state() != QProcess::NotRunning) {
@@ -167,8 +168,8 @@ bool VirtualDesktop::Fail(const QString& what) {
     error = what;
     if (display_.isEmpty() || xvfb_.process.state() == QProcess::NotRunning) return false;
     QString out;
-    Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral(".")},
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")},
         &out, nullptr);
     QStringList titles;
     for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {

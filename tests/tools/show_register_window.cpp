@@ -23,9 +23,9 @@
 #include <mutex>
 
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLabel>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTabWidget>
@@ -128,9 +128,12 @@ int main(int argc, char** argv) {
     });
 
     const std::map<QString, QWidget*> controls = {
-        {QStringLiteral("progress"), window.ScanProgressBar}, {QStringLiteral("cancel"), window.CancelScanButton},
-        {QStringLiteral("status"), window.StatusLabel},       {QStringLiteral("workers"), window.WorkersTable},
-        {QStringLiteral("plot"), window.DosePlot},            {QStringLiteral("measurements"), window.MeasurementsTable},
+        {QStringLiteral("progress"), window.ScanProgressBar},
+        {QStringLiteral("cancel"), window.CancelScanButton},
+        {QStringLiteral("status"), window.StatusLabel},
+        {QStringLiteral("workers"), window.WorkersTable},
+        {QStringLiteral("plot"), window.DosePlot},
+        {QStringLiteral("measurements"), window.MeasurementsTable},
         {QStringLiteral("skipped"), window.SkippedTable},
     };
     QSocketNotifier input(0, QSocketNotifier::Read);
@@ -147,7 +150,12 @@ int main(int argc, char** argv) {
         } else if (command == QLatin1String("where") && words.size() == 2 && controls.count(words[1])) {
             QWidget* control = controls.at(words[1]);
             const QPoint at = control->mapTo(&window, QPoint());
-            Say(QStringLiteral("at %1 %2 %3 %4 %5").arg(words[1]).arg(at.x()).arg(at.y()).arg(control->width()).arg(control->height()));
+            Say(QStringLiteral("at %1 %2 %3 %4 %5")
+                    .arg(words[1])
+                    .arg(at.x())
+                    .arg(at.y())
+                    .arg(control->width())
+                    .arg(control->height()));
         } else if (command == QLatin1String("workers")) {
             window.Tabs->setCurrentWidget(window.WorkersPage);
             window.WorkersTable->setFocus();

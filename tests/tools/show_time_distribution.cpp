@@ -24,7 +24,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !reported_) {
             // After the paint, so that the plot's geometry is known.
-            QMetaObject::invokeMethod(this, [this] { Report(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Report(); }, Qt::QueuedConnection);
             reported_ = true;
         }
         return QObject::eventFilter(watched, event);
@@ -33,8 +34,8 @@ protected:
 private:
     void Report() {
         const QPoint box = window_.GraphicPaintBox->mapTo(&window_, QPoint());
-        std::printf("ready %llu %d %d %d %d %d %d\n", static_cast<unsigned long long>(window_.winId()), box.x(), box.y(),
-                    window_.TopMargin, window_.LeftMargin, window_.PlotWidth, window_.PlotHeight);
+        std::printf("ready %llu %d %d %d %d %d %d\n", static_cast<unsigned long long>(window_.winId()), box.x(),
+                    box.y(), window_.TopMargin, window_.LeftMargin, window_.PlotWidth, window_.PlotHeight);
         std::fflush(stdout);
     }
 
