@@ -254,15 +254,7 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
     // A stand-in for talvik that writes down what it was given.
     const QString record = root + QStringLiteral("/started.txt");
     const QString script = root + QStringLiteral("/talvik");
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
-                       .arg(record)
-                       .toUtf8());
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    ASSERT_TRUE(WriteRecordingTalvik(root, record));
 
     VirtualDesktop screen;
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();

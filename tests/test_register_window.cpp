@@ -498,15 +498,7 @@ TEST_F(RegisterWindowTest, TheWorkersYearIsPlottedAndEnterOnAMeasurementStartsTa
     // A stand-in for talvik that writes down what it was given.
     const QString record = root + QStringLiteral("/started.txt");
     const QString script = root + QStringLiteral("/talvik");
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
-                       .arg(record)
-                       .toUtf8());
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    ASSERT_TRUE(WriteRecordingTalvik(root, record));
     qputenv(TalvikProgramVariable, script.toLocal8Bit());
     ASSERT_NO_FATAL_FAILURE(StartWindow());
 

@@ -172,3 +172,13 @@ void AddWorkerOverTheAnnualLimit(const QString& root) {
         SaveFixture(root, heavy);
     }
 }
+
+bool WriteRecordingTalvik(const QString& folder, const QString& record) {
+    QFile file(folder + QStringLiteral("/talvik"));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                   .arg(record)
+                   .toUtf8());
+    file.close();
+    return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}

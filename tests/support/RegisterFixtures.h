@@ -50,3 +50,7 @@ TFixtureTree BuildFixtureTree(const QString& root);
 // A worker far over the annual limit: user 51, two measurements of 1600 intervals in
 // May and September 2024 (about 70 mSv), saved under root/DATA/.
 void AddWorkerOverTheAnnualLimit(const QString& root);
+
+// A stand-in for talvik, folder/talvik, that writes the number of its arguments and
+// each argument, one a line, into record once it runs; false when it cannot be made.
+bool WriteRecordingTalvik(const QString& folder, const QString& record);
