@@ -1,6 +1,7 @@
 #include "support/VirtualDesktop.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,27 +56,41 @@ bool VirtualDesktop::Start(const Options& options) {
 
 bool VirtualDesktop::StartWindowManager() {
     // The window manager is in charge once it has named its check window on the root.
-    // On a busy machine it can take a while to get there; one that gave up (it found
-    // the display not ready yet) is started again.
+    // On a busy machine it can take a while to get there. One that gave up (it found the
+    // display not ready yet) or that is still not in charge after a step's time while
+    // the display answers is started again: once in a long while openbox stalls at its
+    // start for good, and a second one takes charge at once.
     const QDeadlineTimer deadline(3 * StepMs);
     QByteArray said;
+    QString stalled;
     for (int attempt = 0; attempt < 3 && !deadline.hasExpired(); ++attempt) {
         windowManager_.Stop();
         windowManager_.process.setProcessEnvironment(Environment());
         windowManager_.process.setProcessChannelMode(QProcess::MergedChannels);
-        windowManager_.process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        while (!deadline.hasExpired() && windowManager_.process.state() != QProcess::NotRunning) {
+        windowManager_.process.start(QStringLiteral("openbox"),
+                                     {QStringLiteral("--sm-disable"), QStringLiteral("--replace")});
+        const QDeadlineTimer step(StepMs);
+        while (!deadline.hasExpired() && !step.hasExpired() && windowManager_.process.state() != QProcess::NotRunning) {
             QString out;
             int status = 0;
             if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
                     &out, &status) &&
                 status == 0 && out.contains(QLatin1String("window id")))
                 return true;
-            PauseMs(100);
+            // Waits, and keeps what it says from filling the pipe it writes to.
+            windowManager_.process.waitForReadyRead(100);
+            said += windowManager_.process.readAll();
+        }
+        if (windowManager_.process.state() != QProcess::NotRunning) {
+            QFile wchan(QStringLiteral("/proc/%1/wchan").arg(windowManager_.process.processId()));
+            stalled = wchan.open(QIODevice::ReadOnly) ? QString::fromLatin1(wchan.readAll()) : QStringLiteral("?");
         }
         said += windowManager_.process.readAll();
     }
-    return Fail(QStringLiteral("openbox did not take charge of the display: ") + QString::fromLocal8Bit(said));
+    return Fail(QStringLiteral("openbox did not take charge of the display (%1): %2")
+                    .arg(stalled.isEmpty() ? QStringLiteral("it ended")
+                                           : QStringLiteral("last one still running, waiting in ") + stalled,
+                         QString::fromLocal8Bit(said)));
 }
 
 QProcessEnvironment VirtualDesktop::Environment() const {
