@@ -133,13 +133,13 @@ QString WhereItGoes(const QString& option) {
     return text;
 }
 
-// An argument of the window is a data file to open when it names a regular file, or
-// nothing yet under a name ending in .tvk; anything else (a device, a symlink to one,
-// a device that is not there yet) stays a port for its list.
+// An argument of the window is a data file to open when its name ends in .tvk (in any
+// case, whatever stands there: the load says why a folder or a FIFO of that name cannot
+// be loaded) or it names a regular file; anything else (a device, a symlink to one, a
+// device that is not there yet) stays a port for its list.
 bool IsDataFile(const QString& argument) {
-    const QFileInfo info(argument);
-    if (info.exists()) return info.isFile();
-    return argument.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive);
+    if (argument.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive)) return true;
+    return QFileInfo(argument).isFile();
 }
 
 bool ExistingFolder(const QString& path) { return QFileInfo(path).isDir(); }
@@ -649,8 +649,11 @@ uint8_t Units(const TCommandLine& options) { return options.usUnits ? UnitsUS : 
 
 // Loads and evaluates a data file as loading it in the window does.
 int Load(const TCommandLine& options, const QString& file, Records& records, QTextStream& err) {
-    const uint8_t code = LoadAndEvaluate(file, Units(options), *records.data, *records.results);
-    return code == ResultOk ? 0 : Fail(code, err);
+    QString refusal;
+    const uint8_t code = LoadAndEvaluate(file, Units(options), *records.data, *records.results, &refusal);
+    if (code == ResultOk) return 0;
+    err << RefusedFileText(code, refusal) << '\n';
+    return code;
 }
 
 // One file's summary into text; nothing of it when the file fails.

@@ -1,4 +1,5 @@
 // The DATA panel's file buttons: save, load and the export (tab-separated text or CSV).
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -59,7 +60,11 @@ void TMainWindow::SaveFile() {
     const QString path = SaveDataFile(Talvik().DataRootDirectory, data);
     Talvik().CurrentFileName = QFileInfo(path).fileName();
     SetCaptionForFile();
-    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName + QLatin1Char('"'));
+    // The whole folder: the file lands below the folder the program was started in,
+    // which the operator may not have in mind.
+    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName +
+                                QStringLiteral("\"\nin the folder ") +
+                                QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     ExportButton->setEnabled(true);
 }
 
@@ -72,8 +77,10 @@ void TMainWindow::LoadFile() {
 void TMainWindow::OpenDataFile(const QString& path) {
     TInstrumentData& data = *Talvik().InstrumentData;
     try {
-        if (LoadAndEvaluate(path, UnitSystem, data, *Talvik().MeasurementData) != ResultOk) {
-            ShowResult(ResultWrongFileFormat, QString());
+        QString refusal;
+        if (const uint8_t code = LoadAndEvaluate(path, UnitSystem, data, *Talvik().MeasurementData, &refusal);
+            code != ResultOk) {
+            ActiveDialogs().ShowMessage(RefusedFileMessage(code, QFileInfo(path).absoluteFilePath(), refusal));
             ExportButton->setEnabled(false);
             CommentEdit->clear();
             return;

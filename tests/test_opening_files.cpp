@@ -4,6 +4,8 @@
 // rules on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -98,11 +100,13 @@ TEST_F(OpeningFiles, TheDataFileNamedOnTheCommandLineOpensFromAnyFolder) {
     EXPECT_NE(InfoPanel(relative), InfoPanel(bare)) << "the INFO panel shows nothing of the file";
 }
 
-// A file that cannot be loaded is said in the window, which stays.
+// A file that cannot be loaded is said in the window, which stays; also a FIFO named
+// .tvk, which used to open an empty window without a word.
 TEST_F(OpeningFiles, AFileThatCannotBeLoadedIsSaidInTheWindow) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + QStringLiteral("/fifo.tvk")).constData(), 0600), 0);
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
     ChildProcess program;
-    const QString main = Start(program, {QStringLiteral("missing.tvk")}, folder, QStringLiteral("Talvik V1.2.0"));
+    const QString main = Start(program, {QStringLiteral("fifo.tvk")}, folder, QStringLiteral("Talvik V1.2.0"));
     ASSERT_FALSE(main.isEmpty()) << screen.error.toStdString();
     const QString box = screen.WaitForWindow(Exactly(QStringLiteral("Talvik V1.2.0")), StepMs, {main});
     ASSERT_FALSE(box.isEmpty()) << "no message of the load: " << screen.error.toStdString();
@@ -165,7 +169,10 @@ TEST_F(OpeningFiles, TheWindowTakesADataFileAsACopyAndNothingElse) {
         QString caption;  // after the drop
         QStringList said;
     };
-    const QString refused = QStringLiteral("Unable to open file! Wrong file format!");
+    const QString refused = QStringLiteral(
+                                "Unable to open file! Wrong file format!\n\n%1/files/CAPITAL.TVK\n"
+                                "The name does not end in \".tvk\" (in small letters).")
+                                .arg(folder);
     const Case cases[] = {
         {QStringLiteral("notes.txt"), Qt::CopyAction | Qt::MoveAction, false, before, {}},
         {QStringLiteral("good.tvk"), Qt::MoveAction, false, before, {}},
