@@ -25,6 +25,7 @@
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
+#include "platform/Windows1252.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ struct TCommand {
     QStringList options;  // its own options; those of Shared go with every command
     int (*run)(const TCommandLine&, TBatch&);
 };
+
+QString OneLine(const QString& text);
 
 int ListPorts(const TCommandLine& options, TBatch& batch);
 int Identify(const TCommandLine& options, TBatch& batch);
@@ -209,7 +212,21 @@ bool TakeValues(const QCommandLineParser& parser, TCommandLine& options) {
     options.traceFile = parser.value(QStringLiteral("trace"));
     options.stop = parser.isSet(QStringLiteral("stop"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
-    options.comment = parser.value(QStringLiteral("comment"));
+    // A comment is stored as given or not at all: the data file holds Windows-1252 and
+    // at most 255 characters, and "?" or a cut text is not what was given. An accent
+    // given as a letter and a combining mark is the code page's letter.
+    options.comment = parser.value(QStringLiteral("comment")).normalized(QString::NormalizationForm_C);
+    if (const QStringList outside = CharactersOutsideWindows1252(options.comment); !outside.isEmpty()) {
+        options.error = QStringLiteral("--comment: a data file cannot hold these characters: %1")
+                            .arg(OneLine(outside.join(QStringLiteral("  "))));
+        return false;
+    }
+    if (options.comment.size() > MaxCommentLength) {
+        options.error = QStringLiteral("--comment: %1 characters, where a data file holds at most %2")
+                            .arg(options.comment.size())
+                            .arg(MaxCommentLength);
+        return false;
+    }
     options.outputDir = parser.value(QStringLiteral("output-dir"));
     if (parser.isSet(QStringLiteral("view"))) {
         options.view = parser.value(QStringLiteral("view"));
