@@ -17,9 +17,12 @@
 #include "platform/Windows1252.h"
 #include "windows/WindowUserInterface.h"
 
+// The file the measurement on screen was saved as or loaded from; a download not yet
+// saved is said to be so.
 void TMainWindow::SetCaptionForFile() {
-    setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") + Talvik().CurrentFileName +
-                   QLatin1Char(']'));
+    const QString& file = Talvik().CurrentFileName;
+    setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") +
+                   (file.isEmpty() ? QStringLiteral("not saved") : file) + QLatin1Char(']'));
 }
 
 namespace {
