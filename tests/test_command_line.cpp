@@ -442,12 +442,14 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
         EXPECT_GT(line->size(), static_cast<int>(strlen(label))) << label;
     }
 
-    // The batch export is byte for byte the window's export of the same file.
+    // The batch export is byte for byte the window's export of the same file, under
+    // the same regional forms.
+    SetRegional(RegionalForms::FromLocale(QLocale::c()));
     for (const bool us : {false, true}) {
         const QString batchFile = folder + (us ? QStringLiteral("/batch_us.txt") : QStringLiteral("/batch_si.txt"));
-        const TProgramRun exported =
-            RunTalvik({QStringLiteral("--export-ascii"), path, batchFile, QStringLiteral("--units"),
-                       us ? QStringLiteral("us") : QStringLiteral("si")});
+        const TProgramRun exported = RunTalvik(
+            {QStringLiteral("--export-ascii"), path, batchFile, QStringLiteral("--units"),
+             us ? QStringLiteral("us") : QStringLiteral("si"), QStringLiteral("--locale"), QStringLiteral("C")});
         ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
 
         ShowMain();
