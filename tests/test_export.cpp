@@ -156,9 +156,9 @@ TEST_F(Export, DecimalSeparatorFollowsTheRegionalSettings) {
 }
 
 // Without regional settings (the C locale, the default under LANG=C.UTF-8) the dates
-// are ISO 8601 with their seconds and the decimals points, which a spreadsheet of any
-// language reads as dates and numbers; "15.03.2011 15:05" beside "8.87" read in no
-// language as both.
+// are ISO 8601 with their seconds, which a spreadsheet reads as dates in any import
+// language, and the decimals points; "15.03.2011 15:05" beside "8.87" was read as a
+// date and a number by no import language at once.
 TEST_F(Export, WithoutRegionalSettingsDatesAreIsoAndDecimalsPoints) {
     SetRegional(RegionalForms::FromLocale(QLocale::c()));
     const QList<QByteArray> lines = WrittenLines();
