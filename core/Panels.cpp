@@ -172,7 +172,7 @@ void TMainWindow::CalculateResults() {
 // other, and the next recalculation would take them as such.
 void TMainWindow::UnitsButtonClick() {
     const uint8_t target = UnitSystem == UnitsSI ? UnitsUS : UnitsSI;
-    ReadCoefficientFields();
+    ReadCoefficientFields();  // every field readable, or the switch ends here
     TDoseCoefficients coefficients = BuildDoseCoefficients();
     ReadCoefficientTexts(ConvertedText(AlphaDoseCoefficientEdit->text(), target),
                          ConvertedText(BetaDoseCoefficientEdit->text(), target), BreathingRateEdit->text(), target,
@@ -180,8 +180,13 @@ void TMainWindow::UnitsButtonClick() {
     const std::unique_ptr<TMeasurementData> results = EvaluatedAside(target, coefficients);
 
     UnitSystem = target;
-    UnitsButton->setText(target == UnitsUS ? QStringLiteral("US -> SI") : QStringLiteral("SI -> US"));
-    ConvertCoefficients(target);
+    if (target == UnitsUS) {
+        UnitsButton->setText(QStringLiteral("US -> SI"));
+        ConvertCoefficientsToUs();
+    } else {
+        UnitsButton->setText(QStringLiteral("SI -> US"));
+        ConvertCoefficientsToSi();
+    }
     *Talvik().MeasurementData = *results;
     ShowResultsPanel();
     RedrawTimeDistributionIfVisible();
