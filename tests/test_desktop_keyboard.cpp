@@ -145,18 +145,6 @@ TEST(DesktopKeyboard, TabToStopAsksWithNoFocusedAndCtrlSSaves) {
     EXPECT_EQ(StopRequests(trace), 1) << "No must send nothing, Yes one stop";
 }
 
-// The main window as it settles: two grabs alike, or the last after a step's time.
-QImage Settled(VirtualDesktop& screen, const QString& window) {
-    QImage last = screen.Grab(window);
-    const QDeadlineTimer deadline(StepMs);
-    while (!deadline.hasExpired() && PauseMs(200)) {
-        const QImage now = screen.Grab(window);
-        if (now == last) break;
-        last = now;
-    }
-    return last;
-}
-
 bool Shows(const QImage& image, const QColor& colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -190,13 +178,13 @@ TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItSho
                 desktop.Type(QStringLiteral("ttyTALVIK")) && desktop.Keys({QStringLiteral("Return")}) &&
                 desktop.Acknowledge())
         << desktop.Error();
-    const QImage loaded = Settled(screen, desktop.Main());
+    const QImage loaded = screen.Settled(desktop.Main());
     EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/loaded-screen.png"))) << desktop.Error();
 
     ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+r")}) && desktop.Acknowledge()) << desktop.Error();
     ASSERT_EQ(screen.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0 \\[not saved\\]$")), desktop.Main())
         << "the caption after READ: " << screen.WindowName(desktop.Main()).toStdString();
-    const QImage downloaded = Settled(screen, desktop.Main());
+    const QImage downloaded = screen.Settled(desktop.Main());
     EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/after-download-screen.png"))) << desktop.Error();
     const QRect comment(85 + 371, 7 + 59, 273, 21);
     EXPECT_NE(downloaded.copy(comment), loaded.copy(comment)) << "the comment field still shows the file's comment";
@@ -213,14 +201,14 @@ TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItSho
         QPainter(&image).fillRect(beta.adjusted(-3, -3, 3, 3), Qt::magenta);
         return image;
     };
-    const QImage before = outsideTheField(Settled(screen, desktop.Main()));
+    const QImage before = outsideTheField(screen.Settled(desktop.Main()));
     ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+u")})) << desktop.Error();
     const QString box = desktop.Await(QStringLiteral("^Talvik V1\\.2\\.0$"));
     ASSERT_FALSE(box.isEmpty()) << "no message for the refused switch; " << desktop.Error();
     PauseMs(300);
     EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/refused-unit-switch.png"))) << desktop.Error();
     ASSERT_TRUE(desktop.Keys({QStringLiteral("Return")}) && desktop.Gone(box)) << desktop.Error();
-    const QImage refused = Settled(screen, desktop.Main());
+    const QImage refused = screen.Settled(desktop.Main());
     refused.save(folder + QStringLiteral("/after-the-refusal.png"));
     EXPECT_TRUE(outsideTheField(refused) == before) << "the refused switch changed the window";
     EXPECT_TRUE(Shows(refused.copy(beta), QColor(255, 200, 200))) << "the field is not marked";
@@ -229,10 +217,10 @@ TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItSho
     ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("1.50E-7")) &&
                 desktop.Keys({QStringLiteral("Return")}))
         << desktop.Error();
-    const QImage mended = Settled(screen, desktop.Main());
+    const QImage mended = screen.Settled(desktop.Main());
     EXPECT_NE(mended.copy(beta), refused.copy(beta)) << "what was typed did not reach the field";
     ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+u")})) << desktop.Error();
-    const QImage switched = Settled(screen, desktop.Main());
+    const QImage switched = screen.Settled(desktop.Main());
     switched.save(folder + QStringLiteral("/switched.png"));
     const QRect units(85 + 260, 404 + 52, 60, 47);  // the two coefficient unit labels
     EXPECT_NE(switched.copy(units), mended.copy(units)) << "Ctrl+U after the mend switched nothing";

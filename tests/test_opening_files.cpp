@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -50,15 +49,9 @@ protected:
 
     // The window once its painting has settled (two grabs alike), kept as name.png.
     QImage Shown(const QString& window, const QString& name) {
-        QImage last = screen.Grab(window);
-        const QDeadlineTimer deadline(StepMs);
-        while (!deadline.hasExpired() && PauseMs(200)) {
-            const QImage now = screen.Grab(window);
-            if (now == last) break;
-            last = now;
-        }
-        last.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return last;
+        const QImage settled = screen.Settled(window);
+        settled.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return settled;
     }
 
     VirtualDesktop screen;
