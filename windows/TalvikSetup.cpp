@@ -156,9 +156,7 @@ QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetup
     QString refusal;
     // Each step names its entry first, so that a refusal or a text that is no number
     // leaves it named.
-    QString TSetupEntries::*entry = nullptr;
-    const auto at = [&](QString TSetupEntries::*next) {
-        entry = next;
+    const auto at = [refused](QString TSetupEntries::*next) {
         if (refused) *refused = next;
         return true;
     };
