@@ -25,6 +25,7 @@
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
+#include "platform/Windows1252.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ struct TCommand {
     QStringList options;  // its own options; those of Shared go with every command
     int (*run)(const TCommandLine&, TBatch&);
 };
+
+QString OneLine(const QString& text);
 
 int ListPorts(const TCommandLine& options, TBatch& batch);
 int Identify(const TCommandLine& options, TBatch& batch);
@@ -133,13 +136,13 @@ QString WhereItGoes(const QString& option) {
     return text;
 }
 
-// An argument of the window is a data file to open when it names a regular file, or
-// nothing yet under a name ending in .tvk; anything else (a device, a symlink to one,
-// a device that is not there yet) stays a port for its list.
+// An argument of the window is a data file to open when its name ends in .tvk (in any
+// case, whatever stands there: the load says why a folder or a FIFO of that name cannot
+// be loaded) or it names a regular file; anything else (a device, a symlink to one, a
+// device that is not there yet) stays a port for its list.
 bool IsDataFile(const QString& argument) {
-    const QFileInfo info(argument);
-    if (info.exists()) return info.isFile();
-    return argument.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive);
+    if (argument.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive)) return true;
+    return QFileInfo(argument).isFile();
 }
 
 bool ExistingFolder(const QString& path) { return QFileInfo(path).isDir(); }
@@ -209,7 +212,21 @@ bool TakeValues(const QCommandLineParser& parser, TCommandLine& options) {
     options.traceFile = parser.value(QStringLiteral("trace"));
     options.stop = parser.isSet(QStringLiteral("stop"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
-    options.comment = parser.value(QStringLiteral("comment"));
+    // A comment is stored as given or not at all: the data file holds Windows-1252 and
+    // at most 255 characters, and "?" or a cut text is not what was given. An accent
+    // given as a letter and a combining mark is the code page's letter.
+    options.comment = parser.value(QStringLiteral("comment")).normalized(QString::NormalizationForm_C);
+    if (const QStringList outside = CharactersOutsideWindows1252(options.comment); !outside.isEmpty()) {
+        options.error = QStringLiteral("--comment: a data file cannot hold these characters: %1")
+                            .arg(OneLine(outside.join(QStringLiteral("  "))));
+        return false;
+    }
+    if (options.comment.size() > MaxCommentLength) {
+        options.error = QStringLiteral("--comment: %1 characters, where a data file holds at most %2")
+                            .arg(options.comment.size())
+                            .arg(MaxCommentLength);
+        return false;
+    }
     options.outputDir = parser.value(QStringLiteral("output-dir"));
     if (parser.isSet(QStringLiteral("view"))) {
         options.view = parser.value(QStringLiteral("view"));
@@ -344,7 +361,8 @@ QString UsageText() {
                "                          is tried once more and the others are read all the same;\n"
                "                          the status is that of the first failure\n"
                "  --collect PORT --stop   stop each instrument's sampling first (STOP)\n"
-               "  --comment TEXT          the comment stored in the saved files (at most 255 characters)\n"
+               "  --comment TEXT          the comment stored in the saved files: at most 255 characters,\n"
+               "                          all of Windows-1252; any other text is refused (status 64)\n"
                "  --data-root DIR         the folder that holds DATA/ for the saves of --read, --collect\n"
                "                          and the window (default: the current folder)\n"
                "  --quiet                 --collect tells no progress (instrument k of n, frames\n"
@@ -356,6 +374,8 @@ QString UsageText() {
                "                          \\n, \\t or \\xHH, and a backslash as \\\\\n"
                "  --export-ascii FILE OUTFILE\n"
                "                          load a data file and write its tab-separated export to OUTFILE\n"
+               "                          (without regional settings, as under --locale C: ISO dates\n"
+               "                          and times, 2011-03-15 15:05:00, and '.' decimals)\n"
                "  --export-ascii FILE... --output-dir DIR\n"
                "                          the same for each file, into DIR, named after it with .txt\n"
                "  --export-csv FILE OUTFILE | FILE... --output-dir DIR\n"
@@ -649,8 +669,11 @@ uint8_t Units(const TCommandLine& options) { return options.usUnits ? UnitsUS : 
 
 // Loads and evaluates a data file as loading it in the window does.
 int Load(const TCommandLine& options, const QString& file, Records& records, QTextStream& err) {
-    const uint8_t code = LoadAndEvaluate(file, Units(options), *records.data, *records.results);
-    return code == ResultOk ? 0 : Fail(code, err);
+    QString refusal;
+    const uint8_t code = LoadAndEvaluate(file, Units(options), *records.data, *records.results, &refusal);
+    if (code == ResultOk) return 0;
+    err << RefusedFileText(code, refusal) << '\n';
+    return code;
 }
 
 // One file's summary into text; nothing of it when the file fails.

@@ -1,4 +1,5 @@
 // The DATA panel's file buttons: save, load and the export (tab-separated text or CSV).
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,9 +17,12 @@
 #include "platform/Windows1252.h"
 #include "windows/WindowUserInterface.h"
 
+// The file the measurement on screen was saved as or loaded from; a download not yet
+// saved is said to be so.
 void TMainWindow::SetCaptionForFile() {
-    setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") + Talvik().CurrentFileName +
-                   QLatin1Char(']'));
+    const QString& file = Talvik().CurrentFileName;
+    setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") +
+                   (file.isEmpty() ? QStringLiteral("not saved") : file) + QLatin1Char(']'));
 }
 
 namespace {
@@ -59,7 +63,11 @@ void TMainWindow::SaveFile() {
     const QString path = SaveDataFile(Talvik().DataRootDirectory, data);
     Talvik().CurrentFileName = QFileInfo(path).fileName();
     SetCaptionForFile();
-    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName + QLatin1Char('"'));
+    // The whole folder: the file lands below the folder the program was started in,
+    // which the operator may not have in mind.
+    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName +
+                                QStringLiteral("\"\nin the folder ") +
+                                QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     ExportButton->setEnabled(true);
 }
 
@@ -72,8 +80,10 @@ void TMainWindow::LoadFile() {
 void TMainWindow::OpenDataFile(const QString& path) {
     TInstrumentData& data = *Talvik().InstrumentData;
     try {
-        if (LoadAndEvaluate(path, UnitSystem, data, *Talvik().MeasurementData) != ResultOk) {
-            ShowResult(ResultWrongFileFormat, QString());
+        QString refusal;
+        if (const uint8_t code = LoadAndEvaluate(path, UnitSystem, data, *Talvik().MeasurementData, &refusal);
+            code != ResultOk) {
+            ActiveDialogs().ShowMessage(RefusedFileMessage(code, QFileInfo(path).absoluteFilePath(), refusal));
             ExportButton->setEnabled(false);
             CommentEdit->clear();
             return;

@@ -174,6 +174,11 @@ protected:
 
 private:
     void RedrawTimeDistributionIfVisible();
+    // The coefficient fields read for an evaluation in the current units; a field that
+    // cannot be read is marked and keeps the focus, and the action ends with a message
+    // that names it, before anything has changed.
+    TDoseCoefficients ReadCoefficientFields();
+    void ConvertCoefficients(uint8_t target);
     // Leaves no measurement: both records invalid, no file name, every panel empty, the
     // time distribution window hidden, no export.
     void ClearMeasurement();

@@ -1,5 +1,6 @@
 // START, STOP, READ, OFF and Recent: each runs one operation on a copy of the
 // connection, reports its outcome once, and after a download takes the measurement in.
+#include <cstring>
 #include <memory>
 
 #include "MainWindow.h"
@@ -41,6 +42,13 @@ void TMainWindow::TakeDownload(const TDownloadRecord& download, const QString& n
     TInstrumentData& data = *Talvik().InstrumentData;
     TMeasurementData& results = *Talvik().MeasurementData;
     CopyDownloadToRecord(download, data);
+    // A download is in no file yet and has no comment: nothing of the file shown before
+    // may pass for it, in the caption, the comment field, the export or a later save.
+    std::memset(data.Comment, 0, sizeof data.Comment);
+    Talvik().CurrentFileName.clear();
+    SetCaptionForFile();
+    CommentEdit->clear();
+    ExportButton->setEnabled(false);
 
     TDoseCoefficients coefficients = BuildDoseCoefficients();
     ShowDoseCoefficients(coefficients);
@@ -48,7 +56,6 @@ void TMainWindow::TakeDownload(const TDownloadRecord& download, const QString& n
 
     if (download.DownloadComplete == 1) {
         Evaluate(data, UnitSystem, results, coefficients);
-        ExportButton->setEnabled(false);
         RedrawTimeDistributionIfVisible();
     } else {
         results.ResultsValid = 0;

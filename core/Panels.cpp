@@ -1,8 +1,12 @@
 // The INFO and RESULTS panels, the coefficient fields and the unit switch.
+#include <memory>
+
 #include "MainWindow.h"
 #include "TalvikMain.h"
 #include "ops/Presentation.h"
+#include "platform/Errors.h"
 #include "platform/NumberForms.h"
+#include "windows/RefusedField.h"
 #include "windows/TalvikGraphics.h"
 
 namespace {
@@ -97,51 +101,93 @@ void TMainWindow::ReadDoseCoefficients(TDoseCoefficients& coefficients) const {
 }
 
 namespace {
-// Relabels first; both edits are read before either is written, so a text that is
-// not a number leaves both numbers as they were.
-void ConvertCoefficients(QLineEdit* alpha, QLineEdit* beta, QLabel* alphaUnit, QLabel* betaUnit, const QString& unit,
-                         double factor) {
-    alphaUnit->setText(unit);
-    betaUnit->setText(unit);
-    const double alphaValue = ParseFloat(alpha->text());
-    const double betaValue = ParseFloat(beta->text());
-    alpha->setText(FormatExponent(alphaValue * factor, 3, 1));
-    beta->setText(FormatExponent(betaValue * factor, 3, 1));
+double FactorTo(uint8_t unitSystem) { return unitSystem == UnitsUS ? SvBqToRemNCi : RemNCiToSvBq; }
+
+// A coefficient's text in the other unit system, as exponent(3, 1).
+QString ConvertedText(const QString& text, uint8_t target) {
+    return FormatExponent(ParseFloat(text) * FactorTo(target), 3, 1);
+}
+
+// The results of the instrument data record with these coefficients, worked out beside
+// the ones on show; a record without data leaves them as they are.
+std::unique_ptr<TMeasurementData> EvaluatedAside(uint8_t unitSystem, const TDoseCoefficients& coefficients) {
+    auto results = std::make_unique<TMeasurementData>(*Talvik().MeasurementData);
+    Evaluate(*Talvik().InstrumentData, unitSystem, *results, coefficients);
+    return results;
 }
 }  // namespace
 
-void TMainWindow::ConvertCoefficientsToUs() {
-    ConvertCoefficients(AlphaDoseCoefficientEdit, BetaDoseCoefficientEdit, AlphaDosisCoefficientLabel,
-                        BetaDoseCoefficientLabel, QStringLiteral("rem/nCi"), SvBqToRemNCi);
+TDoseCoefficients TMainWindow::ReadCoefficientFields() {
+    const struct {
+        QLineEdit* edit;
+        const char* name;
+        QString example;
+        bool whole;
+    } fields[] = {
+        {AlphaDoseCoefficientEdit, "ALPHA e(50)", CoefficientText(4.7e-5, UnitSystem), false},
+        {BetaDoseCoefficientEdit, "BETA e(50)", CoefficientText(1.5e-7, UnitSystem), false},
+        {BreathingRateEdit, "Breathing Rate", FormatInteger(DefaultBreathingRate), true},
+    };
+    for (const auto& field : fields) {
+        try {
+            if (field.whole)
+                BreathingRateFromText(field.edit->text());
+            else
+                CoefficientFromText(field.edit->text());
+        } catch (const ConversionError& error) {
+            RefuseField(field.edit, QString::fromLatin1(field.name), error.text(), field.example);
+        }
+    }
+    TDoseCoefficients coefficients = BuildDoseCoefficients();
+    ReadDoseCoefficients(coefficients);
+    return coefficients;
 }
 
-void TMainWindow::ConvertCoefficientsToSi() {
-    ConvertCoefficients(AlphaDoseCoefficientEdit, BetaDoseCoefficientEdit, AlphaDosisCoefficientLabel,
-                        BetaDoseCoefficientLabel, QStringLiteral("Sv/Bq"), RemNCiToSvBq);
+// Both edits are read before either is written.
+void TMainWindow::ConvertCoefficients(uint8_t target) {
+    const QString alpha = ConvertedText(AlphaDoseCoefficientEdit->text(), target);
+    const QString beta = ConvertedText(BetaDoseCoefficientEdit->text(), target);
+    AlphaDosisCoefficientLabel->setText(CoefficientUnit(target));
+    BetaDoseCoefficientLabel->setText(CoefficientUnit(target));
+    AlphaDoseCoefficientEdit->setText(alpha);
+    BetaDoseCoefficientEdit->setText(beta);
 }
+
+void TMainWindow::ConvertCoefficientsToUs() { ConvertCoefficients(UnitsUS); }
+
+void TMainWindow::ConvertCoefficientsToSi() { ConvertCoefficients(UnitsSI); }
 
 void TMainWindow::CalculateResults() {
     if (Talvik().InstrumentData->DataValid != 1) return;
-    TDoseCoefficients coefficients = BuildDoseCoefficients();
-    ReadDoseCoefficients(coefficients);
-    Evaluate(*Talvik().InstrumentData, UnitSystem, *Talvik().MeasurementData, coefficients);
+    const TDoseCoefficients coefficients = ReadCoefficientFields();
+    *Talvik().MeasurementData = *EvaluatedAside(UnitSystem, coefficients);
     ShowResultsPanel();
     RedrawTimeDistributionIfVisible();
 }
 
+// All or nothing: every field is read and the results in the other units are worked
+// out before the window changes. A field that cannot be read, or an evaluation that
+// fails, leaves units, labels, fields, results and the button's caption as they were;
+// a half-made switch would show numbers of one unit system under the labels of the
+// other, and the next recalculation would take them as such.
 void TMainWindow::UnitsButtonClick() {
-    if (UnitSystem != UnitsSI) {
-        UnitSystem = UnitsSI;
-        UnitsButton->setText(QStringLiteral("SI -> US"));
-        ConvertCoefficientsToSi();
-    } else {
-        UnitSystem = UnitsUS;
+    const uint8_t target = UnitSystem == UnitsSI ? UnitsUS : UnitsSI;
+    ReadCoefficientFields();  // every field readable, or the switch ends here
+    TDoseCoefficients coefficients = BuildDoseCoefficients();
+    ReadCoefficientTexts(ConvertedText(AlphaDoseCoefficientEdit->text(), target),
+                         ConvertedText(BetaDoseCoefficientEdit->text(), target), BreathingRateEdit->text(), target,
+                         coefficients);
+    const std::unique_ptr<TMeasurementData> results = EvaluatedAside(target, coefficients);
+
+    UnitSystem = target;
+    if (target == UnitsUS) {
         UnitsButton->setText(QStringLiteral("US -> SI"));
         ConvertCoefficientsToUs();
+    } else {
+        UnitsButton->setText(QStringLiteral("SI -> US"));
+        ConvertCoefficientsToSi();
     }
-    TDoseCoefficients coefficients = BuildDoseCoefficients();
-    ReadDoseCoefficients(coefficients);
-    Evaluate(*Talvik().InstrumentData, UnitSystem, *Talvik().MeasurementData, coefficients);
+    *Talvik().MeasurementData = *results;
     ShowResultsPanel();
     RedrawTimeDistributionIfVisible();
 }

@@ -85,8 +85,9 @@ TPlotOutcome RenderPlotFile(const TInstrumentData& data, const TMeasurementData&
 TPlotOutcome PlotDataFile(const QString& dataFile, const QString& path, const QString& view, uint8_t unitSystem,
                           QSize size) {
     auto data = std::make_unique<TInstrumentData>();
-    if (LoadDataFile(dataFile, *data) != ResultOk)
-        return Refused(TPlotFailure::WrongFile, ResultMessage(ResultWrongFileFormat));
+    QString refusal;
+    if (const uint8_t code = LoadDataFile(dataFile, *data, &refusal); code != ResultOk)
+        return Refused(TPlotFailure::WrongFile, RefusedFileText(code, refusal));
     auto results = std::make_unique<TMeasurementData>();
     try {
         Evaluate(*data, unitSystem, *results, CoefficientsAsShown(*data, unitSystem));

@@ -91,6 +91,8 @@ bool Compile(const QString& pattern, bool date, std::vector<Field>& fields) {
             field.kind = Field::Hour;
         } else if (!date && letter == 'm' && repeat <= 2) {
             field.kind = Field::Minute;
+        } else if (!date && letter == 's' && repeat <= 2) {
+            field.kind = Field::Second;
         } else if (!date && (letter == 'a' || letter == 'A')) {
             // "a", "A" and a following "p" or "P"; lower case only when written so
             const bool withP =
@@ -131,7 +133,7 @@ TStampTextWriter::TStampTextWriter(const RegionalForms& forms) {
     compiled_ = Compile(forms.shortDate, true, fields_);
     if (compiled_) {
         AddText(fields_, QStringLiteral(" "));
-        compiled_ = Compile(forms.HoursMinutes(), false, fields_);
+        compiled_ = Compile(forms.iso ? forms.longTime : forms.HoursMinutes(), false, fields_);
     }
     if (!compiled_) fields_.clear();
     for (const Field& field : fields_) maxBytes_ += field.kind == Field::Text ? field.text.size() : NumberBytes;
@@ -161,6 +163,8 @@ void TStampTextWriter::Append(QByteArray& out, const TInstrumentTime& stamp) con
         case Field::Hour: p = WriteNumber(p, stamp.Hour, field.width); break;
         case Field::Hour12: p = WriteNumber(p, stamp.Hour % 12 == 0 ? 12 : stamp.Hour % 12, field.width); break;
         case Field::Minute: p = WriteNumber(p, stamp.Minute, field.width); break;
+        // The time conversions leave the stamp's seconds out: an interval ends on its minute.
+        case Field::Second: p = WriteNumber(p, 0, field.width); break;
         case Field::AmPm:
             std::memcpy(p, stamp.Hour < 12 ? (field.width == 1 ? "am" : "AM") : (field.width == 1 ? "pm" : "PM"), 2);
             p += 2;

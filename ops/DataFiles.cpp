@@ -37,25 +37,55 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data) {
     return path;
 }
 
-uint8_t LoadDataFile(const QString& path, TInstrumentData& record) {
+uint8_t LoadDataFile(const QString& path, TInstrumentData& record, QString* refusal) {
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal) *refusal = why;
+        return ResultWrongFileFormat;
+    };
     // The extension is compared exactly: ".TVK" is not a data file.
-    if (!QFileInfo(path).fileName().endsWith(QLatin1String(".tvk"))) return ResultWrongFileFormat;
+    if (!QFileInfo(path).fileName().endsWith(QLatin1String(".tvk")))
+        return refuse(QStringLiteral("The name does not end in \".tvk\" (in small letters)."));
     QFile file;
-    if (!OpenRegularFile(path, file)) return ResultWrongFileFormat;
+    QString reason;
+    if (!OpenRegularFile(path, file, &reason)) return refuse(QStringLiteral("It cannot be opened: %1.").arg(reason));
     auto scratch = std::make_unique<TInstrumentData>();
     const qint64 got = file.read(reinterpret_cast<char*>(scratch.get()), InstrumentDataSize);
+    const QString readError = file.errorString();
     file.close();
-    if (got != static_cast<qint64>(InstrumentDataSize)) return ResultWrongFileFormat;
-    if (scratch->DataValid != 1) return ResultWrongFileFormat;
+    if (got < 0) return refuse(QStringLiteral("It cannot be read: %1.").arg(readError));
+    if (got != static_cast<qint64>(InstrumentDataSize))
+        return refuse(QStringLiteral("The file has %1 bytes; a data file has %2.")
+                          .arg(got)
+                          .arg(static_cast<qint64>(InstrumentDataSize)));
+    if (scratch->DataValid != 1)
+        return refuse(QStringLiteral("Its first byte is %1; a data file starts with 1.").arg(int{scratch->DataValid}));
     // A damaged file could claim more than the record holds; no reader may follow it there.
-    if (scratch->IntervalCount > MaxIntervals || scratch->ChannelCount < 0 || scratch->ChannelCount > MaxChannels)
-        return ResultWrongFileFormat;
+    if (scratch->IntervalCount > MaxIntervals)
+        return refuse(QStringLiteral("It claims %1 storage intervals; a data file holds at most %2.")
+                          .arg(int{scratch->IntervalCount})
+                          .arg(MaxIntervals));
+    if (scratch->ChannelCount < 0 || scratch->ChannelCount > MaxChannels)
+        return refuse(QStringLiteral("It claims %1 spectrum channels; a data file holds 0 to %2.")
+                          .arg(scratch->ChannelCount)
+                          .arg(MaxChannels));
     // No instrument stores an e(50) that is not a number; the coefficient edits could
     // not show one, nor could the evaluation use it.
-    if (!std::isfinite(scratch->AlphaDoseCoefficient) || !std::isfinite(scratch->BetaDoseCoefficient))
-        return ResultWrongFileFormat;
+    if (!std::isfinite(scratch->AlphaDoseCoefficient))
+        return refuse(QStringLiteral("Its ALPHA e(50) is not a number."));
+    if (!std::isfinite(scratch->BetaDoseCoefficient)) return refuse(QStringLiteral("Its BETA e(50) is not a number."));
     std::memcpy(&record, scratch.get(), InstrumentDataSize);
     return ResultOk;
+}
+
+QString RefusedFileText(uint8_t code, const QString& refusal) {
+    const QString message = ResultMessage(code);
+    return refusal.isEmpty() ? message : message + QLatin1Char(' ') + refusal;
+}
+
+QString RefusedFileMessage(uint8_t code, const QString& path, const QString& refusal) {
+    QString text = ResultMessage(code) + QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
+    if (!refusal.isEmpty()) text += QLatin1Char('\n') + refusal;
+    return text;
 }
 
 void SetComment(TInstrumentData& data, const QString& comment) {

@@ -27,8 +27,17 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data);
 // does not end in ".tvk", it is not a regular file (a FIFO, a device, a folder: refused
 // at once, never waited for), the file cannot be read, is shorter than a record, its
 // first byte is not 1, its counts exceed what the record holds, or an e(50) is not a
-// finite number; the record is then untouched. Only the first 66096 bytes of a longer file are used.
-uint8_t LoadDataFile(const QString& path, TInstrumentData& record);
+// finite number; the record is then untouched, and refusal (when given) says which
+// check failed in a sentence that does not name the file ("The file has 1000 bytes; a
+// data file has 66096."). Only the first 66096 bytes of a longer file are used.
+uint8_t LoadDataFile(const QString& path, TInstrumentData& record, QString* refusal = nullptr);
+
+// A refused load on one line, for a list that names the file beside it: the result
+// code's message, then the refusal.
+QString RefusedFileText(uint8_t code, const QString& refusal);
+// A refused load as the window says it: the result code's message on the first line,
+// then the file and the refusal.
+QString RefusedFileMessage(uint8_t code, const QString& path, const QString& refusal);
 
 void SetComment(TInstrumentData& data, const QString& comment);  // cut to 255 characters
 QString CommentText(const TInstrumentData& data);

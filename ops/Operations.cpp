@@ -151,8 +151,9 @@ TOutcome ReadRecent(const TComPort& connection) {
     return Outcome(ResultOk, lines.join(QLatin1Char('\n')));
 }
 
-uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results) {
-    const uint8_t code = LoadDataFile(path, data);
+uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results,
+                        QString* refusal) {
+    const uint8_t code = LoadDataFile(path, data, refusal);
     if (code != ResultOk) return code;
     try {
         Evaluate(data, unitSystem, results, CoefficientsAsShown(data, unitSystem));

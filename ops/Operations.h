@@ -103,10 +103,12 @@ TOutcome ReadRecent(const TComPort& connection);
 
 // Loads a data file into data and evaluates it into results with the coefficients the
 // record holds, as the window's coefficient edits show them (three significant digits,
-// in the unit system's form). 0, or 6 when the file is refused (data then untouched).
+// in the unit system's form). 0, or 6 when the file is refused (data then untouched,
+// and refusal, when given, says which check failed, as LoadDataFile does).
 // Throws ConversionError for a record whose start time is not a date; data and results
 // are then both marked invalid, so that nothing of either file passes for a measurement.
-uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results);
+uint8_t LoadAndEvaluate(const QString& path, uint8_t unitSystem, TInstrumentData& data, TMeasurementData& results,
+                        QString* refusal = nullptr);
 
 // The setup window's three commands.
 TOutcome ReadInstrumentSetup(const TComPort& connection, TSetupValues& setup);

@@ -1,21 +1,12 @@
 #include "Presentation.h"
 
+#include <cmath>
 #include <limits>
 
 #include "evaluation/NimbrelTimeConversions.h"
 #include "platform/Errors.h"
 #include "platform/NumberForms.h"
-
-namespace {
-// The breathing rate edit reads as a signed 32-bit integer of which the low 16 bits
-// are used.
-uint16_t ReadBreathingRate(const QString& text) {
-    const int64_t value = ParseInteger(text);
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
-}
-}  // namespace
+#include "platform/RegionalSettings.h"
 
 QString SerialNumberText(const TInstrumentData& data) {
     return FormatInteger(data.SerialNumber) + QStringLiteral(" FW:") + FormatInteger(data.FirmwareVersion);
@@ -55,11 +46,36 @@ QString CoefficientUnit(uint8_t unitSystem) {
     return unitSystem == UnitsUS ? QStringLiteral("rem/nCi") : QStringLiteral("Sv/Bq");
 }
 
+float CoefficientFromText(const QString& text) {
+    const double value = ParseFloat(text);
+    // Beyond a single-precision number the coefficient would be infinite, and so
+    // would every dose; converted to the other unit system it could not be shown.
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        throw ConversionError(QStringLiteral("'%1' is too large for a dose coefficient").arg(text));
+    return static_cast<float>(value);
+}
+
+uint16_t BreathingRateFromText(const QString& text) {
+    const int64_t value = ParseInteger(text);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
+}
+
+QString UnreadableFieldText(const QString& field, const QString& reason, const QString& example) {
+    const QChar separator = Regional().decimalSeparator;
+    const QString form =
+        example.contains(separator)
+            ? QStringLiteral("a number such as %1, with '%2' as the decimal separator").arg(example, separator)
+            : QStringLiteral("a whole number such as %1").arg(example);
+    return QStringLiteral("%1 cannot be read: %2.\nType %3.").arg(field, reason, form);
+}
+
 void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate, uint8_t unitSystem,
                           TDoseCoefficients& coefficients) {
     coefficients.AlphaDoseCoefficient = static_cast<float>(ParseFloat(alpha));
     coefficients.BetaDoseCoefficient = static_cast<float>(ParseFloat(beta));
-    coefficients.BreathingRate = ReadBreathingRate(breathingRate);
+    coefficients.BreathingRate = BreathingRateFromText(breathingRate);
     if (unitSystem == UnitsUS) {
         coefficients.AlphaDoseCoefficient = static_cast<float>(coefficients.AlphaDoseCoefficient * RemNCiToSvBq);
         coefficients.BetaDoseCoefficient = static_cast<float>(coefficients.BetaDoseCoefficient * RemNCiToSvBq);

@@ -27,30 +27,40 @@ bool WriteAll(QSaveFile& file, const char* data, qint64 size) {
     return true;
 }
 
+// What stands at a name that is not a regular file, as the system would say it.
+QString KindOfNonRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    // The system has no error number of its own for these.
+    if (S_ISFIFO(mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (S_ISSOCK(mode)) return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Is a device, not a regular file");
+}
+
 // Why path cannot be written over, when something other than a regular file stands
 // there; empty when nothing does (or a regular file, or a dangling symlink).
 QString NotARegularFile(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
-    if (S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
-    // The system has no error number of its own for these.
-    if (S_ISFIFO(st.st_mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
-    if (S_ISSOCK(st.st_mode)) return QStringLiteral("Is a socket, not a regular file");
-    return QStringLiteral("Is a device, not a regular file");
+    return KindOfNonRegular(st.st_mode);
 }
 
 }  // namespace
 
-bool OpenRegularFile(const QString& path, QFile& file) {
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason) {
+    const auto refuse = [&](const QString& why, int fd) {
+        if (reason) *reason = why;
+        if (fd >= 0) ::close(fd);
+        return false;
+    };
     // Opened without blocking first and looked at through the open descriptor, so that
     // nothing put in the file's place after a look at the name can block the read.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    // qt_error_string: strerror_r, as the register reads files on several threads.
+    if (fd < 0) return refuse(qt_error_string(errno), -1);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
+    if (::fstat(fd, &st) != 0) return refuse(qt_error_string(errno), fd);
+    if (!S_ISREG(st.st_mode)) return refuse(KindOfNonRegular(st.st_mode), fd);
+    if (!file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) return refuse(file.errorString(), fd);
     return true;
 }
 

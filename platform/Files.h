@@ -16,8 +16,10 @@
 class QFile;
 
 // Opens path for reading when it is a regular file (a symlink to one counts); anything
-// else is refused without waiting. False with nothing open on refusal or failure.
-bool OpenRegularFile(const QString& path, QFile& file);
+// else is refused without waiting. False with nothing open on refusal or failure, and
+// reason (when given) says why as the system does: "No such file or directory",
+// "Permission denied", "Is a directory", "Is a named pipe (FIFO), not a regular file".
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason = nullptr);
 
 // The two names reach one and the same file (device and inode, so a symlink, a hard
 // link or another spelling of the path counts); false when either does not exist.

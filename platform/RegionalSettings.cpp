@@ -48,7 +48,7 @@ QString RegionalForms::HoursMinutes() const {
 }
 
 RegionalForms RegionalForms::FromLocale(const QLocale& locale) {
-    if (locale.language() == QLocale::C) return Fixed(QLatin1Char('.'));
+    if (locale.language() == QLocale::C) return Iso();
     const RegionalForms defaults;
     RegionalForms forms;
     // The Arabic decimal separator (ar_EG, fa_IR) has no byte in the code page; those
@@ -59,6 +59,14 @@ RegionalForms RegionalForms::FromLocale(const QLocale& locale) {
     forms.longTime = FitToCodePage(WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)), defaults.longTime);
     if (forms.shortDate.isEmpty()) forms.shortDate = defaults.shortDate;
     if (forms.longTime.isEmpty()) forms.longTime = defaults.longTime;
+    return forms;
+}
+
+RegionalForms RegionalForms::Iso() {
+    RegionalForms forms;
+    forms.shortDate = QStringLiteral("yyyy-MM-dd");
+    forms.longTime = QStringLiteral("HH:mm:ss");
+    forms.iso = true;
     return forms;
 }
 

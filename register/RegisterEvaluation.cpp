@@ -24,9 +24,10 @@ QString StampText(const TInstrumentTime& stamp) {
 void TDataFileEvaluator::Evaluate(const QString& path, TFileFacts& facts) {
     TInstrumentData& data = workspace_->data;
     TMeasurementData& results = workspace_->results;
-    const uint8_t code = LoadDataFile(path, data);
+    QString refusal;
+    const uint8_t code = LoadDataFile(path, data, &refusal);
     if (code != ResultOk) {
-        facts.SkipReason = ResultMessage(code);
+        facts.SkipReason = RefusedFileText(code, refusal);
         return;
     }
     try {

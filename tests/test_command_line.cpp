@@ -173,7 +173,8 @@ TEST_F(CommandLine, EveryCommandLineEndsWithItsStatusAndSaysWhy) {
     ASSERT_TRUE(QFile::copy(Path(QStringLiteral("good.tvk")), Path(QStringLiteral("other/good.tvk"))));
     const QString noAccess =
         QStringLiteral("No access to COM Port! Selected port available at this PC? No access by another application?");
-    const QString refused = QStringLiteral("Unable to open file! Wrong file format!");
+    const QString refused =
+        QStringLiteral("Unable to open file! Wrong file format! The file has 1000 bytes; a data file has 66096.");
     struct Case {
         QStringList arguments;
         int status;
@@ -257,7 +258,9 @@ TEST_F(CommandLine, EveryCommandLineEndsWithItsStatusAndSaysWhy) {
          [](const TProgramRun& run) {
              EXPECT_TRUE(run.err.startsWith(QStringLiteral("talvik: bad-date.tvk: "))) << run.err.toStdString();
              EXPECT_TRUE(
-                 run.err.endsWith(QStringLiteral("talvik: missing.tvk: Unable to open file! Wrong file format!\n")));
+                 run.err.endsWith(QStringLiteral("talvik: missing.tvk: Unable to open file! Wrong file format! "
+                                                 "It cannot be opened: No such file or directory.\n")))
+                 << run.err.toStdString();
              EXPECT_EQ(run.out.count(QStringLiteral("File: ")), 1);
          }},
         {{QStringLiteral("--export-ascii"), QStringLiteral("short.tvk"), QStringLiteral("good.tvk"),
@@ -358,7 +361,8 @@ TEST_F(CommandLine, TheSummaryKeepsEveryTextOnItsOwnLine) {
 
     const TProgramRun run = RunTalvik({QStringLiteral("--summary"), name, QStringLiteral("bad\nname.tvk")}, folder);
     EXPECT_EQ(run.status, 6);
-    EXPECT_EQ(run.err, QStringLiteral("talvik: bad\\nname.tvk: Unable to open file! Wrong file format!\n"));
+    EXPECT_EQ(run.err, QStringLiteral("talvik: bad\\nname.tvk: Unable to open file! Wrong file format! It cannot be "
+                                      "opened: No such file or directory.\n"));
     EXPECT_FALSE(run.out.contains(QChar(0)));
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList labels = {QStringLiteral("File"),           QStringLiteral("S/N"),
@@ -438,12 +442,14 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
         EXPECT_GT(line->size(), static_cast<int>(strlen(label))) << label;
     }
 
-    // The batch export is byte for byte the window's export of the same file.
+    // The batch export is byte for byte the window's export of the same file, under
+    // the same regional forms.
+    SetRegional(RegionalForms::FromLocale(QLocale::c()));
     for (const bool us : {false, true}) {
         const QString batchFile = folder + (us ? QStringLiteral("/batch_us.txt") : QStringLiteral("/batch_si.txt"));
-        const TProgramRun exported =
-            RunTalvik({QStringLiteral("--export-ascii"), path, batchFile, QStringLiteral("--units"),
-                       us ? QStringLiteral("us") : QStringLiteral("si")});
+        const TProgramRun exported = RunTalvik(
+            {QStringLiteral("--export-ascii"), path, batchFile, QStringLiteral("--units"),
+             us ? QStringLiteral("us") : QStringLiteral("si"), QStringLiteral("--locale"), QStringLiteral("C")});
         ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
 
         ShowMain();
@@ -508,7 +514,8 @@ TEST_F(CommandLine, PlotWritesThePictureOrSaysWhyNot) {
     const Case cases[] = {
         {{QStringLiteral("short.tvk"), QStringLiteral("x.png")},
          6,
-         QStringLiteral("talvik: short.tvk: Unable to open file! Wrong file format!")},
+         QStringLiteral("talvik: short.tvk: Unable to open file! Wrong file format! The file has 1000 bytes; a data "
+                        "file has 66096.")},
         {{QStringLiteral("good.tvk"), QStringLiteral("x.bmp")},
          64,
          QStringLiteral("talvik: good.tvk: The plot file's name must end in .png, .svg or .pdf")},
@@ -534,21 +541,18 @@ TEST_F(CommandLine, PlotWritesThePictureOrSaysWhyNot) {
 }
 
 // A FIFO, a folder and a device are no data files: refused with 6 at once, where a
-// FIFO used to block the open for ever. Each run has its own deadline.
+// FIFO used to block the open for ever, and the refusal says what stands there. Each
+// run has its own deadline.
 TEST_F(CommandLine, ASourceThatIsNotARegularFileGives6) {
-    const QString fifo = folder + QStringLiteral("/fifo.tvk");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString directory = folder + QStringLiteral("/folder.tvk");
-    ASSERT_TRUE(QDir().mkpath(directory));
-    const QString zero = folder + QStringLiteral("/zero.tvk");
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
-    for (const QString& source : {fifo, directory, zero}) {
+    for (const TNotRegularFile& source : MakeNotRegularFiles(folder, QStringLiteral(".tvk"))) {
         for (const QStringList& arguments :
-             {QStringList{QStringLiteral("--summary"), source},
-              QStringList{QStringLiteral("--export-ascii"), source, folder + QStringLiteral("/out.txt")}}) {
+             {QStringList{QStringLiteral("--summary"), source.path},
+              QStringList{QStringLiteral("--export-ascii"), source.path, folder + QStringLiteral("/out.txt")}}) {
             const TProgramRun run = RunTalvik(arguments, folder, 10000);
             EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Unable to open file! Wrong file format!\n").arg(source));
+            EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Unable to open file! Wrong file format! It cannot be "
+                                              "opened: %2.\n")
+                                   .arg(source.path, source.reason));
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/out.txt")));
@@ -568,7 +572,9 @@ TEST_F(CommandLine, ADataFileWithAnE50ThatIsNoNumberGives6) {
           QStringList{QStringLiteral("--export-ascii"), nan, Path(QStringLiteral("out.txt"))}}) {
         const TProgramRun run = RunTalvik(arguments, folder);
         EXPECT_EQ(run.status, 6) << arguments.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(run.err, QStringLiteral("talvik: %1: Unable to open file! Wrong file format!\n").arg(nan));
+        EXPECT_EQ(run.err, QStringLiteral(
+                               "talvik: %1: Unable to open file! Wrong file format! Its ALPHA e(50) is not a number.\n")
+                               .arg(nan));
     }
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out.txt"))));
 }

@@ -96,7 +96,10 @@ protected:
 
 TEST_F(DataFiles, SaveThenLoadReproducesEveryByte) {
     Save(QStringLiteral("Hall 3, filter changed µ"));
-    ASSERT_EQ(dialogs.Messages(), QStringList({"Data saved as: \"SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\""}));
+    // The whole folder, which the operator may not have in mind.
+    ASSERT_EQ(dialogs.Messages(), QStringList({"Data saved as: \"SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\"\n"
+                                               "in the folder " +
+                                               root + "/DATA/USER_ID_17"}));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Add comment to file"));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Comment:"));
     ASSERT_TRUE(QFileInfo::exists(Expected()));
@@ -175,7 +178,8 @@ TEST_F(DataFiles, ACommentTheFileCannotHoldIsOfferedAgainForEditing) {
         EXPECT_EQ(asked, c.asked) << c.name;
         QStringList expected;
         if (c.asked.size() > 1) expected << refused;
-        expected << QStringLiteral("Data saved as: \"") + QFileInfo(Expected()).fileName() + QLatin1Char('"');
+        expected << QStringLiteral("Data saved as: \"%1\"\nin the folder %2")
+                        .arg(QFileInfo(Expected()).fileName(), QFileInfo(Expected()).absolutePath());
         EXPECT_EQ(dialogs.Messages(), expected) << c.name;
         EXPECT_EQ(CommentText(Data()), c.saved) << c.name;
         EXPECT_EQ(Main().CommentEdit->text(), c.saved) << c.name;
@@ -250,7 +254,9 @@ TEST_F(DataFiles, ADamagedStartTimeStopsTheSaveBeforeAnyFolder) {
     EXPECT_NE(Main().windowTitle(), QStringLiteral("Talvik V1.2.0 []"));
 }
 
-TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
+// Every check of the load, and what the message says of it: the Part's text first,
+// then the file and the check that failed.
+TEST_F(DataFiles, EveryRefusedLoadSaysWhyKeepsTheDataAndClearsTheComment) {
     Save(QStringLiteral("on screen"));
     Load(Expected());
     const auto before = std::make_unique<TInstrumentData>(Data());
@@ -258,51 +264,47 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
     const QString title = Main().windowTitle();
 
     QByteArray good = Bytes(Expected());
+    TInstrumentData damaged;
     auto variant = [&](auto change) {
-        QByteArray bytes = good;
-        change(bytes);
-        return bytes;
+        std::memcpy(&damaged, good.constData(), sizeof damaged);
+        change(damaged);
+        return QByteArray(reinterpret_cast<const char*>(&damaged), sizeof damaged);
     };
     struct Case {
         const char* name;
-        QByteArray bytes;
+        QByteArray bytes;  // null: no file of that name
+        QString reason;
     };
-    TInstrumentData damaged;
     const Case cases[] = {
-        {"wrong.txt", good},
-        {"capital.TVK", good},
-        {"short.tvk", good.left(66095)},
-        {"invalid.tvk", variant([](QByteArray& b) { b[0] = 0; })},
-        {"intervals.tvk", variant([&](QByteArray& b) {
-             std::memcpy(&damaged, b.constData(), sizeof damaged);
-             damaged.IntervalCount = 2049;
-             std::memcpy(b.data(), &damaged, sizeof damaged);
-         })},
-        {"channels.tvk", variant([&](QByteArray& b) {
-             std::memcpy(&damaged, b.constData(), sizeof damaged);
-             damaged.ChannelCount = 61;
-             std::memcpy(b.data(), &damaged, sizeof damaged);
-         })},
+        {"missing.tvk", QByteArray(), QStringLiteral("It cannot be opened: No such file or directory.")},
+        {"wrong.txt", good, QStringLiteral("The name does not end in \".tvk\" (in small letters).")},
+        {"capital.TVK", good, QStringLiteral("The name does not end in \".tvk\" (in small letters).")},
+        {"short.tvk", good.left(1000), QStringLiteral("The file has 1000 bytes; a data file has 66096.")},
+        {"one-short.tvk", good.left(66095), QStringLiteral("The file has 66095 bytes; a data file has 66096.")},
+        {"invalid.tvk", variant([](TInstrumentData& d) { d.DataValid = 0; }),
+         QStringLiteral("Its first byte is 0; a data file starts with 1.")},
+        {"intervals.tvk", variant([](TInstrumentData& d) { d.IntervalCount = 2049; }),
+         QStringLiteral("It claims 2049 storage intervals; a data file holds at most 2048.")},
+        {"channels.tvk", variant([](TInstrumentData& d) { d.ChannelCount = 61; }),
+         QStringLiteral("It claims 61 spectrum channels; a data file holds 0 to 60.")},
         // e(50) that no instrument writes; taken in, it could be neither shown nor used
-        {"nan-e50.tvk", variant([&](QByteArray& b) {
-             std::memcpy(&damaged, b.constData(), sizeof damaged);
-             damaged.AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN();
-             std::memcpy(b.data(), &damaged, sizeof damaged);
-         })},
-        {"infinite-e50.tvk", variant([&](QByteArray& b) {
-             std::memcpy(&damaged, b.constData(), sizeof damaged);
-             damaged.BetaDoseCoefficient = -std::numeric_limits<float>::infinity();
-             std::memcpy(b.data(), &damaged, sizeof damaged);
-         })},
+        {"nan-e50.tvk",
+         variant([](TInstrumentData& d) { d.AlphaDoseCoefficient = std::numeric_limits<float>::quiet_NaN(); }),
+         QStringLiteral("Its ALPHA e(50) is not a number.")},
+        {"infinite-e50.tvk",
+         variant([](TInstrumentData& d) { d.BetaDoseCoefficient = -std::numeric_limits<float>::infinity(); }),
+         QStringLiteral("Its BETA e(50) is not a number.")},
     };
     for (const Case& c : cases) {
         const QString path = root + QLatin1Char('/') + QLatin1String(c.name);
-        Write(path, c.bytes);
+        if (!c.bytes.isNull()) Write(path, c.bytes);
         dialogs = ScriptedDialogs();
         Main().CommentEdit->setText(QStringLiteral("on screen"));
         Main().ExportButton->setEnabled(true);
         Load(path);
-        EXPECT_EQ(dialogs.Messages(), QStringList({WrongFormat})) << c.name;
+        EXPECT_EQ(dialogs.Messages(),
+                  QStringList({WrongFormat + QStringLiteral("\n\n") + path + QLatin1Char('\n') + c.reason}))
+            << c.name;
         EXPECT_TRUE(Main().CommentEdit->text().isEmpty()) << c.name;
         EXPECT_FALSE(Main().ExportButton->isEnabled()) << c.name;
         EXPECT_EQ(std::memcmp(before.get(), &Data(), sizeof(TInstrumentData)), 0) << c.name;
@@ -319,25 +321,22 @@ TEST_F(DataFiles, EveryRefusedLoadKeepsTheDataAndClearsTheComment) {
 }
 
 // A FIFO would block the open until a writer came, /dev/zero would be read as a file
-// of zeros; only a regular file is a data file, and the others are refused at once.
+// of zeros; only a regular file is a data file, and the others are refused at once
+// with what stands there.
 TEST_F(DataFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
-    const QString fifo = root + QStringLiteral("/fifo.tvk");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = root + QStringLiteral("/folder.tvk");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString zero = root + QStringLiteral("/zero.tvk");
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     Save(QStringLiteral("on screen"));
     Load(Expected());
     const auto before = std::make_unique<TInstrumentData>(Data());
 
     const Watchdog watchdog(30, "a load");
-    for (const QString& path : {fifo, folder, zero}) {
+    for (const TNotRegularFile& file : MakeNotRegularFiles(root, QStringLiteral(".tvk"))) {
         auto record = std::make_unique<TInstrumentData>();
-        EXPECT_EQ(LoadDataFile(path, *record), 6) << path.toStdString();
-        Load(path);
-        EXPECT_EQ(dialogs.Messages(), QStringList({WrongFormat})) << path.toStdString();
-        EXPECT_EQ(std::memcmp(before.get(), &Data(), sizeof(TInstrumentData)), 0) << path.toStdString();
+        QString refusal;
+        EXPECT_EQ(LoadDataFile(file.path, *record, &refusal), 6) << file.kind;
+        EXPECT_EQ(refusal, QStringLiteral("It cannot be opened: %1.").arg(file.reason));
+        Load(file.path);
+        EXPECT_EQ(dialogs.Messages(), QStringList({RefusedFileMessage(6, file.path, refusal)})) << file.kind;
+        EXPECT_EQ(std::memcmp(before.get(), &Data(), sizeof(TInstrumentData)), 0) << file.kind;
     }
     // A symlink to a data file is a data file.
     const QString link = root + QStringLiteral("/link.tvk");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 
 #include "ops/DataFiles.h"
 #include "support/MeasuredApp.h"
@@ -42,14 +43,15 @@ public:
         return QFileInfo::exists(link) || screen_.Fail(QStringLiteral("talvik-sim made no device"));
     }
 
-    bool StartProgram(const QString& folder, const QStringList& arguments, const QString& scale = QString()) {
+    bool StartProgram(const QString& folder, const QStringList& arguments, const QString& scale = QString(),
+                      const QString& title = QStringLiteral("^Talvik V1\\.2\\.0$")) {
         QProcessEnvironment env = screen_.Environment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         if (!scale.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         program_.process.setProcessEnvironment(env);
         program_.process.setWorkingDirectory(folder);
         program_.process.start(BinaryDir() + QStringLiteral("/talvik"), arguments);
-        main_ = screen_.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
+        main_ = screen_.WaitForWindow(title, StepMs);
         return !main_.isEmpty() || screen_.Fail(QStringLiteral("the main window did not appear"));
     }
 
@@ -141,6 +143,87 @@ TEST(DesktopKeyboard, TabToStopAsksWithNoFocusedAndCtrlSSaves) {
     ASSERT_EQ(LoadDataFile(saved.first().absoluteFilePath(), *record), 0);
     EXPECT_EQ(CommentText(*record), QStringLiteral("by keyboard"));
     EXPECT_EQ(StopRequests(trace), 1) << "No must send nothing, Yes one stop";
+}
+
+bool Shows(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour) return true;
+    return false;
+}
+
+// A file loaded, then READ: the caption says the download is not saved and the comment
+// is gone. Then Ctrl+U with a BETA e(50) that is no number: the error box comes, and
+// once it is closed the window shows what it showed before (only the field is marked),
+// and the keyboard is still in the field, so that the operator mends it at once and
+// Enter recalculates. The screenshots stay in the scratch folder.
+class DesktopRefusal : public MeasuredAppTest {};
+
+TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItShows) {
+    const QString folder = ScratchDir(QStringLiteral("desktop-refusal"));
+    TakeMeasurement();
+    SetComment(Data(), QStringLiteral("hall 3, first shift"));
+    const QString data = folder + QStringLiteral("/measurement.tvk");
+    ASSERT_TRUE(QFile::rename(SaveDataFile(folder, Data()), data));
+    const QString link = folder + QStringLiteral("/ttyTALVIK");
+
+    KeyboardDesktop desktop;
+    ASSERT_TRUE(desktop.Start()) << desktop.Error();
+    ASSERT_TRUE(desktop.StartSimulator(link)) << desktop.Error();
+    ASSERT_TRUE(desktop.StartProgram(folder, {link, data}, QString(),
+                                     QStringLiteral("^Talvik V1\\.2\\.0 \\[measurement\\.tvk\\]$")))
+        << desktop.Error();
+    VirtualDesktop& screen = desktop.Screen();
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+Down")}) && PauseMs(300) &&
+                desktop.Type(QStringLiteral("ttyTALVIK")) && desktop.Keys({QStringLiteral("Return")}) &&
+                desktop.Acknowledge())
+        << desktop.Error();
+    const QImage loaded = screen.Settled(desktop.Main());
+    EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/loaded-screen.png"))) << desktop.Error();
+
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+r")}) && desktop.Acknowledge()) << desktop.Error();
+    ASSERT_EQ(screen.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0 \\[not saved\\]$")), desktop.Main())
+        << "the caption after READ: " << screen.WindowName(desktop.Main()).toStdString();
+    const QImage downloaded = screen.Settled(desktop.Main());
+    EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/after-download-screen.png"))) << desktop.Error();
+    const QRect comment(85 + 371, 7 + 59, 273, 21);
+    EXPECT_NE(downloaded.copy(comment), loaded.copy(comment)) << "the comment field still shows the file's comment";
+
+    // BETA e(50), in the RESULTS panel: "abc", then Ctrl+U.
+    const QRect beta(85 + 202, 404 + 78, 52, 21);
+    ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), desktop.Main(),
+                            QString::number(beta.center().x()), QString::number(beta.center().y()),
+                            QStringLiteral("click"), QStringLiteral("1")}) &&
+                desktop.Keys({QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("abc")))
+        << desktop.Error();
+    // Everything but the field itself (marked later, with the caret in it).
+    const auto outsideTheField = [&beta](QImage image) {
+        QPainter(&image).fillRect(beta.adjusted(-3, -3, 3, 3), Qt::magenta);
+        return image;
+    };
+    const QImage before = outsideTheField(screen.Settled(desktop.Main()));
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+u")})) << desktop.Error();
+    const QString box = desktop.Await(QStringLiteral("^Talvik V1\\.2\\.0$"));
+    ASSERT_FALSE(box.isEmpty()) << "no message for the refused switch; " << desktop.Error();
+    PauseMs(300);
+    EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/refused-unit-switch.png"))) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("Return")}) && desktop.Gone(box)) << desktop.Error();
+    const QImage refused = screen.Settled(desktop.Main());
+    refused.save(folder + QStringLiteral("/after-the-refusal.png"));
+    EXPECT_TRUE(outsideTheField(refused) == before) << "the refused switch changed the window";
+    EXPECT_TRUE(Shows(refused.copy(beta), QColor(255, 200, 200))) << "the field is not marked";
+
+    // The keyboard is still in the field: mended and Enter, then Ctrl+U switches.
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("1.50E-7")) &&
+                desktop.Keys({QStringLiteral("Return")}))
+        << desktop.Error();
+    const QImage mended = screen.Settled(desktop.Main());
+    EXPECT_NE(mended.copy(beta), refused.copy(beta)) << "what was typed did not reach the field";
+    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+u")})) << desktop.Error();
+    const QImage switched = screen.Settled(desktop.Main());
+    switched.save(folder + QStringLiteral("/switched.png"));
+    const QRect units(85 + 260, 404 + 52, 60, 47);  // the two coefficient unit labels
+    EXPECT_NE(switched.copy(units), mended.copy(units)) << "Ctrl+U after the mend switched nothing";
 }
 
 // The program loads a measurement and opens the time distribution, keyboard only, at

@@ -155,6 +155,18 @@ TEST_F(Export, DecimalSeparatorFollowsTheRegionalSettings) {
     EXPECT_TRUE(lines.at(27).startsWith("15.03.2011 15:05\t0\t1000\t800\t0\t300\t50\t2000\t\t8,87\t3,3\t0,20\t"));
 }
 
+// Without regional settings (the C locale, the default under LANG=C.UTF-8) the dates
+// are ISO 8601 with their seconds, which a spreadsheet reads as dates in any import
+// language, and the decimals points; "15.03.2011 15:05" beside "8.87" was read as a
+// date and a number by no import language at once.
+TEST_F(Export, WithoutRegionalSettingsDatesAreIsoAndDecimalsPoints) {
+    SetRegional(RegionalForms::FromLocale(QLocale::c()));
+    const QList<QByteArray> lines = WrittenLines();
+    EXPECT_EQ(lines.at(9).toStdString(), "\tSampling with Pump\t8100\t4.700E-5\t1.500E-7\t5.000E+1");
+    EXPECT_TRUE(lines.at(27).startsWith("2011-03-15 15:05:00\t0\t1000\t800\t0\t300\t50\t2000\t\t8.87\t3.3\t0.20\t"))
+        << lines.at(27).toStdString();
+}
+
 // Regions whose separator or date and time patterns the code page cannot hold: the
 // export writes what it can hold (the point; the pattern without its direction marks,
 // or the default one) instead of "?" in the middle of a number or a date.
@@ -413,7 +425,9 @@ protected:
         for (const TInstrumentTime& stamp : stamps) {
             QByteArray written;
             writer.Append(written, stamp);
-            ASSERT_EQ(written.toStdString(), ToWindows1252(StampDateTimeText(stamp)).toStdString())
+            // Without a region the export writes the seconds too.
+            const QString expected = StampDateTimeText(stamp) + (forms.iso ? QStringLiteral(":00") : QString());
+            ASSERT_EQ(written.toStdString(), ToWindows1252(expected).toStdString())
                 << name << ": \"" << forms.shortDate.toStdString() << "\" \"" << forms.longTime.toStdString() << "\"";
         }
     }

@@ -341,6 +341,48 @@ TEST_F(PlotTest, DateLabelsOf2048IntervalsDoNotOverlap) {
     EXPECT_EQ(longTicks, std::vector<int>(centres.begin() + 1, centres.end()));
 }
 
+// The last date and time label of the axis stands at the right end of the plot, ten
+// pixels from the frame, and used to be cut there; at every size, interval count and
+// screen scale every label stands whole inside the frame, none touches another, the
+// start and the last long tick keep theirs, and the frame is never painted over.
+TEST_F(PlotTest, EveryTimeLabelStandsWholeAtEveryScale) {
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        for (const int n : {1, 2, 7, 24, 300, MaxIntervals}) {
+            Resize(n);
+            for (const int width : {731, 760, 813, 1000, 1437}) {
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << ratio << ", " << n << " intervals, " << width << " wide");
+                QImage image(QSize(width, 420) * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                QPainter painter(&image);
+                PaintTimeDistribution(painter, width, 420, results.get(), TView::DoseAlpha, false,
+                                      ViewEntry(TView::DoseAlpha), geometry);
+                const std::vector<TAxisLabel> labels = TimeAxisLabels(painter.fontMetrics(), *results, geometry, width);
+                painter.end();
+
+                const int32_t spacing =
+                    LabelSpacing(QFontMetrics(PlotFont()).horizontalAdvance(StampDateText(results->StartTime)),
+                                 IntervalWidth(geometry.PlotWidth, n));
+                ASSERT_GE(labels.size(), 1u);
+                EXPECT_EQ(labels.front().Interval, 0);
+                if (spacing <= n) EXPECT_EQ(labels.back().Interval, n / spacing * spacing);
+                for (size_t i = 0; i < labels.size(); ++i) {
+                    EXPECT_GE(labels[i].Box.left(), 1) << labels[i].Interval;
+                    EXPECT_LE(labels[i].Box.right(), width - 2) << labels[i].Interval;
+                    if (i > 0) EXPECT_LT(labels[i - 1].Box.right(), labels[i].Box.left()) << labels[i].Interval;
+                }
+                // The frame's right column, device pixel by device pixel, is black down to
+                // the bottom: no label's white cell reaches over it.
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixelColor(image.width() - 1, y) != Black) {
+                        ADD_FAILURE() << "the frame is painted over at device row " << y;
+                        break;
+                    }
+            }
+        }
+    }
+}
+
 TEST_F(PlotTest, ExtremeValuesAndTinyBoxesStillFinish) {
     Resize(3);
     const double values[] = {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 
 #include "evaluation/NimbrelTimeConversions.h"
 #include "support/Seams.h"
@@ -231,6 +232,49 @@ TEST_F(WindowTest, ActivationClearsTheLabelsAndDeactivationStopsTheCursor) {
     QApplication::sendEvent(window.GraphicPaintBox, &later);
     EXPECT_EQ(window.ValueLabel->text(), QStringLiteral("old"));
     EXPECT_EQ(window.CursorX, window.LeftMargin + 20);
+}
+
+// With 2048 intervals on some 700 pixels several intervals share a column; the keys
+// still reach every one of them, one by one, and the read-out names each one's own end.
+TEST_F(WindowTest, TheKeysReachEveryIntervalOneByOne) {
+    results = MakeResults(MaxIntervals);
+    window.OpenFor(results.get());
+    window.DrawTimeDistribution();
+    ASSERT_LT(window.PlotWidth, MaxIntervals);
+    TGraphicPaintBox* box = window.GraphicPaintBox;
+    const auto at = [&](int32_t k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(window.CursorInterval(), k);
+        EXPECT_EQ(window.ValueLabel->text(), IntervalReadout(*results, TView::DoseAlpha, k).Value);
+        EXPECT_TRUE(window.ValueLabel->text().startsWith(StampDateTimeText(results->Intervals[k - 1].EndTime) + "  "));
+        ASSERT_TRUE(window.CursorX);
+        EXPECT_GT(*window.CursorX, window.LeftMargin);
+        EXPECT_LT(*window.CursorX, window.LeftMargin + window.PlotWidth);
+    };
+    QTest::keyClick(box, Qt::Key_End);
+    at(MaxIntervals);
+    QTest::keyClick(box, Qt::Key_Home);
+    at(1);
+    for (int32_t k = 2; k <= MaxIntervals; ++k) {
+        const int32_t line = *window.CursorX;
+        QTest::keyClick(box, Qt::Key_Right);
+        if (window.CursorInterval() != k) {
+            ADD_FAILURE() << "Right from " << k - 1 << " reads " << window.CursorInterval();
+            break;
+        }
+        EXPECT_GE(*window.CursorX, line);
+    }
+    at(MaxIntervals);
+    QTest::keyClick(box, Qt::Key_Right);
+    at(MaxIntervals);
+    QTest::keyClick(box, Qt::Key_Left);
+    at(MaxIntervals - 1);
+
+    // The mouse sets where the keys go on from.
+    window.MoveCursor(window.LeftMargin + window.PlotWidth / 2, 100);
+    const int32_t k = window.CursorInterval();
+    QTest::keyClick(box, Qt::Key_Left);
+    at(k - 1);
 }
 
 TEST_F(WindowTest, WithoutResultsTheMouseClearsTheLabels) {

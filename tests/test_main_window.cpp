@@ -261,20 +261,6 @@ TEST_F(MainWindowTest, TheStartTextsReadUnderTheUsersSeparator) {
               true);
 }
 
-TEST_F(MainWindowTest, ATextThatIsNoNumberEndsTheSwitchHalfWay) {
-    ShowMain();
-    Main().AlphaDoseCoefficientEdit->setText(QStringLiteral("abc"));
-    const QString beta = Main().BetaDoseCoefficientEdit->text();
-    Click(Main().UnitsButton);
-    EXPECT_EQ(dialogs.Errors(), QStringList({"'abc' is not a valid floating point value"}));
-    // What the switch did before the bad text stays; the edits keep their numbers.
-    EXPECT_EQ(Main().UnitSystem, UnitsUS);
-    EXPECT_EQ(Main().UnitsButton->text(), QStringLiteral("US -> SI"));
-    EXPECT_EQ(Main().AlphaDosisCoefficientLabel->text(), QStringLiteral("rem/nCi"));
-    EXPECT_EQ(Main().AlphaDoseCoefficientEdit->text(), QStringLiteral("abc"));
-    EXPECT_EQ(Main().BetaDoseCoefficientEdit->text(), beta);
-}
-
 TEST_F(MainWindowTest, RecalculateWithABadTextKeepsTheResults) {
     Connect();
     Click(Main().SpeedButton1);
@@ -282,7 +268,8 @@ TEST_F(MainWindowTest, RecalculateWithABadTextKeepsTheResults) {
     const QString shown = Main().AlphaDoseEdit->text();
     Main().BreathingRateEdit->setText(QStringLiteral("81x0"));
     Click(Main().RecalculateButton);
-    EXPECT_EQ(dialogs.Errors(), QStringList({"'81x0' is not a valid integer value"}));
+    EXPECT_EQ(dialogs.Errors(), QStringList({"Breathing Rate cannot be read: '81x0' is not a valid integer value.\n"
+                                             "Type a whole number such as 8100."}));
     EXPECT_EQ(Results().Intervals[Results().IntervalCount - 1].AlphaDose, dose);
     EXPECT_EQ(Main().AlphaDoseEdit->text(), shown);
 

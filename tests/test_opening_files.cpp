@@ -4,8 +4,9 @@
 // rules on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -48,15 +49,9 @@ protected:
 
     // The window once its painting has settled (two grabs alike), kept as name.png.
     QImage Shown(const QString& window, const QString& name) {
-        QImage last = screen.Grab(window);
-        const QDeadlineTimer deadline(StepMs);
-        while (!deadline.hasExpired() && PauseMs(200)) {
-            const QImage now = screen.Grab(window);
-            if (now == last) break;
-            last = now;
-        }
-        last.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return last;
+        const QImage settled = screen.Settled(window);
+        settled.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return settled;
     }
 
     VirtualDesktop screen;
@@ -98,11 +93,13 @@ TEST_F(OpeningFiles, TheDataFileNamedOnTheCommandLineOpensFromAnyFolder) {
     EXPECT_NE(InfoPanel(relative), InfoPanel(bare)) << "the INFO panel shows nothing of the file";
 }
 
-// A file that cannot be loaded is said in the window, which stays.
+// A file that cannot be loaded is said in the window, which stays; also a FIFO named
+// .tvk, which used to open an empty window without a word.
 TEST_F(OpeningFiles, AFileThatCannotBeLoadedIsSaidInTheWindow) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + QStringLiteral("/fifo.tvk")).constData(), 0600), 0);
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
     ChildProcess program;
-    const QString main = Start(program, {QStringLiteral("missing.tvk")}, folder, QStringLiteral("Talvik V1.2.0"));
+    const QString main = Start(program, {QStringLiteral("fifo.tvk")}, folder, QStringLiteral("Talvik V1.2.0"));
     ASSERT_FALSE(main.isEmpty()) << screen.error.toStdString();
     const QString box = screen.WaitForWindow(Exactly(QStringLiteral("Talvik V1.2.0")), StepMs, {main});
     ASSERT_FALSE(box.isEmpty()) << "no message of the load: " << screen.error.toStdString();
@@ -165,7 +162,10 @@ TEST_F(OpeningFiles, TheWindowTakesADataFileAsACopyAndNothingElse) {
         QString caption;  // after the drop
         QStringList said;
     };
-    const QString refused = QStringLiteral("Unable to open file! Wrong file format!");
+    const QString refused = QStringLiteral(
+                                "Unable to open file! Wrong file format!\n\n%1/files/CAPITAL.TVK\n"
+                                "The name does not end in \".tvk\" (in small letters).")
+                                .arg(folder);
     const Case cases[] = {
         {QStringLiteral("notes.txt"), Qt::CopyAction | Qt::MoveAction, false, before, {}},
         {QStringLiteral("good.tvk"), Qt::MoveAction, false, before, {}},

@@ -139,9 +139,14 @@ TEST_F(RegisterTest, ReportTotalsAreTheLoadButtonsDosesCountedOnce) {
     ASSERT_EQ(summary.Skipped.size(), static_cast<size_t>(tree.DamagedFiles));
     std::map<QString, QString> reasons;
     for (const TSkippedFile& file : summary.Skipped) reasons[QFileInfo(file.Path).fileName()] = file.Reason;
-    EXPECT_EQ(reasons[QStringLiteral("cut short.tvk")], QStringLiteral("Unable to open file! Wrong file format!"));
-    EXPECT_EQ(reasons[QStringLiteral("not valid.tvk")], QStringLiteral("Unable to open file! Wrong file format!"));
-    EXPECT_EQ(reasons[QStringLiteral("CAPITALS.TVK")], QStringLiteral("Unable to open file! Wrong file format!"));
+    // Which check of the load each failed, as the Load button says it.
+    const QString refused = QStringLiteral("Unable to open file! Wrong file format! ");
+    EXPECT_EQ(reasons[QStringLiteral("cut short.tvk")],
+              refused + QStringLiteral("The file has 30000 bytes; a data file has 66096."));
+    EXPECT_EQ(reasons[QStringLiteral("not valid.tvk")],
+              refused + QStringLiteral("Its first byte is 0; a data file starts with 1."));
+    EXPECT_EQ(reasons[QStringLiteral("CAPITALS.TVK")],
+              refused + QStringLiteral("The name does not end in \".tvk\" (in small letters)."));
     EXPECT_TRUE(reasons[QStringLiteral("month 13.tvk")].contains(QStringLiteral("not a valid date")))
         << reasons[QStringLiteral("month 13.tvk")].toStdString();
 

@@ -16,6 +16,7 @@
 #include "simulator/SimInstrument.h"
 #include "simulator/SimLine.h"
 #include "support/Seams.h"
+#include "windows/RefusedField.h"
 #include "windows/TalvikSetup.h"
 
 namespace {
@@ -246,25 +247,49 @@ TEST_F(SetupWindowTest, ARefusedReadKeepsTheControlsAndTheirUnits) {
     EXPECT_EQ(window.AlarmLevelUnitLabel->text(), QStringLiteral("µSv"));
 }
 
+// An entry that cannot be read or sent stops the write before any request: the entry
+// is marked and keeps the keyboard, and the message names it and, for a number that
+// cannot be read, the form it expects in the user's decimal separator.
 TEST_F(SetupWindowTest, AnEntryThatCannotBeSentStopsTheWriteBeforeAnyRequest) {
     Connect(12);
-    Open(SI);
-
-    line->ClearWritten();
-    dialogs.shown.clear();
-    window.AlphaE50Edit->clear();
-    window.SetupSpeedButton->click();
-    EXPECT_EQ(dialogs.Errors(), QStringList{QStringLiteral("'' is not a valid floating point value")});
-    EXPECT_TRUE(dialogs.Messages().isEmpty());
-    EXPECT_TRUE(line->WrittenBytes().empty());
-
-    dialogs.shown.clear();
-    window.AlphaE50Edit->setText(QStringLiteral("4.70E-5"));
-    window.UserIDEdit->setText(QStringLiteral("70000"));
-    window.SetupSpeedButton->click();
-    EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("User ID must be a whole number from 0 to 65535.")});
-    EXPECT_TRUE(dialogs.Errors().isEmpty());
-    EXPECT_TRUE(line->WrittenBytes().empty());
+    const struct {
+        uint8_t units;
+        QChar separator;
+        QLineEdit* TSetupWindow::*edit;
+        QString text;
+        QString error;    // through the general error report
+        QString message;  // or a plain message
+    } cases[] = {
+        {SI, QLatin1Char('.'), &TSetupWindow::AlphaE50Edit, QString(),
+         QStringLiteral("ALPHA e(50) cannot be read: '' is not a valid floating point value.\n"
+                        "Type a number such as 4.70E-5, with '.' as the decimal separator."),
+         QString()},
+        {SI, QLatin1Char('.'), &TSetupWindow::BetaE50Edit, QStringLiteral("4,7E-5"),
+         QStringLiteral("BETA e(50) cannot be read: '4,7E-5' is not a valid floating point value.\n"
+                        "Type a number such as 1.50E-7, with '.' as the decimal separator."),
+         QString()},
+        {US, QLatin1Char(','), &TSetupWindow::AlarmLevelEdit, QStringLiteral("10.5"),
+         QStringLiteral("Alarm Level cannot be read: '10.5' is not a valid floating point value.\n"
+                        "Type a number such as 15,0, with ',' as the decimal separator."),
+         QString()},
+        {SI, QLatin1Char('.'), &TSetupWindow::UserIDEdit, QStringLiteral("70000"), QString(),
+         QStringLiteral("User ID must be a whole number from 0 to 65535.")},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* edit = window.*c.edit;
+        SCOPED_TRACE(edit->accessibleName().toStdString());
+        SetRegional(RegionalForms::Fixed(c.separator));
+        Open(c.units);
+        line->ClearWritten();
+        dialogs.shown.clear();
+        edit->setText(c.text);
+        window.SetupSpeedButton->click();
+        EXPECT_EQ(dialogs.Errors(), c.error.isNull() ? QStringList() : QStringList{c.error});
+        EXPECT_EQ(dialogs.Messages(), c.message.isNull() ? QStringList() : QStringList{c.message});
+        EXPECT_TRUE(line->WrittenBytes().empty());
+        EXPECT_TRUE(MarkedRefused(edit));
+        EXPECT_EQ(window.focusWidget(), edit);
+    }
     EXPECT_EQ(instrument->Settings().userId, 17);
 }
 

@@ -256,18 +256,17 @@ void DrawTimeLabels(QPainter& painter, int x, int y0, const QString& date, const
     WriteText(painter, x - TextWidth(painter, time) / 2, y0 + 15 + TextHeight(painter), time);
 }
 
-void DrawTimeAxis(QPainter& painter, const TPlot& plot, const QString& date0, const QString& time0) {
+void DrawTimeAxis(QPainter& painter, const TPlot& plot, int32_t boxWidth) {
     const int32_t y0 = plot.Baseline();
     SetPen(painter, Black, 1);
     Line(painter, plot.Area.LeftMargin, y0, plot.Area.LeftMargin + plot.Area.PlotWidth, y0);
-    DrawTimeLabels(painter, plot.Area.LeftMargin, y0, date0, time0);
-    const int32_t spacing = LabelSpacing(TextWidth(painter, date0), plot.W);
-    for (int32_t k = 1; k <= plot.N; ++k) {
-        const bool labelled = k % spacing == 0;
-        Line(painter, plot.X(k), y0, plot.X(k), y0 + (labelled ? 10 : 5));
-        if (!labelled) continue;
-        const TInstrumentTime& end = plot.Results.Intervals[k - 1].EndTime;
-        DrawTimeLabels(painter, plot.X(k), y0, StampDateText(end), StampTimeText(end));
+    const int32_t spacing = LabelSpacing(TextWidth(painter, StampDateText(plot.Results.StartTime)), plot.W);
+    for (int32_t k = 1; k <= plot.N; ++k) Line(painter, plot.X(k), y0, plot.X(k), y0 + (k % spacing == 0 ? 10 : 5));
+    for (const TAxisLabel& label : TimeAxisLabels(painter.fontMetrics(), plot.Results, plot.Area, boxWidth)) {
+        const TInstrumentTime& stamp =
+            label.Interval == 0 ? plot.Results.StartTime : plot.Results.Intervals[label.Interval - 1].EndTime;
+        DrawTimeLabels(painter, label.Box.left() + label.Box.width() / 2, y0, StampDateText(stamp),
+                       StampTimeText(stamp));
     }
 }
 
@@ -349,6 +348,31 @@ int32_t LabelSpacing(int32_t dateTextWidth, double intervalWidth) {
 
 int32_t GridStepHeight(double scale, double gridStep) { return Pixels(scale * gridStep); }
 
+std::vector<TAxisLabel> TimeAxisLabels(const QFontMetrics& metrics, const TMeasurementData& results,
+                                       const TPlotGeometry& area, int32_t boxWidth) {
+    const int32_t n = IntervalsOf(results);
+    const double w = IntervalWidth(area.PlotWidth, n);
+    const int32_t top = area.TopMargin + area.PlotHeight + 15;
+    const auto label = [&](int32_t k, int32_t x, const TInstrumentTime& stamp) {
+        const int32_t width =
+            std::max(metrics.horizontalAdvance(StampDateText(stamp)), metrics.horizontalAdvance(StampTimeText(stamp)));
+        const int32_t left = std::max(1, std::min(x - width / 2, boxWidth - 1 - width));
+        return TAxisLabel{k, QRect(left, top, width, 2 * metrics.height())};
+    };
+    std::vector<TAxisLabel> labels{label(0, area.LeftMargin, results.StartTime)};
+    const int64_t spacing = LabelSpacing(metrics.horizontalAdvance(StampDateText(results.StartTime)), w);
+    for (int64_t k = spacing; k <= n; k += spacing)
+        labels.push_back(label(static_cast<int32_t>(k), IntervalRight(static_cast<int32_t>(k), w, area.LeftMargin),
+                               results.Intervals[k - 1].EndTime));
+    // Moved inwards, the last label can reach over the one before it, which then gives
+    // way; the start's label stays.
+    const auto apart = [](const TAxisLabel& a, const TAxisLabel& b) { return a.Box.right() + 2 < b.Box.left(); };
+    for (size_t i = labels.size() - 1; i >= 2; --i)
+        if (!apart(labels[i - 1], labels[i])) labels.erase(labels.begin() + static_cast<std::ptrdiff_t>(i) - 1);
+    if (labels.size() > 2 && !apart(labels[0], labels[1])) labels.erase(labels.begin() + 1);
+    return labels;
+}
+
 int32_t IntervalAt(int32_t x, const TPlotGeometry& geometry, int32_t intervalCount) {
     const double w = IntervalWidth(geometry.PlotWidth, intervalCount);
     if (!(w > 0)) return 0;
@@ -371,8 +395,7 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
 
     TPlotGeometry area;
     area.TopMargin = 60;
-    const QString date0 = StampDateText(results->StartTime);
-    const QString time0 = StampTimeText(results->StartTime);
+    StampDateText(results->StartTime);  // a start that is no date ends the drawing before anything is drawn
     area.PlotHeight = height - area.TopMargin - 2 * TextHeight(painter) - 25;
     const double y = FullScale(LargestValue(*results, row), largestLimit);
     const double g = GridStep(y);
@@ -385,7 +408,7 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
 
     DrawLimitBars(painter, plot);
     DrawValues(painter, plot, errorBars);
-    DrawTimeAxis(painter, plot, date0, time0);
+    DrawTimeAxis(painter, plot, width);
     DrawGrid(painter, plot);
     SetPen(painter, Black, 1);
     Line(painter, area.LeftMargin, plot.Baseline() - Pixels(y * plot.S), area.LeftMargin, plot.Baseline());
@@ -677,7 +700,11 @@ void TGraphicWindow::MoveCursor(int x, int /*y*/) {
     }
     const TPlotGeometry geometry{TopMargin, LeftMargin, PlotWidth, PlotHeight};
     const int32_t k = IntervalAt(x, geometry, IntervalsOf(*Results));
-    if (k == 0) return;
+    if (k != 0) ShowReadout(k);
+}
+
+void TGraphicWindow::ShowReadout(int32_t k) {
+    readoutInterval_ = k;
     const TReadout readout = IntervalReadout(*Results, View, k);
     ValueLabel->setText(readout.Value);
     SetTextColour(ValueLabel, readout.Colour);
@@ -686,22 +713,25 @@ void TGraphicWindow::MoveCursor(int x, int /*y*/) {
 
 int32_t TGraphicWindow::CursorInterval() const {
     if (!CursorX || !Results || Results->ResultsValid != 1) return 0;
+    if (readoutInterval_ >= 1 && readoutInterval_ <= IntervalsOf(*Results)) return readoutInterval_;
     return IntervalAt(*CursorX, TPlotGeometry{TopMargin, LeftMargin, PlotWidth, PlotHeight}, IntervalsOf(*Results));
 }
 
+// The read-out goes by the interval, not by the line's pixel: narrower than a pixel
+// (2048 intervals on some 700), several intervals share a column, and each must still
+// be reached one by one. The line stands within the interval's columns, inside the plot.
 void TGraphicWindow::MoveCursorToInterval(int32_t k) {
     if (!Results || Results->ResultsValid != 1) return;
     const int32_t n = IntervalsOf(*Results);
     if (k < 1 || k > n) return;
     const double w = IntervalWidth(PlotWidth, n);
     const int32_t left = IntervalRight(k - 1, w, LeftMargin);
-    int32_t x = left + (IntervalRight(k, w, LeftMargin) - left) / 2;
-    // Narrower than a pixel, several intervals share a column: step one column at least.
-    const int32_t now = CursorX.value_or(x);
-    const int32_t from = CursorInterval();
-    if (x == now && from != 0 && k != from) x += k > from ? 1 : -1;
-    x = std::clamp(x, LeftMargin + 1, LeftMargin + PlotWidth - 1);
-    MoveCursor(x, 0);
+    const int32_t x =
+        std::clamp(left + (IntervalRight(k, w, LeftMargin) - left) / 2, LeftMargin + 1, LeftMargin + PlotWidth - 1);
+    if (CursorX) UpdateCursorColumn(*CursorX);
+    CursorX = x;
+    UpdateCursorColumn(x);
+    ShowReadout(k);
 }
 
 void TGraphicWindow::showEvent(QShowEvent* event) {

@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +70,18 @@ int32_t IntervalRight(int32_t k, double intervalWidth, int32_t leftMargin);
 int32_t LabelSpacing(int32_t dateTextWidth, double intervalWidth);
 // Pixels between grid lines; below 1 the grid is left out.
 int32_t GridStepHeight(double scale, double gridStep);
+// A date and time label under the time axis: the interval whose end it names (0 for
+// the start of the measurement) and the box of its two lines.
+struct TAxisLabel {
+    int32_t Interval;
+    QRect Box;
+};
+// The labels of the time axis in the given font: the start under the value axis and
+// one at every long tick, each centred on its tick, and moved inwards where the box of
+// boxWidth would cut it, so that the last one too stands whole at the right edge; a
+// label the moved one would then touch is left out.
+std::vector<TAxisLabel> TimeAxisLabels(const QFontMetrics& metrics, const TMeasurementData& results,
+                                       const TPlotGeometry& area, int32_t boxWidth);
 // The interval under mouse position x (1-based), 0 when none. One interval width
 // left of the value axis still reads interval 1.
 int32_t IntervalAt(int32_t x, const TPlotGeometry& geometry, int32_t intervalCount);
@@ -165,6 +180,10 @@ private:
     void RenderPlot();
     void UpdateCursorColumn(int32_t x);
     void FillSelector();
+    void ShowReadout(int32_t k);
+
+    // The interval the read-out shows; with the cursor line on screen, the one it stands on.
+    int32_t readoutInterval_ = 0;
 
     QImage plotImage_;
     bool plotStale_ = true;

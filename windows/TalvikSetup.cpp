@@ -20,11 +20,13 @@
 
 #include "Accessibility.h"
 #include "DrawnIcon.h"
+#include "RefusedField.h"
 #include "WindowUserInterface.h"
 #include "evaluation/TalvikCalculations.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
 #include "ops/Operations.h"
+#include "platform/Errors.h"
 #include "platform/NumberForms.h"
 
 namespace {
@@ -148,26 +150,43 @@ TSetupEntries SetupEntriesFrom(const TSetupValues& setup, uint8_t unitSystem) {
     return entries;
 }
 
-QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetupValues& setup) {
+QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetupValues& setup,
+                        QString TSetupEntries::** refused) {
     std::memset(&setup, 0, sizeof setup);  // AlphaCoefficientAux and padding stay 0
     QString refusal;
+    // Each step names its entry first, so that a refusal or a text that is no number
+    // leaves it named.
+    const auto at = [refused](QString TSetupEntries::*next) {
+        if (refused) *refused = next;
+        return true;
+    };
     const bool accepted =
+        at(&TSetupEntries::SampleInterval) &&
         ReadByteSetting(entries.SampleInterval, 60, 255, QStringLiteral("Sample Interval"), setup.StorageInterval,
                         refusal) &&
+        at(&TSetupEntries::BetaDetectionRate) &&
         ReadByteSetting(entries.BetaDetectionRate, 100, 100, QStringLiteral("Beta Detection Rate"),
                         setup.BetaDetectionRate, refusal) &&
+        at(&TSetupEntries::UserId) &&
         ReadWordSetting(entries.UserId, 1, QStringLiteral("User ID"), setup.UserId, refusal) &&
+        at(&TSetupEntries::CountryCode) &&
         ReadByteSetting(entries.CountryCode, 1, 255, QStringLiteral("Label 1"), setup.CountryCode, refusal) &&
+        at(&TSetupEntries::RegionCode) &&
         ReadByteSetting(entries.RegionCode, 1, 255, QStringLiteral("Label 2"), setup.RegionCode, refusal) &&
+        at(&TSetupEntries::EntryCode) &&
         ReadByteSetting(entries.EntryCode, 1, 255, QStringLiteral("Label 3"), setup.EntryCode, refusal) &&
+        at(&TSetupEntries::BreathingRate) &&
         ReadWordSetting(entries.BreathingRate, DefaultBreathingRate, QStringLiteral("Breathing Rate"),
                         setup.BreathingRate, refusal) &&
+        at(&TSetupEntries::AlphaE50) &&
         ReadCoefficient(entries.AlphaE50, unitSystem, QStringLiteral("ALPHA e(50)"), setup.AlphaDoseCoefficient,
                         refusal) &&
+        at(&TSetupEntries::BetaE50) &&
         ReadCoefficient(entries.BetaE50, unitSystem, QStringLiteral("BETA e(50)"), setup.BetaDoseCoefficient,
                         refusal) &&
-        ReadAlarmLevel(entries.AlarmLevel, unitSystem, setup.AlarmLevel, refusal);
+        at(&TSetupEntries::AlarmLevel) && ReadAlarmLevel(entries.AlarmLevel, unitSystem, setup.AlarmLevel, refusal);
     setup.ModeFlags = ModeFlagsFrom(entries, unitSystem);
+    if (accepted && refused) *refused = nullptr;
     return accepted ? QString() : refusal;
 }
 
@@ -431,10 +450,43 @@ void TSetupWindow::LoadSetup() {
     ShowUnitLabels();
 }
 
+QLineEdit* TSetupWindow::EditOf(QString TSetupEntries::*entry) const {
+    const std::pair<QString TSetupEntries::*, QLineEdit*> edits[] = {
+        {&TSetupEntries::UserId, UserIDEdit},
+        {&TSetupEntries::CountryCode, CountryCodeEdit},
+        {&TSetupEntries::RegionCode, RegionCodeEdit},
+        {&TSetupEntries::EntryCode, EntryCodeEdit},
+        {&TSetupEntries::AlarmLevel, AlarmLevelEdit},
+        {&TSetupEntries::BreathingRate, BreathingRateEdit},
+        {&TSetupEntries::AlphaE50, AlphaE50Edit},
+        {&TSetupEntries::BetaE50, BetaE50Edit},
+        {&TSetupEntries::BetaDetectionRate, BetaDetectionRateEdit},
+        {&TSetupEntries::SampleInterval, SampleIntervalEdit},
+    };
+    for (const auto& [member, edit] : edits)
+        if (member == entry) return edit;
+    return nullptr;
+}
+
+// An entry that cannot be read or sent keeps the focus, marked, and nothing is sent.
 void TSetupWindow::TransmittSetup() {
     TSetupValues setup;
-    const QString refusal = SetupValuesFrom(Entries(), SetupUnitSystem, setup);
+    QString TSetupEntries::*refused = nullptr;
+    QString refusal;
+    try {
+        refusal = SetupValuesFrom(Entries(), SetupUnitSystem, setup, &refused);
+    } catch (const ConversionError& error) {
+        QLineEdit* edit = EditOf(refused);
+        if (!edit) throw;
+        // An example in the field's own form: what a read would show there.
+        TSetupValues example{};
+        example.AlarmLevel = 150;
+        example.AlphaDoseCoefficient = 4.7e-5f;
+        example.BetaDoseCoefficient = 1.5e-7f;
+        RefuseField(edit, edit->accessibleName(), error.text(), SetupEntriesFrom(example, SetupUnitSystem).*refused);
+    }
     if (!refusal.isEmpty()) {
+        if (QLineEdit* edit = EditOf(refused)) MarkRefusedField(edit);
         ActiveDialogs().ShowMessage(refusal);
         return;
     }

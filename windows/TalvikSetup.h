@@ -49,8 +49,10 @@ TSetupEntries SetupEntriesFrom(const TSetupValues& setup, uint8_t unitSystem);
 // Builds the record to write from the entries. A whole-number entry that is not a
 // whole number takes its default; a coefficient or alarm level that is not a number
 // throws ConversionError. Returns a text for the operator when an entry lies outside
-// what its field can carry (then nothing must be sent), an empty text otherwise.
-QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetupValues& setup);
+// what its field can carry (then nothing must be sent), an empty text otherwise. When
+// it refuses or throws, refused (if given) names the entry.
+QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetupValues& setup,
+                        QString TSetupEntries::** refused = nullptr);
 
 class TSetupWindow : public QDialog {
     Q_OBJECT
@@ -122,4 +124,5 @@ private:
     void BuildModeControls();
     void BuildCommandButtons();
     void ShowUnitLabels();
+    QLineEdit* EditOf(QString TSetupEntries::*entry) const;
 };

@@ -173,6 +173,17 @@ QImage VirtualDesktop::Grab(const QString& window) {
     return image;
 }
 
+QImage VirtualDesktop::Settled(const QString& window) {
+    QImage last = Grab(window);
+    const QDeadlineTimer deadline(StepMs);
+    while (!deadline.hasExpired() && PauseMs(200)) {
+        const QImage now = Grab(window);
+        if (now == last) break;
+        last = now;
+    }
+    return last;
+}
+
 bool VirtualDesktop::SaveScreenshot(const QString& path, const QString& window) {
     const QImage image = Grab(window);
     return !image.isNull() && (image.save(path) || Fail(QStringLiteral("cannot write ") + path));

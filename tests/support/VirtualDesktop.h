@@ -62,6 +62,9 @@ public:
     // area, in device pixels, with whatever lies on top of it). A null image (and
     // error set) when the grab failed.
     QImage Grab(const QString& window = QString());
+    // The window once its painting has settled: two grabs alike, or the last after a
+    // step's time.
+    QImage Settled(const QString& window);
     bool SaveScreenshot(const QString& path, const QString& window = QString());
 
     // Keeps the first failure, with the titles of the windows on screen at that
