@@ -114,7 +114,7 @@ apt_get='env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o Dpkg::Use-Pty=0'
 started=$(date +%s)
 # shellcheck disable=SC2016 # "$1" is the root, given to each hook by mmdebstrap
 $SUDO mmdebstrap --mode=root --variant=apt --quiet \
-  --aptopt='APT::Install-Recommends "false"' \
+  --aptopt='APT::Install-Recommends "false"' --dpkgopt=force-unsafe-io \
   --include=desktop-file-utils,shared-mime-info \
   --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
   --setup-hook="sync-in $cache /var/cache/apt/archives/" \
