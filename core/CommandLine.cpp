@@ -317,7 +317,7 @@ QString UsageText() {
     QString line;
     for (const QString& view : PlotViewNames().mid(1)) {
         const QString quoted = QLatin1Char('"') + view + QStringLiteral("\", ");
-        if (!line.isEmpty() && line.size() + quoted.size() > 62) {
+        if (!line.isEmpty() && line.size() + quoted.size() > 53) {
             views += QString(26, QLatin1Char(' ')) + line.trimmed() + QLatin1Char('\n');
             line.clear();
         }
@@ -326,92 +326,112 @@ QString UsageText() {
     line.chop(2);
     views += QString(26, QLatin1Char(' ')) + line + QLatin1Char('\n');
     return QStringLiteral(
-               "Usage: talvik [DEVICE...] [FILE.tvk] [--data-root DIR] [--simulator] [--trace FILE] [--verbose]\n"
+               "Usage: talvik [DEVICE...] [FILE.tvk] [--data-root DIR] [--simulator]\n"
+               "              [--trace FILE] [--verbose]\n"
                "       talvik --list-ports [DEVICE...]\n"
                "       talvik --identify PORT\n"
                "       talvik --read PORT [--stop] [--comment TEXT] [--data-root DIR]\n"
-               "       talvik --collect PORT [--stop] [--comment TEXT] [--data-root DIR] [--quiet]\n"
+               "       talvik --collect PORT [--stop] [--comment TEXT] [--data-root DIR]\n"
+               "              [--quiet]\n"
                "       talvik --summary FILE... [--units si|us]\n"
-               "       talvik --export-ascii FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
-               "       talvik --export-csv FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
+               "       talvik --export-ascii FILE OUTFILE | FILE... --output-dir DIR\n"
+               "              [--units si|us]\n"
+               "       talvik --export-csv FILE OUTFILE | FILE... --output-dir DIR\n"
+               "              [--units si|us]\n"
                "       talvik --plot FILE OUTFILE [--view VIEW] [--size WxH] [--units si|us]\n"
-               "       each command also takes [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
+               "       each command also takes [--locale NAME] [--simulator] [--trace FILE]\n"
+               "              [--verbose]\n"
                "       talvik --version | --help\n"
                "\n"
-               "Without a command the program opens its main window. DEVICE paths (a simulator's\n"
-               "pseudo-terminal, a symlink to a serial device) are offered in its port list; a data\n"
-               "file FILE.tvk is opened as the Load button opens it.\n"
+               "Without a command the program opens its main window. DEVICE paths (a\n"
+               "simulator's pseudo-terminal, a symlink to a serial device) are offered in its\n"
+               "port list; a data file FILE.tvk is opened as the Load button opens it.\n"
                "\n"
                "Commands, run without opening a window:\n"
                "  --list-ports [DEVICE...]\n"
-               "                          the ports the port list would offer (given these DEVICE\n"
-               "                          paths too), one a line; a device that exists but cannot be\n"
-               "                          opened is named on standard error with the reason\n"
-               "  --identify PORT         open PORT, identify what answers, print the connection chain\n"
+               "                          the ports the port list would offer (given these\n"
+               "                          DEVICE paths too), one a line; a device that exists\n"
+               "                          but cannot be opened is named on standard error with\n"
+               "                          the reason\n"
+               "  --identify PORT         open PORT, identify what answers, print the\n"
+               "                          connection chain\n"
                "  --read PORT             download while sampling goes on (READ) and, when the\n"
-               "                          download holds intervals, save it as the save button does\n"
-               "                          (DATA/USER_ID_<id>/ under the data root); prints the path\n"
+               "                          download holds intervals, save it as the save button\n"
+               "                          does (DATA/USER_ID_<id>/ under the data root); prints\n"
+               "                          the path\n"
                "  --read PORT --stop      stop sampling first (STOP), then download and save\n"
-               "  --collect PORT          read every instrument PORT reaches: the one on a cable, or\n"
-               "                          each instrument of the wireless adapter's network in turn,\n"
-               "                          downloading while sampling goes on (READ) and saving each as\n"
-               "                          --read does; prints one line per instrument (address, serial\n"
-               "                          number, user ID, intervals, then the saved file or why it was\n"
-               "                          not saved, tab-separated) and a summary. A failed instrument\n"
-               "                          is tried once more and the others are read all the same;\n"
-               "                          the status is that of the first failure\n"
+               "  --collect PORT          read every instrument PORT reaches: the one on a\n"
+               "                          cable, or each instrument of the wireless adapter's\n"
+               "                          network in turn, downloading while sampling goes on\n"
+               "                          (READ) and saving each as --read does; prints one\n"
+               "                          line per instrument (address, serial number, user ID,\n"
+               "                          intervals, then the saved file or why it was not\n"
+               "                          saved, tab-separated) and a summary. A failed\n"
+               "                          instrument is tried once more and the others are read\n"
+               "                          all the same; the status is that of the first failure\n"
                "  --collect PORT --stop   stop each instrument's sampling first (STOP)\n"
-               "  --comment TEXT          the comment stored in the saved files: at most 255 characters,\n"
-               "                          all of Windows-1252; any other text is refused (status 64)\n"
-               "  --data-root DIR         the folder that holds DATA/ for the saves of --read, --collect\n"
-               "                          and the window (default: the current folder)\n"
-               "  --quiet                 --collect tells no progress (instrument k of n, frames\n"
-               "                          received) on standard error\n"
-               "  --summary FILE...       load each data file and print what the INFO and RESULTS\n"
-               "                          panels show, one \"label: text\" line each after its \"File:\"\n"
-               "                          line, an empty line between files; in the texts a line\n"
-               "                          break, a tab or another control character is written as\n"
-               "                          \\n, \\t or \\xHH, and a backslash as \\\\\n"
+               "  --comment TEXT          the comment stored in the saved files: at most 255\n"
+               "                          characters, all of Windows-1252; any other text is\n"
+               "                          refused (status 64)\n"
+               "  --data-root DIR         the folder that holds DATA/ for the saves of --read,\n"
+               "                          --collect and the window (default: the current\n"
+               "                          folder)\n"
+               "  --quiet                 --collect tells no progress (instrument k of n,\n"
+               "                          frames received) on standard error\n"
+               "  --summary FILE...       load each data file and print what the INFO and\n"
+               "                          RESULTS panels show, one \"label: text\" line each\n"
+               "                          after its \"File:\" line, an empty line between files;\n"
+               "                          in the texts a line break, a tab or another control\n"
+               "                          character is written as \\n, \\t or \\xHH, and a\n"
+               "                          backslash as \\\\\n"
                "  --export-ascii FILE OUTFILE\n"
-               "                          load a data file and write its tab-separated export to OUTFILE\n"
-               "                          (without regional settings, as under --locale C: ISO dates\n"
-               "                          and times, 2011-03-15 15:05:00, and '.' decimals)\n"
+               "                          load a data file and write its tab-separated export\n"
+               "                          to OUTFILE (without regional settings, as under\n"
+               "                          --locale C: ISO dates and times, 2011-03-15 15:05:00,\n"
+               "                          and '.' decimals)\n"
                "  --export-ascii FILE... --output-dir DIR\n"
-               "                          the same for each file, into DIR, named after it with .txt\n"
+               "                          the same for each file, into DIR, named after it with\n"
+               "                          .txt\n"
                "  --export-csv FILE OUTFILE | FILE... --output-dir DIR\n"
-               "                          the same as CSV for scripts (.csv): UTF-8, one header row,\n"
-               "                          '.' as the decimal separator, one row per interval\n"
-               "  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it into\n"
-               "                          OUTFILE, a PNG, SVG or PDF file by its extension\n"
-               "  --view VIEW             what --plot draws: spectrum (the default), or a view of\n"
-               "                          the time distribution window:\n"
+               "                          the same as CSV for scripts (.csv): UTF-8, one header\n"
+               "                          row, '.' as the decimal separator, one row per\n"
+               "                          interval\n"
+               "  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it\n"
+               "                          into OUTFILE, a PNG, SVG or PDF file by its extension\n"
+               "  --view VIEW             what --plot draws: spectrum (the default), or a view\n"
+               "                          of the time distribution window:\n"
                "%1"
-               "  --size WxH              the plot's size in pixels (default: the window's, 630x275 for\n"
-               "                          the spectrum, 821x520 for the time distribution)\n"
-               "  --units si|us           unit system of --summary, the exports and --plot (default si)\n"
+               "  --size WxH              the plot's size in pixels (default: the window's,\n"
+               "                          630x275 for the spectrum, 821x520 for the time\n"
+               "                          distribution)\n"
+               "  --units si|us           unit system of --summary, the exports and --plot\n"
+               "                          (default si)\n"
                "  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C\n"
                "                          (default: the system's)\n"
                "  --simulator             add the built-in simulated instruments to the ports\n"
-               "  --trace FILE            write every byte sent and received to FILE (hex, timed),\n"
-               "                          with the reason of every failed exchange\n"
+               "  --trace FILE            write every byte sent and received to FILE (hex,\n"
+               "                          timed), with the reason of every failed exchange\n"
                "  --verbose               tell on standard error why each exchange with the\n"
-               "                          instrument or the adapter failed (which check, expected\n"
-               "                          and got, which frame); also QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
+               "                          instrument or the adapter failed (which check,\n"
+               "                          expected and got, which frame); also\n"
+               "                          QT_LOGGING_RULES=\"talvik.*.debug=true\"\n"
                "  --version               the program's version\n"
                "  -h, --help              this text\n"
                "\n"
                "PORT is a name from --list-ports or a device path. Behind the wireless adapter\n"
                "--identify and --read choose the first instrument of its network.\n"
                "\n"
-               "Of several data files each is done in turn; one that fails is told on standard error\n"
-               "as \"talvik: FILE: reason\" and the others go on. An output that is one of the data\n"
-               "files themselves (under any name) is refused, and nothing is written over it.\n"
+               "Of several data files each is done in turn; one that fails is told on standard\n"
+               "error as \"talvik: FILE: reason\" and the others go on. An output that is one of\n"
+               "the data files themselves (under any name) is refused, and nothing is written\n"
+               "over it.\n"
                "\n"
-               "Exit status: 0 on success; the result code (1..17) of a failed operation, with its\n"
-               "message on standard error (6: the data file was refused); 64 wrong usage; 65 a time\n"
-               "stamp or number that cannot be converted; 74 a file or folder that cannot be written.\n"
-               "Of several data files, the status of the first that failed.\n")
-        .arg(views);
+               "Exit status: 0 on success; the result code (1..17) of a failed operation, with\n"
+               "its message on standard error (6: the data file was refused); 64 wrong usage;\n"
+               "65 a time stamp or number that cannot be converted; 74 a file or folder that\n"
+               "cannot be written. Of several data files, the status of the first that failed.\n")
+               .arg(views) +
+           QLatin1Char('\n') + BugReportText() + QLatin1Char('\n');
 }
 
 namespace {
@@ -812,8 +832,9 @@ int Plot(const TCommandLine& options, TBatch& batch) {
 }  // namespace
 
 int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& err) {
+    const QString program = QStringLiteral("talvik");
     if (!options.error.isEmpty()) {
-        err << "talvik: " << options.error << "\nTry 'talvik --help'.\n";
+        err << UsageErrorText(program, options.error);
         return ExitUsage;
     }
     if (options.help) {
@@ -821,14 +842,14 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
         return 0;
     }
     if (options.version) {
-        out << "talvik " << TALVIK_VERSION << '\n';
+        out << VersionText(program) << '\n';
         return 0;
     }
     const TCommand* command = nullptr;
     for (const TCommand& candidate : Commands())
         if (candidate.name == options.command) command = &candidate;
     if (!command) {
-        err << "talvik: no command\nTry 'talvik --help'.\n";
+        err << UsageErrorText(program, QStringLiteral("no command"));
         return ExitUsage;
     }
     if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));

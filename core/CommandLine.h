@@ -8,10 +8,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-// Exit statuses besides the result codes 1..17.
-constexpr int ExitUsage = 64;      // wrong usage
-constexpr int ExitDataError = 65;  // a text or time stamp that cannot be converted
-constexpr int ExitIoError = 74;    // a folder or file that cannot be written
+// Exit statuses besides the result codes 1..17: ExitUsage, ExitDataError, ExitIoError.
+#include "platform/ProgramInfo.h"
 
 struct TCommandLine {
     bool batch = false;  // runs without a window: a command, --help, --version or wrong usage

@@ -1,6 +1,11 @@
 #include "SimBench.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <QCommandLineParser>
+
+#include "platform/ProgramInfo.h"
 
 namespace sim {
 
@@ -23,169 +28,192 @@ Corruption CorruptionNamed(const QString& name, bool& ok) {
     return Corruption::None;
 }
 
-class Parser {
-public:
-    Parser(const QStringList& arguments, SimOptions& options) : args_(arguments), o_(options) {}
-    bool Run(QString& error);
+// Where the options go while they are read in their order: --member moves the fault
+// options after it to one instrument behind the adapter.
+struct Reader {
+    SimOptions& o;
+    InstrumentFaults* faults = &o.instrument.faults;
+    QString option{};  // "--name", for the messages
+    QString error{};
 
-private:
-    const QStringList& args_;
-    SimOptions& o_;
-    InstrumentFaults* faults_ = &o_.instrument.faults;  // where the fault options go; --member moves it
-    int at_ = 0;
-    QString option_;
-    QString error_;
-
-    bool Value(QString& value);
     template <typename T>
-    bool Int(T& target, long long low, long long high);
-    bool One();
-    bool Refusal();
-    bool Calibration();
-};
-
-bool Parser::Value(QString& value) {
-    if (at_ >= args_.size()) {
-        error_ = option_ + QStringLiteral(" needs a value");
-        return false;
-    }
-    value = args_[at_++];
-    return true;
-}
-
-template <typename T>
-bool Parser::Int(T& target, long long low, long long high) {
-    QString text;
-    if (!Value(text)) return false;
-    long long value;
-    if (!Number(text, low, high, value)) {
-        error_ =
-            QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option_).arg(low).arg(high).arg(text);
-        return false;
-    }
-    target = static_cast<T>(value);
-    return true;
-}
-
-bool Parser::Refusal() {
-    QString text;
-    if (!Value(text)) return false;
-    const QStringList parts = text.split(QLatin1Char('='));
-    long long code = 0, status = 0;
-    const bool silent = parts.size() == 2 && parts[1] == QLatin1String("silent");
-    if (parts.size() != 2 || !Number(parts[0], 0, 255, code) || (!silent && !Number(parts[1], 0, 255, status))) {
-        error_ = QStringLiteral("--refuse takes CODE=STATUS or CODE=silent (e.g. 0x33=5), not \"%1\"").arg(text);
-        return false;
-    }
-    faults_->refusals[static_cast<uint8_t>(code)] = silent ? SilentStatus : static_cast<int>(status);
-    return true;
-}
-
-bool Parser::Calibration() {
-    QString text;
-    if (!Value(text)) return false;
-    const QStringList parts = text.split(QLatin1Char(','));
-    long long v[4];
-    for (int k = 0; k < 4; ++k) {
-        if (parts.size() != 4 || !Number(parts[k], 0, 255, v[k])) {
-            error_ = QStringLiteral("--cal takes four numbers 0..255 separated by commas, not \"%1\"").arg(text);
+    bool Int(T& target, long long low, long long high, const QString& text) {
+        long long value;
+        if (!Number(text, low, high, value)) {
+            error =
+                QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"").arg(option).arg(low).arg(high).arg(text);
             return false;
         }
-    }
-    for (int k = 0; k < 4; ++k) o_.instrument.calibration[k] = static_cast<uint8_t>(v[k]);
-    return true;
-}
-
-bool Parser::One() {
-    InstrumentConfig& i = o_.instrument;
-    const QString& o = option_;
-    QString text;
-    if (o == QLatin1String("--help") || o == QLatin1String("-h")) return o_.help = true;
-    if (o == QLatin1String("--model")) return Int(i.model, 1, 255);
-    if (o == QLatin1String("--family")) return Int(i.family, 0, 255);
-    if (o == QLatin1String("--firmware")) return Int(i.firmware, 0, 255);
-    if (o == QLatin1String("--serial")) return Int(i.serial, 0, 65535);
-    if (o == QLatin1String("--intervals")) return Int(i.storedIntervals, 0, MaxIntervals);
-    if (o == QLatin1String("--interval-minutes")) return Int(i.storageInterval, 1, 255);
-    if (o == QLatin1String("--seed")) return Int(i.seed, 0, 0x7FFFFFFFFFFFFFFFll);
-    if (o == QLatin1String("--cal")) return Calibration();
-    if (o == QLatin1String("--stopped")) return !(i.sampling = false);
-    if (o == QLatin1String("--power-on-after")) {
-        long long seconds = 0;
-        if (!Int(seconds, 0, 86400)) return false;
-        i.powerOnAfterMs = seconds * 1000;
+        target = static_cast<T>(value);
         return true;
     }
-    if (o == QLatin1String("--accelerate")) {
-        if (!Value(text)) return false;
+
+    bool Refusal(const QString& text) {
+        const QStringList parts = text.split(QLatin1Char('='));
+        long long code = 0, status = 0;
+        const bool silent = parts.size() == 2 && parts[1] == QLatin1String("silent");
+        if (parts.size() != 2 || !Number(parts[0], 0, 255, code) || (!silent && !Number(parts[1], 0, 255, status))) {
+            error = QStringLiteral("--refuse takes CODE=STATUS or CODE=silent (e.g. 0x33=5), not \"%1\"").arg(text);
+            return false;
+        }
+        faults->refusals[static_cast<uint8_t>(code)] = silent ? SilentStatus : static_cast<int>(status);
+        return true;
+    }
+
+    bool Calibration(const QString& text) {
+        const QStringList parts = text.split(QLatin1Char(','));
+        long long v[4];
+        for (int k = 0; k < 4; ++k) {
+            if (parts.size() != 4 || !Number(parts[k], 0, 255, v[k])) {
+                error = QStringLiteral("--cal takes four numbers 0..255 separated by commas, not \"%1\"").arg(text);
+                return false;
+            }
+        }
+        for (int k = 0; k < 4; ++k) o.instrument.calibration[k] = static_cast<uint8_t>(v[k]);
+        return true;
+    }
+
+    bool Acceleration(const QString& text) {
         bool ok = false;
-        i.acceleration = text.toDouble(&ok);
-        if (ok && std::isfinite(i.acceleration) && i.acceleration > 0 && i.acceleration <= 1e6) return true;
-        error_ = QStringLiteral("--accelerate takes a factor above 0 and at most 1000000, not \"%1\"").arg(text);
+        double& acceleration = o.instrument.acceleration;
+        acceleration = text.toDouble(&ok);
+        if (ok && std::isfinite(acceleration) && acceleration > 0 && acceleration <= 1e6) return true;
+        error = QStringLiteral("--accelerate takes a factor above 0 and at most 1000000, not \"%1\"").arg(text);
         return false;
     }
-    if (o == QLatin1String("--mode")) {
-        if (!Value(text)) return false;
+
+    bool Mode(const QString& text) {
         if (text != QLatin1String("pump") && text != QLatin1String("filter")) {
-            error_ = QStringLiteral("--mode takes pump or filter, not \"%1\"").arg(text);
+            error = QStringLiteral("--mode takes pump or filter, not \"%1\"").arg(text);
             return false;
         }
-        i.filterMode = text == QLatin1String("filter");
+        o.instrument.filterMode = text == QLatin1String("filter");
         return true;
     }
-    if (o == QLatin1String("--data-file")) return Value(o_.dataFile);
-    if (o == QLatin1String("--adapter")) return Int(o_.adapterInstruments, 0, 1000);
-    if (o == QLatin1String("--member")) {
-        int member = 0;
-        if (!Int(member, 1, 1000)) return false;
-        faults_ = &o_.memberFaults[member];
-        return true;
-    }
-    if (o == QLatin1String("--replay")) return Value(o_.replayFile);
-    if (o == QLatin1String("--adapter-serial")) return Int(o_.adapter.serial, 0, 65535);
-    if (o == QLatin1String("--adapter-firmware")) return Int(o_.adapter.firmware, 0, 255);
-    if (o == QLatin1String("--link")) return Value(o_.linkPath);
-    if (o == QLatin1String("--pace")) return o_.line.pace = true;
-    if (o == QLatin1String("--trace")) return o_.trace = true;
-    if (o == QLatin1String("--echo")) return o_.line.echo = true;
-    if (o == QLatin1String("--silent")) return o_.line.silent = true;
-    if (o == QLatin1String("--no-end-frame")) return o_.line.noEndFrame = true;
-    if (o == QLatin1String("--trickle")) return o_.line.trickle = true;
-    if (o == QLatin1String("--garbage")) return Int(o_.line.garbageBytes, 1, 1000);
-    if (o == QLatin1String("--corrupt-frame")) return Int(o_.line.corruptFrame, 0, 100000);
-    if (o == QLatin1String("--corrupt")) {
-        if (!Value(text)) return false;
+
+    bool Corrupt(const QString& text) {
         bool ok;
-        o_.line.corrupt = CorruptionNamed(text, ok);
-        if (!ok) error_ = QStringLiteral("--corrupt takes start, check, checksum or end, not \"%1\"").arg(text);
+        o.line.corrupt = CorruptionNamed(text, ok);
+        if (!ok) error = QStringLiteral("--corrupt takes start, check, checksum or end, not \"%1\"").arg(text);
         return ok;
     }
-    if (o == QLatin1String("--refuse")) return Refusal();
-    if (o == QLatin1String("--post-exposure")) return faults_->postExposureAnalysis = true;
-    if (o == QLatin1String("--adapter-unknown-codes")) return o_.adapter.unknownListingCodes = true;
-    if (o == QLatin1String("--td-over-2048")) return (faults_->timeDistributionEntries = MaxIntervals + 1) > 0;
-    if (o == QLatin1String("--td-over-16bit")) return faults_->timeDistributionBeyond16Bits = true;
-    error_ = QStringLiteral("unknown option \"%1\" (see --help)").arg(o);
-    return false;
-}
+};
 
-bool Parser::Run(QString& error) {
-    while (at_ < args_.size()) {
-        option_ = args_[at_++];
-        if (!One()) {
-            error = error_;
-            return false;
-        }
-    }
-    return true;
+struct TSimOption {
+    const char* name;
+    const char* valueName;  // nullptr: a switch
+    bool (*take)(Reader&, const QString& value);
+};
+
+// Every option of the program but --help and --version.
+const std::vector<TSimOption>& SimOptionTable() {
+    using V = const QString&;
+    static const std::vector<TSimOption> options = {
+        {"model", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.model, 1, 255, v); }},
+        {"family", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.family, 0, 255, v); }},
+        {"firmware", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.firmware, 0, 255, v); }},
+        {"serial", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.serial, 0, 65535, v); }},
+        {"intervals", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.storedIntervals, 0, MaxIntervals, v); }},
+        {"interval-minutes", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.storageInterval, 1, 255, v); }},
+        {"seed", "N", [](Reader& r, V v) { return r.Int(r.o.instrument.seed, 0, 0x7FFFFFFFFFFFFFFFll, v); }},
+        {"cal", "A,B,C,D", [](Reader& r, V v) { return r.Calibration(v); }},
+        {"stopped", nullptr, [](Reader& r, V) { return !(r.o.instrument.sampling = false); }},
+        {"power-on-after", "S",
+         [](Reader& r, V v) {
+             long long seconds = 0;
+             if (!r.Int(seconds, 0, 86400, v)) return false;
+             r.o.instrument.powerOnAfterMs = seconds * 1000;
+             return true;
+         }},
+        {"accelerate", "F", [](Reader& r, V v) { return r.Acceleration(v); }},
+        {"mode", "pump|filter", [](Reader& r, V v) { return r.Mode(v); }},
+        {"data-file", "FILE",
+         [](Reader& r, V v) {
+             r.o.dataFile = v;
+             return true;
+         }},
+        {"adapter", "N", [](Reader& r, V v) { return r.Int(r.o.adapterInstruments, 0, 1000, v); }},
+        {"member", "K",
+         [](Reader& r, V v) {
+             int member = 0;
+             if (!r.Int(member, 1, 1000, v)) return false;
+             r.faults = &r.o.memberFaults[member];
+             return true;
+         }},
+        {"replay", "TRACE",
+         [](Reader& r, V v) {
+             r.o.replayFile = v;
+             return true;
+         }},
+        {"adapter-serial", "N", [](Reader& r, V v) { return r.Int(r.o.adapter.serial, 0, 65535, v); }},
+        {"adapter-firmware", "N", [](Reader& r, V v) { return r.Int(r.o.adapter.firmware, 0, 255, v); }},
+        {"link", "PATH",
+         [](Reader& r, V v) {
+             r.o.linkPath = v;
+             return true;
+         }},
+        {"pace", nullptr, [](Reader& r, V) { return r.o.line.pace = true; }},
+        {"trace", nullptr, [](Reader& r, V) { return r.o.trace = true; }},
+        {"echo", nullptr, [](Reader& r, V) { return r.o.line.echo = true; }},
+        {"silent", nullptr, [](Reader& r, V) { return r.o.line.silent = true; }},
+        {"no-end-frame", nullptr, [](Reader& r, V) { return r.o.line.noEndFrame = true; }},
+        {"trickle", nullptr, [](Reader& r, V) { return r.o.line.trickle = true; }},
+        {"garbage", "N", [](Reader& r, V v) { return r.Int(r.o.line.garbageBytes, 1, 1000, v); }},
+        {"corrupt-frame", "K", [](Reader& r, V v) { return r.Int(r.o.line.corruptFrame, 0, 100000, v); }},
+        {"corrupt", "WHAT", [](Reader& r, V v) { return r.Corrupt(v); }},
+        {"refuse", "CODE=STATUS", [](Reader& r, V v) { return r.Refusal(v); }},
+        {"post-exposure", nullptr, [](Reader& r, V) { return r.faults->postExposureAnalysis = true; }},
+        {"adapter-unknown-codes", nullptr, [](Reader& r, V) { return r.o.adapter.unknownListingCodes = true; }},
+        {"td-over-2048", nullptr,
+         [](Reader& r, V) { return (r.faults->timeDistributionEntries = MaxIntervals + 1) > 0; }},
+        {"td-over-16bit", nullptr, [](Reader& r, V) { return r.faults->timeDistributionBeyond16Bits = true; }},
+    };
+    return options;
 }
 
 }  // namespace
 
 uint16_t NetworkAddressOf(int k) { return static_cast<uint16_t>(0x2001 + k); }
 
+QStringList LongOptions() {
+    QStringList names{QStringLiteral("--help"), QStringLiteral("--version")};
+    for (const TSimOption& option : SimOptionTable()) names << QStringLiteral("--") + QLatin1String(option.name);
+    return names;
+}
+
 bool ParseOptions(const QStringList& arguments, SimOptions& options, QString& error) {
-    if (!Parser(arguments, options).Run(error)) return false;
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    for (const TSimOption& option : SimOptionTable())
+        parser.addOption(QCommandLineOption(QLatin1String(option.name), QString(),
+                                            option.valueName ? QLatin1String(option.valueName) : QString()));
+    // parse(), not process(): the program ends with its own statuses and texts.
+    if (!parser.parse(QStringList{QStringLiteral("talvik-sim")} + arguments)) {
+        error = parser.errorText();
+        return false;
+    }
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.version = parser.isSet(QStringLiteral("version"));
+    if (options.help || options.version) return true;
+    if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+        return false;
+    }
+    // In the order given, each value of a repeated option in turn: --member K applies
+    // to the fault options after it.
+    Reader reader{options};
+    std::map<QString, qsizetype> taken;
+    for (const QString& name : parser.optionNames()) {
+        const auto option = std::find_if(SimOptionTable().begin(), SimOptionTable().end(),
+                                         [&name](const TSimOption& o) { return name == QLatin1String(o.name); });
+        const QString value = option->valueName ? parser.values(name).at(taken[name]++) : QString();
+        reader.option = QStringLiteral("--") + name;
+        if (!option->take(reader, value)) {
+            error = reader.error;
+            return false;
+        }
+    }
     if (!options.memberFaults.empty() && options.memberFaults.rbegin()->first > options.adapterInstruments) {
         error = QStringLiteral("--member %1: the adapter has %2 instrument(s) (see --adapter)")
                     .arg(options.memberFaults.rbegin()->first)
@@ -237,13 +265,14 @@ bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& local
 }
 
 QString HelpText() {
-    return QStringLiteral(R"(Usage: talvik-sim [options]
+    return QStringLiteral(R"(Usage: talvik-sim [OPTION...]
+       talvik-sim --version | --help
 
 Serves a simulated Talvik instrument - or the ZigBee wireless adapter with
 instruments behind it - on a pseudo-terminal, so that the program can be run,
 demonstrated and tested without hardware. It prints the device path and the
 command that starts the program against it, then answers requests until it is
-stopped with Ctrl+C (SIGINT) or SIGTERM.
+stopped with Ctrl+C (SIGINT), SIGTERM or SIGHUP.
 
 The instrument is stateful: settings and the clock are kept as written, START
 (0x34, 0x32) clears the data and starts sampling, and while it samples one
@@ -259,7 +288,8 @@ Instrument:
   --serial N            serial number 0..65535 (default 1234)
   --intervals N         intervals stored at start, 0..2048 (default 24)
   --interval-minutes N  storage interval 1..255 minutes (default 1)
-  --mode pump|filter    sampling with the pump or filter analysis (default pump)
+  --mode pump|filter    sampling with the pump or filter analysis
+                        (default pump)
   --cal A,B,C,D         calibration CAL1..CAL4 (default 20,5,10,20)
   --seed N              seed of the generated counts (default 1)
   --stopped             start stopped; by default it is sampling and the
@@ -288,10 +318,10 @@ Wireless adapter:
 
 Replay:
   --replay TRACE        answer as a line trace of the program recorded it
-                        (talvik --trace FILE, or TALVIK_LINE_TRACE): each request
-                        with the reply bytes recorded after the same request,
-                        in the recorded order, damaged bytes and all; a request
-                        the trace does not hold gets no answer
+                        (talvik --trace FILE, or TALVIK_LINE_TRACE): each
+                        request with the reply bytes recorded after the same
+                        request, in the recorded order, damaged bytes and all;
+                        a request the trace does not hold gets no answer
 
 Line:
   --link PATH           also create PATH as a symlink to the device (removed
@@ -325,6 +355,9 @@ Faults (each on its own switch):
   --td-over-16bit       the time distribution is longer than its 16-bit length
                         field can express (the field holds what is left)
 
+  --version             the program's version
+  -h, --help            this text
+
 What the simulated devices do where the protocol leaves it open:
   - an unknown command, a known one of the wrong length or with a value the
     instrument cannot take is answered with status 5; a frame that fails a
@@ -337,7 +370,12 @@ What the simulated devices do where the protocol leaves it open:
   - a partial interval is dropped by stop and switch-off; beyond 2048 intervals
     nothing more is stored;
   - the adapter answers a connect to an unknown address with 0xD3.
-)");
+
+Exit status: 0 when stopped by a signal; 64 wrong usage; 66 a data file or
+trace that cannot be read or served; 71 no pseudo-terminal to be had; 74 the
+--link symlink cannot be created.
+)") + QLatin1Char('\n') +
+           BugReportText() + QLatin1Char('\n');
 }
 
 }  // namespace sim

@@ -38,6 +38,7 @@ struct SimOptions {
     QString linkPath;
     bool trace = false;
     bool help = false;
+    bool version = false;
 };
 
 // Network address of the k-th instrument (from 0) behind the adapter.
@@ -47,6 +48,8 @@ uint16_t NetworkAddressOf(int k);
 // when an option is unknown, lacks its value or the value is out of range.
 bool ParseOptions(const QStringList& arguments, SimOptions& options, QString& error);
 QString HelpText();
+// The long options the parser knows, with "--" ("--model", ...).
+QStringList LongOptions();
 
 struct Bench {
     std::vector<std::unique_ptr<Instrument>> instruments;

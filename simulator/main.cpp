@@ -16,11 +16,15 @@
 #include <deque>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "SimBench.h"
 #include "platform/Clock.h"
+#include "platform/ProgramInfo.h"
 
 namespace {
 
@@ -164,6 +168,31 @@ QString Describe(const SimOptions& o, Bench& bench) {
     return text;
 }
 
+// The program to start against the device: the talvik installed beside this
+// simulator, by its name alone when the search path finds that very one (as from the
+// package), else by its path - relative when it lies below the current folder, as a
+// build's does.
+QString ProgramBeside() {
+    const QString name = QStringLiteral("talvik");
+    const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    if (!beside.exists()) return name;
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == beside.canonicalFilePath()) return name;
+    const QString relative = QDir::current().relativeFilePath(beside.absoluteFilePath());
+    if (relative.startsWith(QLatin1String("../"))) return beside.absoluteFilePath();
+    return relative.contains(QLatin1Char('/')) ? relative : QStringLiteral("./") + relative;
+}
+
+// A path as a shell takes it back: quoted when it holds anything but plain characters.
+QString ShellWord(const QString& path) {
+    static const QString plain = QStringLiteral("+-./:=@_");
+    for (const QChar c : path)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && !plain.contains(c))
+            return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                   QLatin1Char('\'');
+    return path;
+}
+
 void Serve(Pty& pty, LineDevice& line) {
     Clock& clock = ActiveClock();
     PtyOutput out;
@@ -187,42 +216,57 @@ void Serve(Pty& pty, LineDevice& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStringList arguments;
-    for (int k = 1; k < argc; ++k) arguments << QString::fromLocal8Bit(argv[k]);
+    QCoreApplication app(argc, argv);
+    const QString program = QStringLiteral("talvik-sim");
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
     SimOptions options;
     QString error;
     if (!ParseOptions(arguments, options, error)) {
-        std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
-        return 2;
+        std::fputs(qPrintable(UsageErrorText(program, error)), stderr);
+        return ExitUsage;
     }
     if (options.help) {
         std::fputs(qPrintable(HelpText()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", qPrintable(VersionText(program)));
         return 0;
     }
     Clock& clock = ActiveClock();
     Bench bench;
     if (!BuildBench(options, clock.NowMs(), clock.LocalDateTime(), bench, error)) {
         std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
-        return 2;
+        return ExitNoInput;
     }
     if (options.trace) bench.line->SetTrace(TraceLine);
 
     Pty pty;
-    if (!OpenPty(pty, error) || (!options.linkPath.isEmpty() && !MakeLink(options.linkPath, pty.path, error))) {
+    if (!OpenPty(pty, error)) {
         std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
-        return 1;
+        return ExitOsError;
+    }
+    if (!options.linkPath.isEmpty() && !MakeLink(options.linkPath, pty.path, error)) {
+        std::fprintf(stderr, "talvik-sim: %s\n", qPrintable(error));
+        return ExitIoError;
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal closed: the link goes all the same
 
     const QString device = options.linkPath.isEmpty() ? pty.path : options.linkPath;
     std::printf("talvik-sim: %s\n", qPrintable(Describe(options, bench)));
     std::printf("Device: %s\n", qPrintable(pty.path));
     if (!options.linkPath.isEmpty())
         std::printf("Link: %s -> %s\n", qPrintable(options.linkPath), qPrintable(pty.path));
-    std::printf("Start the program against it with:\n  build/talvik %s\n", qPrintable(device));
+    // The program takes a bare name for a device in /dev: a link made in the current
+    // folder is named as a path.
+    const QString argument = device.contains(QLatin1Char('/')) ? device : QStringLiteral("./") + device;
+    std::printf("Start the program against it with:\n  %s %s\n", qPrintable(ShellWord(ProgramBeside())),
+                qPrintable(ShellWord(argument)));
     std::printf("Serving requests; stop with Ctrl+C.\n");
     std::fflush(stdout);
 

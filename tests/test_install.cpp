@@ -76,9 +76,15 @@ TEST_F(Installed, DesktopEntriesAndMetainfoPassTheirValidators) {
     struct TEntry {
         QString id, exec;
         bool opensDataFiles;
+        QString actions;  // the entry's actions, as the menu offers them
     };
-    for (const TEntry& entry : {TEntry{AppId, QStringLiteral("talvik %f"), true},
-                                TEntry{RegisterAppId, QStringLiteral("talvik-register"), false}}) {
+    const TEntry entries[] = {
+        {AppId, QStringLiteral("talvik %f"), true,
+         QStringLiteral("Actions=simulator;\n\n[Desktop Action simulator]\nName=Talvik with simulated instruments\n"
+                        "Exec=talvik --simulator\n")},
+        {RegisterAppId, QStringLiteral("talvik-register"), false, QString()},
+    };
+    for (const TEntry& entry : entries) {
         SCOPED_TRACE(entry.id.toStdString());
         const QString desktop = Share(QStringLiteral("applications/") + entry.id + QStringLiteral(".desktop"));
         const Result validated = Execute(QStringLiteral("desktop-file-validate"), {desktop});
@@ -102,6 +108,10 @@ TEST_F(Installed, DesktopEntriesAndMetainfoPassTheirValidators) {
         EXPECT_TRUE(QFileInfo::exists(
             Share(QStringLiteral("icons/hicolor/scalable/apps/") + entry.id + QStringLiteral(".svg"))));
         EXPECT_EQ(text.contains(QStringLiteral("\nMimeType=application/x-talvik-data;\n")), entry.opensDataFiles);
+        if (entry.actions.isEmpty())
+            EXPECT_FALSE(text.contains(QStringLiteral("Actions="))) << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(QLatin1Char('\n') + entry.actions)) << text.toStdString();
     }
 }
 
@@ -156,6 +166,135 @@ TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
         EXPECT_GE(inHelp.size(), 5);
         EXPECT_EQ(inPage - inHelp, QSet<QString>()) << "in the man page only";
         EXPECT_EQ(inHelp - inPage, QSet<QString>()) << "in --help only";
+        // Where --help sends bug reports, the page does too.
+        const QString reports = QStringLiteral("Report bugs to: ");
+        const QString contact = help.out.trimmed().section(QLatin1Char('\n'), -1);
+        if (contact.startsWith(reports))
+            EXPECT_TRUE(text.contains(QStringLiteral("REPORTING BUGS\n       ") + contact)) << text.toStdString();
+    }
+}
+
+// The simulator tells which program to start against it: the one installed beside it,
+// by its name when the search path finds that one, else by its path.
+TEST_F(Installed, TheSimulatorNamesTheProgramInstalledBesideIt) {
+    const QString bin = prefix + QStringLiteral("/bin");
+    const QString path = qEnvironmentVariable("PATH");
+    struct Case {
+        QString searchPath, folder, program;
+    };
+    const Case cases[] = {
+        {bin + QLatin1Char(':') + path, Share(QString()), QStringLiteral("talvik")},
+        {path, prefix, QStringLiteral("bin/talvik")},
+        {path, Share(QString()), bin + QStringLiteral("/talvik")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.searchPath + QStringLiteral(" in ") + c.folder).toStdString());
+        const QString link = ScratchDir(QStringLiteral("installed_simulator")) + QStringLiteral("/my line");
+        QProcess simulator;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), c.searchPath);
+        simulator.setProcessEnvironment(env);
+        simulator.setWorkingDirectory(c.folder);
+        simulator.start(bin + QStringLiteral("/talvik-sim"), {QStringLiteral("--link"), link});
+        QString output;
+        while (!output.contains(QStringLiteral("Serving requests")) && simulator.waitForReadyRead(30000))
+            output += QString::fromLocal8Bit(simulator.readAllStandardOutput());
+        simulator.terminate();
+        simulator.waitForFinished(10000);
+        // A path that the shell would split is quoted.
+        EXPECT_TRUE(output.contains(QStringLiteral("Start the program against it with:\n  ") + c.program +
+                                    QStringLiteral(" '") + link + QStringLiteral("'\n")))
+            << output.toStdString();
+    }
+}
+
+// Where Debian looks for them: the copyright in its machine-readable form, and the
+// changelog made from NEWS.md, its newest entry the version built.
+TEST_F(Installed, TheCopyrightAndTheChangelogFromTheNews) {
+    QFile copyright(Share(QStringLiteral("doc/talvik/copyright")));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(copyright.readAll());
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nCopyright: 2026 The Talvik developers\nLicense: GPL-3+\n")));
+
+    const QString changelog = ScratchDir(QStringLiteral("changelog")) + QStringLiteral("/changelog");
+    const Result unpacked =
+        Execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("gunzip -c \"$0\" > \"$1\""),
+                                       Share(QStringLiteral("doc/talvik/changelog.gz")), changelog});
+    ASSERT_EQ(unpacked.status, 0) << Report(unpacked);
+    const Result parsed = Execute(QStringLiteral("dpkg-parsechangelog"),
+                                  {QStringLiteral("-l"), changelog, QStringLiteral("-S"), QStringLiteral("Version")});
+    ASSERT_EQ(parsed.status, 0) << Report(parsed);
+    EXPECT_EQ(parsed.out.trimmed(), QStringLiteral("1.2.0"));
+}
+
+// NEWS.md as the changelog's source: sections become entries with their versions and
+// dates, groups their nested bullets; a section the changelog could not carry stops
+// the build with the line to mend.
+TEST(ChangelogFromNews, EntriesOrTheLineToMend) {
+    const QString folder = ScratchDir(QStringLiteral("changelog_from_news"));
+    const QString changelog = folder + QStringLiteral("/changelog");
+    const auto write = [&](const QString& news) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1775044800"));  // 2026-04-01 12:00 UTC
+        return Execute(
+            QStringLiteral("python3"),
+            {SourceDir() + QStringLiteral("/packaging/changelog-from-news.py"), news, QStringLiteral("--package"),
+             QStringLiteral("talvik"), QStringLiteral("--version"), QStringLiteral("1.3.0"),
+             QStringLiteral("--maintainer"), QStringLiteral("Talvik maintainers <maintainers@talvik.invalid>"),
+             QStringLiteral("--output"), changelog},
+            env);
+    };
+    const auto news = [&folder](const QString& name, const QByteArray& text) {
+        QFile file(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+
+    const Result made = write(news(QStringLiteral("NEWS.md"),
+                                   "# News\n\nIntro.\n\n"
+                                   "## Unreleased (after 1.2.0)\n\n"
+                                   "Faults mended:\n\n"
+                                   "- **Export**: `--export-csv` writes a\n"
+                                   "  header row.\n"
+                                   "- A [plot](#plots) keeps its size.\n\n"
+                                   "## 1.2.0 (2026-03-02)\n\n"
+                                   "- First release.\n"));
+    ASSERT_EQ(made.status, 0) << Report(made);
+    QFile file(changelog);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("talvik (1.3.0) UNRELEASED; urgency=medium\n\n"
+                             "  * Faults mended:\n"
+                             "    - Export: `--export-csv` writes a header row.\n"
+                             "    - A plot keeps its size.\n\n"
+                             " -- Talvik maintainers <maintainers@talvik.invalid>  Wed, 01 Apr 2026 12:00:00 +0000\n\n"
+                             "talvik (1.2.0) unstable; urgency=medium\n\n"
+                             "  * First release.\n\n"
+                             " -- Talvik maintainers <maintainers@talvik.invalid>  Mon, 02 Mar 2026 00:00:00 +0000\n"));
+    const Result parsed = Execute(QStringLiteral("dpkg-parsechangelog"),
+                                  {QStringLiteral("-l"), changelog, QStringLiteral("--count"), QStringLiteral("2"),
+                                   QStringLiteral("-S"), QStringLiteral("Version")});
+    EXPECT_EQ(parsed.status, 0) << Report(parsed);
+    EXPECT_EQ(parsed.err, QString()) << "warnings";
+
+    struct Case {
+        const char* news;
+        const char* says;
+    };
+    const Case refused[] = {
+        {"## 1.3.0\n\n- Undated.\n", "NEWS-0.md:1: a released version is headed"},
+        {"## 1.2.0 (2026-03-02)\n\n- Old.\n", "NEWS-1.md:1: the newest section is 1.2.0, the package is 1.3.0"},
+        {"## Unreleased\n\n## 1.2.0 (2026-03-02)\n\n## 1.2.1 (2026-04-02)\n",
+         "NEWS-2.md:5: 1.2.1 follows 1.2.0; the newest version comes first"},
+        {"## 1.3.0 (2026-05-01)\n\n## Unreleased\n", "NEWS-3.md:3: only the newest section can be unreleased"},
+    };
+    for (size_t k = 0; k < std::size(refused); ++k) {
+        const Result run = write(news(QStringLiteral("NEWS-%1.md").arg(k), refused[k].news));
+        EXPECT_EQ(run.status, 1) << refused[k].news;
+        EXPECT_TRUE(run.err.contains(QLatin1String(refused[k].says))) << run.err.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "simulator/SimBench.h"
 #include "simulator/SimulatedPorts.h"
 #include "support/Seams.h"
 
@@ -71,12 +72,15 @@ QString OutputLine(QProcess& process, const QString& prefix) {
 TEST(SimulatorProgram, AnswersIdentifyOnItsPseudoTerminal) {
     const QString link = ScratchDir(QStringLiteral("simulator_program")) + QStringLiteral("/instrument");
     QProcess process;
+    process.setWorkingDirectory(QFileInfo(link).path());
     process.start(SimulatorProgram(),
                   {QStringLiteral("--serial"), QStringLiteral("4321"), QStringLiteral("--link"), link});
     ASSERT_TRUE(process.waitForStarted(5000)) << SimulatorProgram().toStdString();
     const QString device = OutputLine(process, QStringLiteral("Device:"));
     ASSERT_TRUE(device.startsWith(QLatin1String("/dev/"))) << device.toStdString();
-    EXPECT_EQ(OutputLine(process, QStringLiteral("build/talvik")), link);
+    // The command to start is the build's program beside the simulator, by its path.
+    const QString program = QFileInfo(SimulatorProgram()).canonicalPath() + QStringLiteral("/talvik");
+    EXPECT_EQ(OutputLine(process, program), link);
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
 
     const int fd = OpenRaw(link);
@@ -126,10 +130,12 @@ TEST(SimulatorProgram, RefusesWhatItCannotServe) {
     };
     const Case cases[] = {
         {{QStringLiteral("--help")}, 0, "--data-file"},
-        {{QStringLiteral("--model"), QStringLiteral("0")}, 2, "--model"},
-        {{QStringLiteral("--refuse"), QStringLiteral("0x33")}, 2, "--refuse"},
-        {{QStringLiteral("--data-file"), QStringLiteral("/nonexistent.tvk")}, 2, "/nonexistent.tvk"},
-        {{QStringLiteral("--frobnicate")}, 2, "--frobnicate"},
+        {{QStringLiteral("--model"), QStringLiteral("0")}, 64, "--model"},
+        {{QStringLiteral("--refuse"), QStringLiteral("0x33")}, 64, "--refuse"},
+        {{QStringLiteral("--member"), QStringLiteral("1")}, 64, "--member 1"},
+        {{QStringLiteral("--stopped"), QStringLiteral("left-over")}, 64, "left-over"},
+        {{QStringLiteral("--data-file"), QStringLiteral("/nonexistent.tvk")}, 66, "/nonexistent.tvk"},
+        {{QStringLiteral("--link"), QStringLiteral("/nonexistent/line")}, 74, "/nonexistent/line"},
     };
     for (const Case& c : cases) {
         QProcess process;
@@ -139,6 +145,13 @@ TEST(SimulatorProgram, RefusesWhatItCannotServe) {
         const QString output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
         EXPECT_TRUE(output.contains(QLatin1String(c.says))) << output.toStdString();
     }
+}
+
+// Every option the parser takes is explained by --help (and the man page is held to
+// --help by the installation's test).
+TEST(SimulatorProgram, HelpExplainsEveryOption) {
+    const QString help = sim::HelpText();
+    for (const QString& option : sim::LongOptions()) EXPECT_TRUE(help.contains(option)) << option.toStdString();
 }
 
 // The demo's ports, on the real clock: a request written at once, the reply read.
