@@ -125,10 +125,11 @@ uint8_t ReadCoefficients(const TComPort& connection, TReplyStore& store, TSetupV
     return ResultOk;
 }
 
-uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValues& setup) {
-    TInstrumentInfo info{};
+// The settings of an instrument whose identity has been read (result: that read's);
+// its model and firmware decide whether it keeps dose coefficients.
+uint8_t ReadSetupFor(const TComPort& connection, TReplyStore& store, const TInstrumentInfo& info, uint8_t result,
+                     TSetupValues& setup) {
     const uint8_t* p = Reply(store);
-    uint8_t result = ReadInfoWith(connection, store, info);
     if (result == ResultOk && (result = Ask(connection, store, CmdReadUserSetup)) == ResultOk) {
         setup.UserId = U16(p + 1);
         setup.AlarmLevel = U16(p + 3);
@@ -147,6 +148,12 @@ uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValu
         return ReadCoefficients(connection, store, setup);
     SetDefaultCoefficients(setup);
     return result;
+}
+
+uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValues& setup) {
+    TInstrumentInfo info{};
+    const uint8_t result = ReadInfoWith(connection, store, info);
+    return ReadSetupFor(connection, store, info, result, setup);
 }
 
 uint8_t WriteUserSetup(const TComPort& connection, TReplyStore& store, const TInstrumentInfo& info,
@@ -396,7 +403,9 @@ uint8_t DownloadData(TComPort connection, TDownloadRecord& download) {
     auto store = NewStore();
     uint8_t result = ReadInfoWith(connection, *store, download.Info);
     if (result != ResultOk) return result;
-    if ((result = ReadSetupWith(connection, *store, download.Setup)) != ResultOk) return result;
+    // The settings belong to the instrument just identified; reading its identity
+    // again for them would only repeat the same four or five requests and answers.
+    if ((result = ReadSetupFor(connection, *store, download.Info, result, download.Setup)) != ResultOk) return result;
 
     auto joined = std::make_unique<TJoinedReply>();
     if ((result = FetchJoined(connection, *store, CmdReadSpectrum, *joined)) != ResultOk) return result;

@@ -349,8 +349,8 @@ TEST_F(DownloadTest, TalvikDownloadIsDecodedIntoTheRecord) {
     clock.SetCalendar(QDateTime(QDate(2026, 3, 15), QTime(14, 5)));
     Serve(Spectrum(60, 4), Distribution(3, {Entry(25, 10), Entry(25, 50), Entry(25, 90)}));
     ASSERT_EQ(Download(), 0);
-    EXPECT_EQ(device.Codes(),
-              Codes({0x40, 0x41, 0x42, 0x43, 0x40, 0x41, 0x42, 0x43, 0x51, 0x50, 0x53, 0x71, 0x73, 0x60, 0x61}));
+    // The identity is read once: the settings belong to the instrument just identified.
+    EXPECT_EQ(device.Codes(), Codes({0x40, 0x41, 0x42, 0x43, 0x51, 0x50, 0x53, 0x71, 0x73, 0x60, 0x61}));
     EXPECT_EQ(download->DownloadComplete, 1);
     EXPECT_EQ(download->Info.SerialNumber, 1234);
     EXPECT_EQ(download->Setup.BetaDetectionRate, 40);
