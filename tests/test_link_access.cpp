@@ -396,6 +396,21 @@ TEST_F(DownloadTest, TalvikDownloadIsDecodedIntoTheRecord) {
     EXPECT_EQ(0, std::memcmp(data->Intervals, download->Intervals, sizeof data->Intervals));
 }
 
+// The spectrum's length follows from the model, the time distribution's from its first
+// two bytes: from the first data frame on, each reply is "frame k of N" with one N.
+TEST_F(DownloadTest, AWatchIsToldEachStepAndFrameKOfNOnceTheFirstFramesTellTheLength) {
+    Serve(Spectrum(60, 4), Distribution(3, std::vector<Bytes>(100, Entry(25, 10))));  // 2506 bytes
+    RecordingWatch watch;
+    connection.Watch = &watch;
+    ASSERT_EQ(Download(), 0);
+    EXPECT_EQ(watch.steps, (std::vector<TTransferStep>{TTransferStep::Settings, TTransferStep::Spectrum,
+                                                       TTransferStep::TimeDistribution}));
+    std::vector<std::pair<int, int>> expected{{1, 0}, {2, 4}, {3, 4}, {4, 4}, {1, 0}};
+    for (int k = 2; k <= 22; ++k) expected.emplace_back(k, 22);  // 20 data frames between status and end
+    EXPECT_EQ(watch.frames, expected);
+    EXPECT_EQ(download->IntervalCount, 100);
+}
+
 struct DecodeCase {
     uint8_t model, firmware;
     int channels, width, entrySize;
