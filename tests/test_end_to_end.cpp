@@ -325,6 +325,7 @@ TEST(EndToEnd, TheDownloadWindowCountsAndItsCancelEndsTheDownloadAtOnce) {
     ASSERT_TRUE(desktop.ClickIn(progress, right - 40, first.height() - 20) && desktop.Gone(progress))
         << desktop.Error();
     ASSERT_FALSE(desktop.WaitForOther(QStringLiteral("^Talvik V1\\.2\\.0$")).isEmpty()) << desktop.Error();
+    desktop.SaveScreen(folder + QStringLiteral("/cancelled.png"));
     EXPECT_TRUE(TraceText(trace).trimmed().endsWith(
         QStringLiteral("-- cancelled: the rest of the reply is dropped before the next request")));
     EXPECT_LT(TimeDistributionFrames(trace), 403);

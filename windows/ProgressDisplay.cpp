@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Accessibility.h"
 #include "platform/Clock.h"
@@ -89,6 +92,14 @@ void TProgressDisplay::Begin() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     show();
     activateWindow();
+    // The window system maps and exposes a new window with events of its own: let them
+    // through (briefly) so that the window is painted before the first request goes out.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 250) {
+        HandleEvents();
+        QThread::msleep(5);
+    }
     HandleEvents();
 }
 
