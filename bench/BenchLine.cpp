@@ -5,16 +5,30 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "link/CorvexCommunication.h"
 
 QString SimulatorPath(const QStringList& arguments) {
     const int at = arguments.indexOf(QStringLiteral("--sim"));
-    if (at >= 0 && at + 1 < arguments.size()) return arguments[at + 1];
-    QString dir = qEnvironmentVariable("TALVIK_BINARY_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral(TALVIK_BINARY_DIR_DEFAULT);
-    return dir + QStringLiteral("/talvik-sim");
+    QString path;
+    if (at >= 0 && at + 1 < arguments.size()) {
+        path = arguments[at + 1];
+    } else {
+        QString dir = qEnvironmentVariable("TALVIK_BINARY_DIR");
+        if (dir.isEmpty()) dir = QStringLiteral(TALVIK_BINARY_DIR_DEFAULT);
+        path = dir + QStringLiteral("/talvik-sim");
+    }
+    if (QFileInfo(path).isExecutable()) return path;
+    std::fprintf(stderr, "talvik-sim not found at %s (give --sim PATH)\n", qPrintable(path));
+    return {};
+}
+
+int IntegerOption(const QStringList& arguments, const QString& name, int fallback, int low, int high) {
+    const int at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size()) return fallback;
+    return std::clamp(arguments[at + 1].toInt(), low, high);
 }
 
 QString StartSimulator(QProcess& simulator, const QString& program, const QStringList& options) {

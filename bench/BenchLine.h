@@ -13,8 +13,11 @@
 // Every reply byte is 11 bits (start, 8 data, mark parity, stop) at 115200 baud.
 constexpr double ReplyMsPerByte = 11.0 * 1000.0 / 115200.0;
 
-// talvik-sim: given as --sim PATH, or in the build folder.
+// talvik-sim: given as --sim PATH, or in the build folder; empty (and said on
+// standard error) when it is not there.
 QString SimulatorPath(const QStringList& arguments);
+// The value of "--name N" among the arguments, within low..high; fallback without it.
+int IntegerOption(const QStringList& arguments, const QString& name, int fallback, int low, int high);
 // Starts the simulator with options on its pseudo-terminal; the device path, or empty.
 QString StartSimulator(QProcess& simulator, const QString& program, const QStringList& options);
 

@@ -11,13 +11,11 @@
 // the program sends beyond those is named, and its time counts against the ratio.
 //
 //   bench_collect [--sim PATH] [--instruments N]
-#include <algorithm>
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include "BenchLine.h"
@@ -76,23 +74,14 @@ std::vector<TPrescribed> PrescribedRequests(int instruments, uint8_t model, uint
     return requests;
 }
 
-int InstrumentsWanted(const QStringList& arguments) {
-    const int at = arguments.indexOf(QStringLiteral("--instruments"));
-    if (at < 0 || at + 1 >= arguments.size()) return 3;
-    return std::clamp(arguments[at + 1].toInt(), 1, 10);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QString program = SimulatorPath(arguments);
-    if (!QFileInfo(program).isExecutable()) {
-        std::fprintf(stderr, "talvik-sim not found at %s (give --sim PATH)\n", qPrintable(program));
-        return 2;
-    }
-    const int instruments = InstrumentsWanted(arguments);
+    if (program.isEmpty()) return 2;
+    const int instruments = IntegerOption(arguments, QStringLiteral("--instruments"), 3, 1, 10);
     QProcess simulator;
     const QString device =
         StartSimulator(simulator, program,

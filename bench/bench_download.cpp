@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 
 #include "BenchLine.h"
@@ -47,12 +46,6 @@ LineCount CountFromTrace(const QString& path) {
         count.replyBytes += exchange.replyBytes;
     }
     return count;
-}
-
-int RunsWanted(const QStringList& arguments) {
-    const int at = arguments.indexOf(QStringLiteral("--runs"));
-    if (at < 0 || at + 1 >= arguments.size()) return 1;
-    return std::clamp(arguments[at + 1].toInt(), 1, 10);
 }
 
 double MiB(double kib) { return kib / 1024.0; }
@@ -114,10 +107,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QString program = SimulatorPath(arguments);
-    if (!QFileInfo(program).isExecutable()) {
-        std::fprintf(stderr, "talvik-sim not found at %s (give --sim PATH)\n", qPrintable(program));
-        return 2;
-    }
+    if (program.isEmpty()) return 2;
     // The program's own download window counts the frames, as it does for the user.
     // In the program the main window has long been painted when a download starts, so
     // the fonts are loaded: shown once here, they do not count as the download's memory.
@@ -137,7 +127,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     RunResult worst;
     double worstRatio = 0;
-    const int runs = RunsWanted(arguments);
+    const int runs = IntegerOption(arguments, QStringLiteral("--runs"), 1, 1, 10);
     for (int k = 0; k < runs; ++k) {
         const RunResult run = DownloadOnce(device, tracePath, progress);
         if (run.result != 0 || run.intervals != MaxIntervals) {

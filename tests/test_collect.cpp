@@ -106,6 +106,23 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(record.get()), InstrumentDataSize);
     }
 
+    // The first of three instruments read; the second, where the collection stopped,
+    // tried so many times, and the third not at all; both carry the code and its text.
+    static void ExpectStoppedAtTheSecond(const TCollection& collection, uint8_t code, const QString& text,
+                                         int attempts) {
+        ASSERT_EQ(collection.Instruments.size(), 3u);
+        EXPECT_FALSE(collection.Instruments[0].Failed());
+        for (size_t k : {1u, 2u}) {
+            SCOPED_TRACE(k);
+            const TCollected& got = collection.Instruments[k];
+            EXPECT_EQ(got.Code, code);
+            EXPECT_EQ(got.Text, text);
+            EXPECT_EQ(got.Attempts, k == 1 ? attempts : 0);
+            EXPECT_EQ(got.NetworkAddress, AddressOf(k));
+            EXPECT_TRUE(got.SavedFile.isEmpty());
+        }
+    }
+
     static std::vector<Bytes> Requests(const MemoryLine& line) {
         sim::RequestParser parser;
         std::vector<Bytes> requests;
@@ -234,16 +251,7 @@ TEST_F(Collecting, WhenTheAdapterStopsAnsweringTheRestIsNotTried) {
 
     const TCollection collection = Collect(QStringLiteral("ttyUSB0"), TFetch::Online, report);
 
-    ASSERT_EQ(collection.Instruments.size(), 3u);
-    EXPECT_FALSE(collection.Instruments[0].Failed());
-    for (size_t k : {1u, 2u}) {
-        SCOPED_TRACE(k);
-        const TCollected& got = collection.Instruments[k];
-        EXPECT_EQ(got.Code, ResultNoResponse);
-        EXPECT_EQ(got.Text, NoResponse);
-        EXPECT_EQ(got.Attempts, k == 1 ? 2 : 0);
-        EXPECT_EQ(got.NetworkAddress, AddressOf(k));
-    }
+    ExpectStoppedAtTheSecond(collection, ResultNoResponse, NoResponse, 2);
     const Bytes close{0xC2, 0, 0};
     EXPECT_EQ(Connects(line),
               (std::vector<Bytes>{{0xC2, 0x01, 0x1A}, close, {0xC2, 0x02, 0x2B}, close, {0xC2, 0x02, 0x2B}, close}));
@@ -262,16 +270,7 @@ TEST_F(Collecting, AStoppedCollectionEndsTheDownloadCleanlyAndTriesNothingMore) 
 
     const TCollection collection = Collect(QStringLiteral("ttyUSB0"), TFetch::Online, report);
 
-    ASSERT_EQ(collection.Instruments.size(), 3u);
-    EXPECT_FALSE(collection.Instruments[0].Failed());
-    for (size_t k : {1u, 2u}) {
-        SCOPED_TRACE(k);
-        const TCollected& got = collection.Instruments[k];
-        EXPECT_EQ(got.Code, ResultCancelled);
-        EXPECT_EQ(got.Text, ResultMessage(ResultCancelled));
-        EXPECT_EQ(got.Attempts, k == 1 ? 1 : 0);
-        EXPECT_TRUE(got.SavedFile.isEmpty());
-    }
+    ExpectStoppedAtTheSecond(collection, ResultCancelled, ResultMessage(ResultCancelled), 1);
     EXPECT_EQ(QDir(root + QStringLiteral("/DATA/USER_ID_17")).entryList(QDir::Files).size(), 1);
     const Bytes close{0xC2, 0, 0};
     EXPECT_EQ(Connects(line), (std::vector<Bytes>{{0xC2, 0x01, 0x1A}, close, {0xC2, 0x02, 0x2B}, close}));
