@@ -12,6 +12,7 @@ extern "C" void OnInterrupt(int signal) { caught = signal; }
 
 constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction before[std::size(Interrupts)];
+struct sigaction beforePipe;
 
 const char* SignalName(int signal) {
     switch (signal) {
@@ -32,10 +33,14 @@ TInterruptCatcher::TInterruptCatcher() {
     // A second signal of the kind is not caught: it ends the program as it always would.
     action.sa_flags = SA_RESETHAND;
     for (size_t k = 0; k < std::size(Interrupts); ++k) sigaction(Interrupts[k], &action, &before[k]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &beforePipe);
 }
 
 TInterruptCatcher::~TInterruptCatcher() {
     for (size_t k = 0; k < std::size(Interrupts); ++k) sigaction(Interrupts[k], &before[k], nullptr);
+    sigaction(SIGPIPE, &beforePipe, nullptr);
 }
 
 int TInterruptCatcher::Caught() { return caught; }

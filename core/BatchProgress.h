@@ -11,7 +11,9 @@
 #include "platform/TransferWatch.h"
 
 // While it lives, SIGINT, SIGTERM and SIGHUP stop the download under way instead of
-// the program; the same signal a second time ends the program at once, as usual.
+// the program; the same signal a second time ends the program at once, as usual. A
+// reader of standard output that goes away (`| head`) does not end it half way either
+// (SIGPIPE is ignored): the instruments are still read, saved and let go cleanly.
 class TInterruptCatcher {
 public:
     TInterruptCatcher();

@@ -60,6 +60,33 @@ TEST(CollectOnATerminal, DrawsABarOnStandardErrorAndWritesOnlyRecordsToStandardO
     EXPECT_FALSE(shown.contains(lines[0]));
 }
 
+// A reader that goes away at once (`| true`): the first record's write does not end
+// the collection half way (SIGPIPE), both instruments are saved and the adapter's
+// network closed.
+TEST(CollectIntoAPipe, GoesOnWhenTheReaderGoesAway) {
+    const QString folder = ScratchDir(QStringLiteral("collect_pipe"));
+    SimulatorProcess adapter(folder, {QStringLiteral("--adapter"), QStringLiteral("2")}, QStringLiteral("adapter"));
+    const QString trace = folder + QStringLiteral("/line.trace");
+    const QString command = QStringList{QStringLiteral("set -o pipefail;"),
+                                        Quoted(TalvikProgram()),
+                                        QStringLiteral("--collect"),
+                                        Quoted(adapter.Link()),
+                                        QStringLiteral("--data-root"),
+                                        Quoted(folder),
+                                        QStringLiteral("--trace"),
+                                        Quoted(trace),
+                                        QStringLiteral("| true")}
+                                .join(QLatin1Char(' '));
+
+    const TProgramRun run = RunProgram(QStringLiteral("bash"), {QStringLiteral("-c"), command}, folder);
+
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(folder + QStringLiteral("/DATA/USER_ID_17")).entryList(QDir::Files).size(), 2);
+    const std::vector<TracedRequest> requests = TracedRequests(trace);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().sent, (std::vector<uint8_t>{0x42, 0x82, 0x7D, 0xC2, 0x00, 0x00, 0xC2, 0x00, 0x45}));
+}
+
 // A run of talvik that the test can interrupt.
 class Interrupted {
 public:
