@@ -18,10 +18,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 
+#include "BenchLine.h"
 #include "BenchMeasurement.h"
 #include "link/CorvexAccess.h"
 #include "link/LineTrace.h"
@@ -31,66 +30,22 @@
 namespace {
 
 constexpr double GoalRatio = 1.03;
-constexpr double ReplyMsPerByte = 11.0 * 1000.0 / 115200.0;
 
 struct LineCount {
     int requests = 0;
-    int64_t requestMs = 0;  // pauses and paced request bytes
+    double requestMs = 0;  // pauses and paced request bytes
     int64_t replyBytes = 0;
-    double FloorMs() const { return double(requestMs) + double(replyBytes) * ReplyMsPerByte; }
+    double FloorMs() const { return requestMs + double(replyBytes) * ReplyMsPerByte; }
 };
 
-// Counts from the trace: "-- request 60, length 1" per request, "RX 42 80 7F ..." per read.
 LineCount CountFromTrace(const QString& path) {
     LineCount count;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return count;
-    static const QRegularExpression request(QStringLiteral(" -- request [0-9A-F]{2}, length (\\d+)$"));
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine()).trimmed();
-        const QRegularExpressionMatch m = request.match(line);
-        if (m.hasMatch()) {
-            ++count.requests;
-            const int frameBytes = m.captured(1).toInt() + 6;
-            count.requestMs += 100 + PacingDelayMs * (frameBytes + 1);
-            continue;
-        }
-        const int rx = line.indexOf(QLatin1String(" RX"));
-        if (rx < 0) continue;
-        const QString bytes = line.mid(rx + 3).section(QLatin1Char('('), 0, 0);
-        count.replyBytes += bytes.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    for (const TTracedExchange& exchange : ExchangesFromTrace(path)) {
+        ++count.requests;
+        count.requestMs += ExchangeFloorMs(exchange) - double(exchange.replyBytes) * ReplyMsPerByte;
+        count.replyBytes += exchange.replyBytes;
     }
     return count;
-}
-
-QString SimulatorPath(const QStringList& arguments) {
-    const int at = arguments.indexOf(QStringLiteral("--sim"));
-    if (at >= 0 && at + 1 < arguments.size()) return arguments[at + 1];
-    QString dir = qEnvironmentVariable("TALVIK_BINARY_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral(TALVIK_BINARY_DIR_DEFAULT);
-    return dir + QStringLiteral("/talvik-sim");
-}
-
-int RunsWanted(const QStringList& arguments) {
-    const int at = arguments.indexOf(QStringLiteral("--runs"));
-    if (at < 0 || at + 1 >= arguments.size()) return 1;
-    return std::clamp(arguments[at + 1].toInt(), 1, 10);
-}
-
-// Starts the simulator on its pseudo-terminal; the device path, or empty.
-QString StartSimulator(QProcess& simulator, const QString& program) {
-    simulator.start(program, FullMeasurementArguments() << QStringLiteral("--pace"));
-    if (!simulator.waitForStarted(5000)) return {};
-    QElapsedTimer waiting;
-    waiting.start();
-    while (waiting.elapsed() < 10000) {
-        if (!simulator.canReadLine() && !simulator.waitForReadyRead(200)) continue;
-        while (simulator.canReadLine()) {
-            const QString line = QString::fromLocal8Bit(simulator.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("Device: "))) return line.mid(8);
-        }
-    }
-    return {};
 }
 
 double MiB(double kib) { return kib / 1024.0; }
@@ -118,7 +73,7 @@ struct RunResult {
     long peakKiB = 0;
 };
 
-RunResult DownloadOnce(const QString& device, const QString& tracePath) {
+RunResult DownloadOnce(const QString& device, const QString& tracePath, TProgressDisplay& progress) {
     RunResult run;
     QFile::remove(tracePath);
     TComPort connection;
@@ -133,6 +88,8 @@ RunResult DownloadOnce(const QString& device, const QString& tracePath) {
     run.rssBeforeKiB = CurrentRssKiB();
     QElapsedTimer took;
     took.start();
+    connection.Watch = &progress;
+    const TTransferScope shown(&progress);
     run.result = DownloadData(connection, *download);
     run.elapsedMs = took.elapsed();
     run.peakKiB = PeakRssKiB();
@@ -143,12 +100,6 @@ RunResult DownloadOnce(const QString& device, const QString& tracePath) {
     return run;
 }
 
-void PrintRow(const QString& figure, const QString& value, const QString& reference, const QString& goal,
-              const QString& verdict) {
-    std::printf("ROW\t%s\t%s\t%s\t%s\t%s\n", qPrintable(figure), qPrintable(value), qPrintable(reference),
-                qPrintable(goal), qPrintable(verdict));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,20 +107,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QString program = SimulatorPath(arguments);
-    if (!QFileInfo(program).isExecutable()) {
-        std::fprintf(stderr, "talvik-sim not found at %s (give --sim PATH)\n", qPrintable(program));
-        return 2;
-    }
-    // The program's own progress window counts the frames, as it does for the user.
+    if (program.isEmpty()) return 2;
+    // The program's own download window counts the frames, as it does for the user.
     // In the program the main window has long been painted when a download starts, so
     // the fonts are loaded: shown once here, they do not count as the download's memory.
     TProgressDisplay progress;
-    progress.ShowProgress();
-    progress.HideProgress();
+    progress.Begin();
+    progress.End();
     SetActiveProgress(&progress);
 
     QProcess simulator;
-    const QString device = StartSimulator(simulator, program);
+    const QString device = StartSimulator(simulator, program, FullMeasurementArguments() << QStringLiteral("--pace"));
     if (device.isEmpty()) {
         std::fprintf(stderr, "the simulator printed no device\n");
         return 2;
@@ -179,9 +127,9 @@ int main(int argc, char** argv) {
     bool failed = false;
     RunResult worst;
     double worstRatio = 0;
-    const int runs = RunsWanted(arguments);
+    const int runs = IntegerOption(arguments, QStringLiteral("--runs"), 1, 1, 10);
     for (int k = 0; k < runs; ++k) {
-        const RunResult run = DownloadOnce(device, tracePath);
+        const RunResult run = DownloadOnce(device, tracePath, progress);
         if (run.result != 0 || run.intervals != MaxIntervals) {
             std::fprintf(stderr, "download failed: result %d, %d intervals\n", run.result, run.intervals);
             failed = true;
@@ -190,11 +138,10 @@ int main(int argc, char** argv) {
         const double floorMs = run.line.FloorMs();
         const double ratio = run.elapsedMs / floorMs;
         std::printf(
-            "download %d of %d: %lld ms; floor %.0f ms (%d requests: %lld ms of pauses and paced bytes; "
+            "download %d of %d: %lld ms; floor %.0f ms (%d requests: %.0f ms of pauses and paced bytes; "
             "%lld reply bytes: %.0f ms); ratio %.4f\n",
-            k + 1, runs, static_cast<long long>(run.elapsedMs), floorMs, run.line.requests,
-            static_cast<long long>(run.line.requestMs), static_cast<long long>(run.line.replyBytes),
-            run.line.replyBytes * ReplyMsPerByte, ratio);
+            k + 1, runs, static_cast<long long>(run.elapsedMs), floorMs, run.line.requests, run.line.requestMs,
+            static_cast<long long>(run.line.replyBytes), run.line.replyBytes * ReplyMsPerByte, ratio);
         if (ratio > worstRatio) {
             worstRatio = ratio;
             worst = run;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "BatchProgress.h"
 #include "PlotFiles.h"
 #include "evaluation/TalvikCalculations.h"
 #include "evaluation/TalvikCsvExport.h"
@@ -39,8 +40,10 @@ enum class TArguments {
     Window,         // device paths and at most one data file
 };
 
+class BatchUserInterface;
+
 struct TBatch {
-    TUserInterface& ui;
+    BatchUserInterface& ui;
     QTextStream& out;
     QTextStream& err;
 };
@@ -366,7 +369,8 @@ QString UsageText() {
                "                          (READ) and saving each as --read does; prints one\n"
                "                          line per instrument (address, serial number, user ID,\n"
                "                          intervals, then the saved file or why it was not\n"
-               "                          saved, tab-separated) and a summary. A failed\n"
+               "                          saved, tab-separated; nothing else on standard\n"
+               "                          output) and a summary on standard error. A failed\n"
                "                          instrument is tried once more and the others are read\n"
                "                          all the same; the status is that of the first failure\n"
                "  --collect PORT --stop   stop each instrument's sampling first (STOP)\n"
@@ -376,8 +380,7 @@ QString UsageText() {
                "  --data-root DIR         the folder that holds DATA/ for the saves of --read,\n"
                "                          --collect and the window (default: the current\n"
                "                          folder)\n"
-               "  --quiet                 --collect tells no progress (instrument k of n,\n"
-               "                          frames received) on standard error\n"
+               "  --quiet                 --collect tells neither progress nor its summary\n"
                "  --summary FILE...       load each data file and print what the INFO and\n"
                "                          RESULTS panels show, one \"label: text\" line each\n"
                "                          after its \"File:\" line, an empty line between files;\n"
@@ -421,6 +424,13 @@ QString UsageText() {
                "PORT is a name from --list-ports or a device path. Behind the wireless adapter\n"
                "--identify and --read choose the first instrument of its network.\n"
                "\n"
+               "--read and --collect tell their progress on standard error: on a terminal a\n"
+               "line drawn in place (instrument k of n, what is read, frame k of N with a bar\n"
+               "and the time left); elsewhere --collect writes plain lines. Ctrl+C, SIGTERM and\n"
+               "SIGHUP end the download as the window's Cancel does: the exchange under way\n"
+               "ends cleanly, the adapter's network is closed, nothing half is saved, nothing\n"
+               "more is tried.\n"
+               "\n"
                "Of several data files each is done in turn; one that fails is told on standard\n"
                "error as \"talvik: FILE: reason\" and the others go on. An output that is one of\n"
                "the data files themselves (under any name) is refused, and nothing is written\n"
@@ -429,7 +439,8 @@ QString UsageText() {
                "Exit status: 0 on success; the result code (1..17) of a failed operation, with\n"
                "its message on standard error (6: the data file was refused); 64 wrong usage;\n"
                "65 a time stamp or number that cannot be converted; 74 a file or folder that\n"
-               "cannot be written. Of several data files, the status of the first that failed.\n")
+               "cannot be written; 129, 130, 143 --read or --collect ended by SIGHUP, SIGINT,\n"
+               "SIGTERM. Of several data files, the status of the first that failed.\n")
                .arg(views) +
            QLatin1Char('\n') + BugReportText() + QLatin1Char('\n');
 }
@@ -534,9 +545,15 @@ class BatchUserInterface final : public TUserInterface, public Dialogs {
 public:
     explicit BatchUserInterface(QTextStream& err) : err_(err) {}
 
-    void Tell(const QString& text) override { err_ << text << Qt::endl; }
+    void Tell(const QString& text) override {
+        if (progress_) progress_->Clear();
+        err_ << text << Qt::endl;
+    }
     bool Confirm(const QString&, const QString&) override { return true; }
     int ChooseInstrument(const QStringList&) override { return 0; }
+    // A command that downloads follows it here: its bar, its signals.
+    TTransferWatch* Transfer() override { return progress_; }
+    void Follow(TBatchProgress* progress) { progress_ = progress; }
 
     void ShowMessage(const QString& text) override { Tell(text); }
     bool ConfirmWarning(const QString& title, const QString& question) override { return Confirm(title, question); }
@@ -547,6 +564,17 @@ public:
 
 private:
     QTextStream& err_;
+    TBatchProgress* progress_ = nullptr;
+};
+
+// A command's download followed by progress for as long as this lives.
+class Following {
+public:
+    Following(BatchUserInterface& ui, TBatchProgress& progress) : ui_(ui) { ui_.Follow(&progress); }
+    ~Following() { ui_.Follow(nullptr); }
+
+private:
+    BatchUserInterface& ui_;
 };
 
 // Connects as the port list does; on any failure the connection is released again
@@ -581,46 +609,28 @@ int Identify(const TCommandLine& options, TBatch& batch) {
 }
 
 int Read(const TCommandLine& options, TBatch& batch) {
+    const TInterruptCatcher interrupts;
+    TBatchProgress progress(batch.err, false, false);
+    const Following following(batch.ui, progress);
     TComPort connection;
-    if (const int status = Connect(options, batch.ui, connection, batch.err)) return status;
+    if (const int status = Connect(options, batch.ui, connection, batch.err)) return interrupts.Status(status);
     auto download = std::make_unique<TDownloadRecord>();
     const TFetchOutcome outcome =
         FetchMeasurement(batch.ui, connection, options.stop ? TFetch::StopFirst : TFetch::Online, *download);
     ReleaseConnection(connection);
-    if (outcome.Code != ResultOk) return Fail(outcome.Code, batch.err);
+    progress.Clear();
+    if (outcome.Code != ResultOk) return interrupts.Status(Fail(outcome.Code, batch.err));
     if (!outcome.NoDataText.isEmpty()) {
         batch.err << outcome.NoDataText << '\n';
-        return 0;
+        return interrupts.Status(0);
     }
     Records records;
     CopyDownloadToRecord(*download, *records.data);
     SetComment(*records.data, options.comment);
     const QString root = options.dataRoot.isEmpty() ? QDir::currentPath() : options.dataRoot;
     batch.out << SaveDataFile(root, *records.data) << '\n';
-    return 0;
+    return interrupts.Status(0);
 }
-
-// The frames of each download reply, as the window's progress display counts them.
-class FrameProgress final : public ProgressSink {
-public:
-    explicit FrameProgress(QTextStream& err) : err_(err) {}
-    void ShowProgress() override { visible_ = true; }
-    void SetProgressText(const QString& text) override {
-        if (visible_) frame_ = text;
-    }
-    void RepaintProgress() override {}
-    bool ProgressVisible() const override { return visible_; }
-    void HideProgress() override {
-        if (!frame_.isEmpty()) err_ << "  frames: " << frame_ << Qt::endl;
-        visible_ = false;
-        frame_.clear();
-    }
-
-private:
-    QTextStream& err_;
-    bool visible_ = false;
-    QString frame_;
-};
 
 QString AddressText(const TCollected& instrument) {
     return instrument.Wireless ? QStringLiteral("0x") + Hex(instrument.NetworkAddress, 4) : QStringLiteral("cable");
@@ -635,54 +645,63 @@ int Collect(const TCommandLine& options, TBatch& batch) {
     collect.Comment = options.comment;
     collect.DataRoot = options.dataRoot.isEmpty() ? QDir::currentPath() : options.dataRoot;
 
+    const TInterruptCatcher interrupts;
+    TBatchProgress progress(err, true, options.quiet);
+    const Following following(batch.ui, progress);
     TCollectReport report;
-    if (!options.quiet)
-        report.Starting = [&err](int index, int count, int attempt, const TCollected& instrument) {
-            err << (attempt == 1 ? QStringLiteral("Instrument %1 of %2: ")
-                                 : QStringLiteral("Instrument %1 of %2 again: "))
-                       .arg(index)
-                       .arg(count)
-                << AddressText(instrument) << ", SN:" << instrument.SerialNumber << Qt::endl;
-        };
-    report.Collected = [&out](const TCollected& instrument) {
+    report.Starting = [&progress](int index, int count, int attempt, const TCollected& instrument) {
+        const QString which =
+            (attempt == 1 ? QStringLiteral("Instrument %1 of %2") : QStringLiteral("Instrument %1 of %2 again"))
+                .arg(index)
+                .arg(count);
+        progress.SetLabel(which + QStringLiteral(": ") + AddressText(instrument) + QStringLiteral(", SN:") +
+                              QString::number(instrument.SerialNumber),
+                          which);
+    };
+    // Standard output holds these records only, one an instrument, so that a script
+    // reads them as they are.
+    report.Collected = [&out, &progress](const TCollected& instrument) {
         const auto known = [&instrument](uint16_t value) {
             return instrument.Downloaded ? QString::number(value) : QStringLiteral("-");
         };
         const QString outcome =
             instrument.SavedFile.isEmpty() ? FailureText(instrument.Code, instrument.Text) : instrument.SavedFile;
+        progress.Clear();  // standard output may be the same terminal
         out << AddressText(instrument) << '\t' << instrument.SerialNumber << '\t' << known(instrument.UserId) << '\t'
             << known(instrument.IntervalCount) << '\t' << (instrument.Declined ? QStringLiteral("-") : outcome)
             << Qt::endl;
     };
-    FrameProgress frames(err);
-    struct Restore {
-        ProgressSink* before = ActiveProgress();
-        ~Restore() { SetActiveProgress(before); }
-    } restore;
-    if (!options.quiet) SetActiveProgress(&frames);
     const TCollection collection = CollectInstruments(batch.ui, device, NameOf(device), collect, report);
-    if (collection.Code != ResultOk) return Fail(collection.Code, err);
+    progress.Clear();
+    if (collection.Code != ResultOk) return interrupts.Status(Fail(collection.Code, err));
 
-    int saved = 0, withoutData = 0, failed = 0, status = 0;
+    int saved = 0, withoutData = 0, failed = 0, stopped = 0, status = 0;
     for (const TCollected& instrument : collection.Instruments) {
         if (!instrument.SavedFile.isEmpty())
             ++saved;
         else if (instrument.Downloaded && !instrument.Failed())
             ++withoutData;
         if (!instrument.Failed()) continue;
+        if (instrument.Code == ResultCancelled) {
+            ++stopped;
+            continue;
+        }
         ++failed;
         if (status == 0)
             status = instrument.Code != ResultOk                          ? instrument.Code
                      : instrument.SaveFailure == TSaveFailure::Conversion ? ExitDataError
                                                                           : ExitIoError;
     }
-    out << QStringLiteral("%1 instrument(s): %2 saved, %3 without data, %4 failed")
-               .arg(collection.Instruments.size())
-               .arg(saved)
-               .arg(withoutData)
-               .arg(failed)
-        << Qt::endl;
-    return status;
+    if (!options.quiet) {
+        err << QStringLiteral("%1 instrument(s): %2 saved, %3 without data, %4 failed")
+                   .arg(collection.Instruments.size())
+                   .arg(saved)
+                   .arg(withoutData)
+                   .arg(failed);
+        if (stopped > 0) err << QStringLiteral(", %1 stopped").arg(stopped);
+        err << Qt::endl;
+    }
+    return interrupts.Status(status);
 }
 
 uint8_t Units(const TCommandLine& options) { return options.usUnits ? UnitsUS : UnitsSI; }

@@ -7,12 +7,13 @@
 #include "TalvikMain.h"
 #include "gui/Dialogs.h"
 #include "ops/Operations.h"
+#include "windows/ProgressDisplay.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
 #include "windows/WindowUserInterface.h"
 
 namespace {
-TWindowUserInterface WindowUser() { return TWindowUserInterface(ZigBeeControlPanel); }
+TWindowUserInterface WindowUser() { return TWindowUserInterface(ZigBeeControlPanel, ProgressDisplay); }
 }  // namespace
 
 void TMainWindow::SwitchOff() {

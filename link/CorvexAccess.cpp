@@ -1,5 +1,6 @@
 #include "CorvexAccess.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "NimbrelErrors.h"
 #include "platform/Clock.h"
 #include "platform/RegionalSettings.h"
+#include "platform/TransferWatch.h"
 
 namespace {
 
@@ -125,10 +127,11 @@ uint8_t ReadCoefficients(const TComPort& connection, TReplyStore& store, TSetupV
     return ResultOk;
 }
 
-uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValues& setup) {
-    TInstrumentInfo info{};
+// The settings of an instrument whose identity has been read (result: that read's);
+// its model and firmware decide whether it keeps dose coefficients.
+uint8_t ReadSetupFor(const TComPort& connection, TReplyStore& store, const TInstrumentInfo& info, uint8_t result,
+                     TSetupValues& setup) {
     const uint8_t* p = Reply(store);
-    uint8_t result = ReadInfoWith(connection, store, info);
     if (result == ResultOk && (result = Ask(connection, store, CmdReadUserSetup)) == ResultOk) {
         setup.UserId = U16(p + 1);
         setup.AlarmLevel = U16(p + 3);
@@ -147,6 +150,12 @@ uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValu
         return ReadCoefficients(connection, store, setup);
     SetDefaultCoefficients(setup);
     return result;
+}
+
+uint8_t ReadSetupWith(const TComPort& connection, TReplyStore& store, TSetupValues& setup) {
+    TInstrumentInfo info{};
+    const uint8_t result = ReadInfoWith(connection, store, info);
+    return ReadSetupFor(connection, store, info, result, setup);
 }
 
 uint8_t WriteUserSetup(const TComPort& connection, TReplyStore& store, const TInstrumentInfo& info,
@@ -181,9 +190,43 @@ uint8_t WriteCoefficients(const TComPort& connection, TReplyStore& store, const 
         {FloatByte(beta, 0), FloatByte(beta, 1), FloatByte(beta, 2), FloatByte(beta, 3), setup.BetaDetectionRate});
 }
 
+// The frames a download reply will have: its status frame, the data frames that carry
+// the answer, each as long as the first of them, and its end frame.
+class DownloadLength final : public ReplyLength {
+public:
+    // bytes: the answer's length when the request tells it (the spectrum's, by the
+    // model); -1 when the answer's first two bytes say it (the time distribution).
+    explicit DownloadLength(int bytes) : bytes_(bytes) {}
+
+    int ExpectedFrames(const TReplyStore& store, int frames) override {
+        for (; counted_ < frames; ++counted_) {
+            const TFrameSlot& slot = store.Slots[counted_];
+            if (slot.Mark != 0) continue;
+            if (frameBytes_ == 0) {
+                frameBytes_ = slot.Length;
+                if (bytes_ < 0 && slot.Length >= 2) bytes_ = U16(slot.Payload);
+            }
+            received_ += slot.Length;
+        }
+        const TFrameSlot& last = store.Slots[frames - 1];
+        if (frames > 1 && last.Mark == 1 && last.Payload[0] == EndOfReply) return frames;
+        if (frameBytes_ == 0 || bytes_ < 0) return 0;
+        const int left = std::max(bytes_ - received_, 0);
+        return frames + (left + frameBytes_ - 1) / frameBytes_ + 1;
+    }
+
+private:
+    int bytes_;
+    int counted_ = 0;
+    int frameBytes_ = 0;
+    int received_ = 0;
+};
+
 // Sends an open-ended download request and joins its data frames.
-uint8_t FetchJoined(const TComPort& connection, TReplyStore& store, uint8_t code, TJoinedReply& joined) {
-    const uint8_t result = Transact(connection, MakeRequest(code), PacingDelayMs, 0, EndOfReply, store);
+uint8_t FetchJoined(const TComPort& connection, TReplyStore& store, uint8_t code, int answerBytes,
+                    TJoinedReply& joined) {
+    DownloadLength length(answerBytes);
+    const uint8_t result = Transact(connection, MakeRequest(code), PacingDelayMs, 0, EndOfReply, store, &length);
     if (result != ResultOk) return result;
     const uint8_t status = store.Slots[0].Payload[0];
     if (status != StatusAccepted) return StatusResult(code, status);
@@ -391,17 +434,31 @@ uint8_t DecodeTimeDistribution(const uint8_t* data, int length, TDownloadRecord&
     return ResultOk;
 }
 
+namespace {
+void Step(const TComPort& connection, TTransferStep step) {
+    if (connection.Watch) connection.Watch->Step(step);
+}
+}  // namespace
+
 uint8_t DownloadData(TComPort connection, TDownloadRecord& download) {
     download.DownloadComplete = 0;
+    Step(connection, TTransferStep::Settings);
     auto store = NewStore();
     uint8_t result = ReadInfoWith(connection, *store, download.Info);
     if (result != ResultOk) return result;
-    if ((result = ReadSetupWith(connection, *store, download.Setup)) != ResultOk) return result;
+    // The settings belong to the instrument just identified; reading its identity
+    // again for them would only repeat the same four or five requests and answers.
+    if ((result = ReadSetupFor(connection, *store, download.Info, result, download.Setup)) != ResultOk) return result;
 
     auto joined = std::make_unique<TJoinedReply>();
-    if ((result = FetchJoined(connection, *store, CmdReadSpectrum, *joined)) != ResultOk) return result;
+    const TModelRules& rules = ModelRules(download.Info.DeviceModel, download.Info.FirmwareVersion);
+    Step(connection, TTransferStep::Spectrum);
+    if ((result = FetchJoined(connection, *store, CmdReadSpectrum, rules.SpectrumChannels * rules.ChannelBytes,
+                              *joined)) != ResultOk)
+        return result;
     if ((result = DecodeSpectrum(joined->Bytes, joined->Length, download)) != ResultOk) return result;
-    if ((result = FetchJoined(connection, *store, CmdReadTimeDistribution, *joined)) != ResultOk) return result;
+    Step(connection, TTransferStep::TimeDistribution);
+    if ((result = FetchJoined(connection, *store, CmdReadTimeDistribution, -1, *joined)) != ResultOk) return result;
     if ((result = DecodeTimeDistribution(joined->Bytes, joined->Length, download)) != ResultOk) return result;
     if (download.IntervalCount > 0) download.DownloadComplete = 1;
     return ResultOk;

@@ -1,13 +1,16 @@
 #include "CorvexCommunication.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "LineTrace.h"
 #include "LinkLog.h"
 #include "NimbrelErrors.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "platform/TransferWatch.h"
 
 namespace {
 ProgressSink* activeProgress = nullptr;
@@ -77,12 +80,46 @@ public:
         return got;
     }
 
+    // The first bytes of a frame, read in short slices with the watch asked between
+    // them, so that a cancel is seen while the instrument has not begun the frame.
+    // Once a byte has come the rest is read as any other. Waits no longer in all than
+    // Read would; cancelled is set only when nothing of the frame had come.
+    int ReadWatched(uint8_t* buffer, int n, uint32_t totalMs, TTransferWatch& watch, bool& cancelled) {
+        const int64_t deadline = ActiveClock().NowMs() + totalMs;
+        int got = 0;
+        while (got == 0) {
+            if (watch.Cancelled()) {
+                cancelled = true;
+                break;
+            }
+            const int64_t left = deadline - ActiveClock().NowMs();
+            if (left <= 0) break;
+            port_.SetReadTimeouts(5000, static_cast<uint32_t>(std::min<int64_t>(left, WatchedSliceMs)));
+            got = std::max(port_.Read(buffer, n), 0);
+            if (got > 0 && got < n) {
+                port_.SetReadTimeouts(5000,
+                                      static_cast<uint32_t>(std::max<int64_t>(deadline - ActiveClock().NowMs(), 0)));
+                got += std::max(port_.Read(buffer + got, n - got), 0);
+            }
+        }
+        got = std::min(got, n);
+        port_.SetReadTimeouts(5000, totalMs);
+        if (trace_ && !cancelled) trace_->Received(ActiveClock().NowMs(), buffer, got, n);
+        return got;
+    }
+
+    void Note(const char* text) {
+        if (trace_) trace_->Note(ActiveClock().NowMs(), text);
+    }
+
     void Note(const TRequestFrame& request) {
         if (!trace_) return;
         char text[32];
         std::snprintf(text, sizeof text, "request %02X, length %d", request.Payload[0], request.Length);
         trace_->Note(ActiveClock().NowMs(), text);
     }
+
+    static constexpr int WatchedSliceMs = 50;
 
 private:
     SerialPort& port_;
@@ -118,6 +155,9 @@ struct ReceiveState {
     bool error = false;
     bool timedOut = false;
     bool echo = false;
+    bool cancelled = false;
+    TTransferWatch* watch = nullptr;  // the operation's, when it is cancellable
+    uint32_t readTimeout = 5000;
 
     // Marks the reply as failed and says why, naming the request and the frame.
     void Fail(const QString& why) {
@@ -140,7 +180,9 @@ TFrameSlot* NextSlot(TReplyStore& store, ReceiveState& state) {
 void ReadFrame(PacedLine& line, TReplyStore& store, ReceiveState& state) {
     state.frameNumber = state.framesRead + 1;
     uint8_t header[3];
-    const int got = line.Read(header, 3);
+    const int got = state.watch ? line.ReadWatched(header, 3, state.readTimeout, *state.watch, state.cancelled)
+                                : line.Read(header, 3);
+    if (state.cancelled) return;
     if (got == 0) {
         state.timedOut = true;
         return;
@@ -197,27 +239,36 @@ bool DiscardEcho(const TRequestFrame& request, TReplyStore& store, ReceiveState&
     return false;
 }
 
-void ShowCount(ProgressSink* progress, int frameNumber) {
-    if (!progress) return;
-    progress->SetProgressText(QString::number(frameNumber));
-    progress->RepaintProgress();
+// Replies a cancel left on the line, by port: what of each is still to come.
+struct TAbandonedReply {
+    uint16_t framesLeft;  // of a reply of a fixed number of frames; 0: open-ended, until its end frame
+    uint8_t endCode;
+};
+std::map<TPortHandle, TAbandonedReply>& AbandonedReplies() {
+    static std::map<TPortHandle, TAbandonedReply> replies;
+    return replies;
 }
 
-uint8_t Receive(PacedLine& line, const TRequestFrame& request, uint16_t frameCount, uint8_t endCode,
-                TReplyStore& store) {
-    ReceiveState state;
+uint8_t Receive(PacedLine& line, const TRequestFrame& request, uint16_t frameCount, uint8_t endCode, TReplyStore& store,
+                ReceiveState& state, ReplyLength* length) {
     state.code = request.Payload[0];
     const int64_t deadline = ActiveClock().NowMs() + ReplyDeadlineMs;
     for (;;) {
-        ShowCount(ActiveProgress(), state.frames + 1);
         ReadFrame(line, store, state);
+        if (state.cancelled) break;
         if (!state.error && !state.timedOut && ActiveClock().NowMs() > deadline)
             state.Fail(QStringLiteral("the reply is still going after %1 ms, longer than any reply of the instrument")
                            .arg(ReplyDeadlineMs));
         if (DiscardEcho(request, store, state)) continue;
         if (state.error || state.timedOut || state.frames == frameCount) break;
+        if (state.watch && frameCount == 0)
+            state.watch->Frames(state.frames, length ? length->ExpectedFrames(store, state.frames) : 0);
         const TFrameSlot& last = store.Slots[state.frames - 1];
         if (last.Mark == 1 && last.Payload[0] == endCode) break;
+    }
+    if (state.cancelled) {
+        line.Note("cancelled: the rest of the reply is dropped before the next request");
+        return ResultCancelled;
     }
     if (state.error) return ResultFrameError;
     if (state.frames == 0 || state.timedOut) {
@@ -232,13 +283,51 @@ uint8_t Receive(PacedLine& line, const TRequestFrame& request, uint16_t frameCou
     return 0;
 }
 
+// Reads bytes and drops them until the line has been quiet for QuietLineMs.
+void DropUntilQuiet(PacedLine& line, int64_t deadline) {
+    uint8_t bytes[MaxPayload + 6];
+    while (ActiveClock().NowMs() < deadline && line.Read(bytes, sizeof bytes) > 0) {}
+}
+
+// Reads the abandoned reply's frames, dropping them, to its end; a line that stays
+// quiet or no longer carries frames has ended it too. False when the watch cancelled.
+bool DrainAbandoned(SerialPort& port, TPortHandle handle, TTransferWatch* watch) {
+    auto it = AbandonedReplies().find(handle);
+    if (it == AbandonedReplies().end()) return true;
+    TAbandonedReply owed = it->second;
+    if (watch) watch->Step(TTransferStep::EarlierReply);
+    PacedLine line(port, 0);
+    line.Note("the rest of a cancelled reply, read and dropped");
+    port.SetReadTimeouts(QuietLineMs, QuietLineMs);
+    const int64_t deadline = ActiveClock().NowMs() + ReplyDeadlineMs;
+    for (;;) {
+        if (watch && watch->Cancelled()) return false;
+        uint8_t header[3];
+        const int got = ActiveClock().NowMs() < deadline ? line.Read(header, 3) : 0;
+        if (got == 0) break;
+        const int n = (header[1] & 0x7F) + 1;
+        uint8_t payload[MaxPayload];
+        uint8_t trailer[3];
+        if (got < 3 || header[0] != FrameStart || header[2] != (header[1] ^ 0xFF) || line.Read(payload, n) < n ||
+            line.Read(trailer, 3) < 3) {
+            DropUntilQuiet(line, deadline);
+            break;
+        }
+        if (owed.framesLeft > 0 && --owed.framesLeft == 0) break;
+        if (owed.framesLeft == 0 && (header[1] & 0x80) && payload[0] == owed.endCode) break;
+    }
+    AbandonedReplies().erase(handle);
+    return true;
+}
+
 uint8_t Exchange(const TComPort& connection, const TRequestFrame& request, uint8_t delayMs, uint16_t frameCount,
-                 uint8_t endCode, TReplyStore& store) {
+                 uint8_t endCode, TReplyStore& store, ReplyLength* length) {
     SerialPort* port = connection.Handle == NoPort ? nullptr : Ports().Find(connection.Handle);
     if (!port) {
         LogFailure(LogLink, QStringLiteral("request %1: no port open").arg(Hex(request.Payload[0])));
         return ResultNoPort;
     }
+    if (!DrainAbandoned(*port, connection.Handle, connection.Watch)) return ResultCancelled;
     ConfigurePort(connection);
     ActiveClock().Sleep(delayMs);
     PacedLine line(*port, delayMs);
@@ -250,23 +339,38 @@ uint8_t Exchange(const TComPort& connection, const TRequestFrame& request, uint8
                                 .arg(MaxPayload));
         return ResultBadRequest;
     }
-    return Receive(line, request, frameCount, endCode, store);
+    ReceiveState state;
+    state.watch = connection.Watch;
+    state.readTimeout = connection.ReadTimeout;
+    const uint8_t result = Receive(line, request, frameCount, endCode, store, state, length);
+    if (result == ResultCancelled)
+        AbandonedReplies()[connection.Handle] = {static_cast<uint16_t>(frameCount == 0 ? 0 : frameCount - state.frames),
+                                                 endCode};
+    return result;
 }
 
 }  // namespace
 
+bool FinishAbandonedReply(const TComPort& connection) {
+    SerialPort* port = connection.Handle == NoPort ? nullptr : Ports().Find(connection.Handle);
+    if (!port) {
+        AbandonedReplies().erase(connection.Handle);
+        return true;
+    }
+    return DrainAbandoned(*port, connection.Handle, connection.Watch);
+}
+
+bool ReplyAbandoned(const TComPort& connection) { return AbandonedReplies().count(connection.Handle) > 0; }
+
 uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, uint16_t frameCount, uint8_t endCode,
-                 TReplyStore& store) {
+                 TReplyStore& store, ReplyLength* length) {
+    // A download the user stopped sends nothing more.
+    if (connection.Watch && connection.Watch->Cancelled()) return ResultCancelled;
     ProgressSink* progress = ActiveProgress();
     if (progress) progress->TransactionStarted();
-    if (frameCount == 0 && progress) {
-        progress->SetProgressText(QString());
-        progress->ShowProgress();
-    }
     // The instrument needs a pause between the end of one exchange and the next request.
     ActiveClock().Sleep(100);
-    const uint8_t result = Exchange(connection, request, delayMs, frameCount, endCode, store);
-    if (progress && progress->ProgressVisible()) progress->HideProgress();
+    const uint8_t result = Exchange(connection, request, delayMs, frameCount, endCode, store, length);
     if (progress) progress->TransactionEnded();
     return result;
 }

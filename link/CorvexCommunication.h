@@ -62,24 +62,47 @@ TRequestFrame MakeRequest(uint8_t code, std::initializer_list<uint8_t> arguments
 // Applies the line settings and the read time-outs of the connection, then purges.
 void ConfigurePort(const TComPort& connection);
 
+// How many frames an open-ended reply will have, judged from its first frames (a
+// download request knows what length its answer has, or where the answer says it);
+// 0 while it cannot tell yet.
+class ReplyLength {
+public:
+    virtual ~ReplyLength() = default;
+    virtual int ExpectedFrames(const TReplyStore& store, int frames) = 0;
+};
+
 // Sends one request and collects its reply into store. frameCount 1 for a
 // single-frame reply, 0 for an open-ended one that only its end frame closes.
 // Returns 0 success, 1 no port, 2 request length out of range, 3 no (complete)
 // reply, 4 frame error (also for a reply of more frames than the store holds, or one
 // still going after ReplyDeadlineMs). Every failure logs its reason (link/LinkLog.h).
+//
+// With a watch in the connection the transaction is cancellable: 18 before anything
+// is sent when the watch has cancelled already, or as soon as it cancels between two
+// frames of the reply (or while the first is awaited). The instrument cannot be told
+// to stop in the middle of a reply; what it still sends is read and dropped before
+// the next request on the port (FinishAbandonedReply), so that it is never taken for
+// that request's answer. The frames of an open-ended reply are told to the watch,
+// with the total that length works out.
 uint8_t Transact(TComPort connection, TRequestFrame request, uint8_t delayMs, uint16_t frameCount, uint8_t endCode,
-                 TReplyStore& store);
+                 TReplyStore& store, ReplyLength* length = nullptr);
 
-// The download progress window as Transact drives it. The real window registers
-// itself at start-up; tests install a recorder; without one nothing is shown.
+// Reads and drops the rest of a reply that a cancel left on the line, until its end,
+// or until the line has been quiet for QuietLineMs. Transact does it before its
+// request; ReleaseConnection before the port is closed, so that the next program too
+// meets a quiet line. False when the connection's watch cancelled the wait (the rest
+// is then still owed).
+bool FinishAbandonedReply(const TComPort& connection);
+// Whether a cancelled reply may still be arriving on the connection's port.
+bool ReplyAbandoned(const TComPort& connection);
+// A reply goes on without a pause between its frames; a line quiet this long has ended it.
+constexpr int QuietLineMs = 250;
+
+// The window's busy pointer as Transact drives it. The window registers itself at
+// start-up; without one nothing is shown.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
-    virtual void ShowProgress() = 0;
-    virtual void SetProgressText(const QString& text) = 0;
-    virtual void RepaintProgress() = 0;  // paint now: no events are processed during a transaction
-    virtual bool ProgressVisible() const = 0;
-    virtual void HideProgress() = 0;
     // Every transaction, single-frame or not, blocks the caller from its pause before
     // the request to the end of its reply; the window shows that it is busy meanwhile.
     virtual void TransactionStarted() {}

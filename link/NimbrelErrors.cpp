@@ -15,6 +15,8 @@ QString ResultMessage(uint8_t code) {
     case ResultModemFailed: return QStringLiteral("Modem access failed!");
     case ResultPostExposure: return QStringLiteral("No access during 180 Minutes post exposure analysis!");
     case ResultZigBeeFailed: return QStringLiteral("Access to ZigBee adapter failed!");
+    case ResultCancelled:
+        return QStringLiteral("Download cancelled. The instrument keeps its data: READ can fetch it later.");
     default: return QString();
     }
 }

@@ -20,6 +20,7 @@ constexpr uint8_t ResultInvalidOperation = 12;  // refused in the instrument's p
 constexpr uint8_t ResultModemFailed = 14;       // reserved for modem access
 constexpr uint8_t ResultPostExposure = 16;      // stop refused during the 180-minute post-exposure analysis
 constexpr uint8_t ResultZigBeeFailed = 17;      // the wireless adapter failed or did not acknowledge
+constexpr uint8_t ResultCancelled = 18;         // the user stopped the download; nothing of it was kept
 
 // The fixed message of a code, or an empty text for codes that show nothing
 // (code 0 has no fixed message: the caller's success text is shown instead).

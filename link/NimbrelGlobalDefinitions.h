@@ -15,6 +15,8 @@
 
 #include "platform/PortHandle.h"
 
+class TTransferWatch;
+
 static_assert(std::endian::native == std::endian::little,
               "the data file and the wire format are little-endian; this build assumes a little-endian host");
 
@@ -130,4 +132,7 @@ struct TComPort {
     uint32_t ReadTimeout = 5000;  // total read time-out per read call, ms
     uint8_t Flags = 0;            // FlagDirect, FlagWireless; 0 when no port is open
     QString Chain;                // e.g. "ttyUSB0 -> Talvik, SN:1234, SW:12"
+    // Who follows the exchanges of this one operation and may cancel them (a download);
+    // set on the operation's own copy, never on the window's connection.
+    TTransferWatch* Watch = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "DataFiles.h"
 #include "link/NimbrelErrors.h"
 #include "platform/Errors.h"
+#include "platform/TransferWatch.h"
 #include "wireless/ZigBeeAccess.h"
 
 namespace {
@@ -76,6 +77,10 @@ TCollection CollectInstruments(TUserInterface& ui, const QString& device, const 
                                const TCollectOptions& options, const TCollectReport& report) {
     TCollection collection;
     TComPort connection;
+    // The whole collection may be stopped (the command line's Ctrl+C): what is under
+    // way ends cleanly, and nothing further is tried.
+    TTransferWatch* const watch = ui.Transfer();
+    connection.Watch = watch;
     TDeviceIdentity identity{};
     collection.Code = OpenAndIdentify(device, portName, connection, identity);
 
@@ -99,9 +104,15 @@ TCollection CollectInstruments(TUserInterface& ui, const QString& device, const 
     }
 
     const int count = static_cast<int>(targets.size());
-    std::optional<TCollected> gone;  // the instrument at which the adapter stopped answering
+    // The instrument at which the adapter stopped answering, or the collection was stopped.
+    std::optional<TCollected> gone;
     for (int index = 1; index <= count; ++index) {
         TCollected target = targets[static_cast<size_t>(index - 1)];
+        if (!gone && watch && watch->Cancelled()) {
+            gone = target;
+            gone->Code = ResultCancelled;
+            gone->Text = ResultMessage(ResultCancelled);
+        }
         TCollected result = target;
         if (gone) {
             result.Code = gone->Code;
@@ -110,11 +121,11 @@ TCollection CollectInstruments(TUserInterface& ui, const QString& device, const 
         for (target.Attempts = 1; !gone && target.Attempts <= 2; ++target.Attempts) {
             if (report.Starting) report.Starting(index, count, target.Attempts, target);
             result = Attempt(ui, connection, options, target);
-            if (!result.Failed()) break;
+            if (!result.Failed() || result.Code == ResultCancelled) break;
         }
         if (report.Collected) report.Collected(result);
         collection.Instruments.push_back(result);
-        if (!gone && AdapterGone(result)) gone = result;
+        if (!gone && (AdapterGone(result) || result.Code == ResultCancelled)) gone = result;
     }
     ReleaseConnection(connection);
     return collection;

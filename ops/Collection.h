@@ -69,5 +69,9 @@ struct TCollectReport {
 // is no failure: it is reported and not saved. When the adapter itself stops answering
 // (a connect request fails on the line at the retry too), the instruments after it are
 // not tried and carry that failure. The port is closed at the end.
+//
+// ui.Transfer() follows every exchange and may stop the collection: the instrument
+// under way ends with code 18 (its network closed as always, nothing of it saved, not
+// tried again) and those after it are not tried and carry that code.
 TCollection CollectInstruments(TUserInterface& ui, const QString& device, const QString& portName,
                                const TCollectOptions& options, const TCollectReport& report = {});

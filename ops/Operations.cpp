@@ -6,6 +6,7 @@
 #include "Presentation.h"
 #include "platform/NumberForms.h"
 #include "platform/SerialPort.h"
+#include "platform/TransferWatch.h"
 #include "wireless/ZigBeeAccess.h"
 
 namespace {
@@ -93,6 +94,10 @@ TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QStr
 void ReleaseConnection(TComPort& connection) {
     // An adapter left relaying would answer the next program as the instrument does.
     if (connection.Flags & FlagWireless) CloseNetwork(connection);
+    // On a cable, the rest of a cancelled reply would meet the next program's first request.
+    TComPort unwatched = connection;
+    unwatched.Watch = nullptr;
+    FinishAbandonedReply(unwatched);
     if (connection.Handle != NoPort) {
         Ports().Close(connection.Handle);
         connection.Handle = NoPort;
@@ -121,9 +126,15 @@ TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, T
     }
     uint8_t code = ResultNoPort;
     if (HasPort(connection)) {
-        code = stopFirst ? StopMeasurement(connection) : ResultOk;
+        // The front end follows this download and may stop it, on this copy of the
+        // connection only.
+        TComPort watched = connection;
+        watched.Watch = ui.Transfer();
+        const TTransferScope shown(watched.Watch);
+        if (stopFirst && watched.Watch) watched.Watch->Step(TTransferStep::StopSampling);
+        code = stopFirst ? StopMeasurement(watched) : ResultOk;
         // An instrument that was not sampling refuses the stop; its data is read all the same.
-        if (code == ResultOk || code == ResultInvalidOperation) code = DownloadData(connection, download);
+        if (code == ResultOk || code == ResultInvalidOperation) code = DownloadData(watched, download);
     }
     static_cast<TOutcome&>(outcome) = Outcome(code, TextDataTransferred);
     if (code == ResultOk && download.DownloadComplete != 1)

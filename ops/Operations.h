@@ -74,7 +74,8 @@ bool IsWirelessAdapter(const TDeviceIdentity& identity);
 // ReleaseConnection.
 TOutcome ConnectInstrument(TUserInterface& ui, const QString& device, const QString& portName, TComPort& connection);
 // Closes the adapter's network when the connection runs through it (its answer is
-// not waited for beyond the usual time-outs and not reported), then the port; leaves
+// not waited for beyond the usual time-outs and not reported), then the port, after
+// the rest of a reply a cancel left on the line; leaves
 // the connection released (NoPort, flags 0). Every front end releases through this.
 void ReleaseConnection(TComPort& connection);
 
@@ -88,7 +89,9 @@ TOutcome StartSampling(TUserInterface& ui, const TComPort& connection);
 // stops sampling, then downloads (also when the instrument refused the stop as an
 // invalid operation, being stopped already); Online is READ: downloads while sampling
 // goes on. On code 0 the download is in download, and NoDataText is set when it holds
-// no complete interval (the front end tells it after the success text).
+// no complete interval (the front end tells it after the success text). The download
+// is followed by ui.Transfer() and may be stopped there: code 18, nothing kept, the
+// instrument keeps its data.
 enum class TFetch { StopFirst, Online };
 struct TFetchOutcome : TOutcome {
     QString NoDataText;

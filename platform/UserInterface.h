@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTransferWatch;
+
 class TUserInterface {
 public:
     virtual ~TUserInterface() = default;
@@ -17,4 +19,6 @@ public:
     // One line of lines chosen (the wireless adapter's instruments): its index, or
     // -1 when the user cancelled. lines is never empty.
     virtual int ChooseInstrument(const QStringList& lines) = 0;
+    // Who follows a download and may stop it (platform/TransferWatch.h); none by default.
+    virtual TTransferWatch* Transfer() { return nullptr; }
 };

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks in Release (build-bench, or the
 # folder given as $BENCH_BUILD_DIR) and runs them all: the work on the user-interface
-# thread with a full-size measurement, the program's start, the full download
-# through a pseudo-terminal against talvik-sim, and the dose register's scan and
-# report. Ends with a table of every figure, its reference, its goal and the verdict;
-# exits 1 when a goal was missed.
+# thread with a full-size measurement, the program's start, the full download and
+# the collection of three instruments behind the adapter through a pseudo-terminal
+# against talvik-sim, and the dose register's scan and report. Ends with a table of
+# every figure, its reference, its goal and the verdict; exits 1 when a goal was missed.
 #   BENCH_REPETITIONS  repetitions of each in-process case (default 3; the fastest counts)
 #   BENCH_STARTS       starts of the program (default 7)
 set -euo pipefail
@@ -13,7 +13,7 @@ build=${BENCH_BUILD_DIR:-build-bench}
 
 scripts/install-deps.sh libbenchmark-dev
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVIK_BENCHMARKS=ON >/dev/null
-ninja -C "$build" -j2 bench_display bench_download bench_startup bench_register talvik talvik-sim
+ninja -C "$build" -j2 bench_display bench_download bench_collect bench_startup bench_register talvik talvik-sim
 
 export QT_QPA_PLATFORM=offscreen
 rows=$(mktemp)
@@ -39,6 +39,7 @@ run "display and evaluation (2048 intervals)" "$build/bench/bench_display" \
   --benchmark_repetitions="${BENCH_REPETITIONS:-3}"
 run "start" "$build/bench/bench_startup" --runs "${BENCH_STARTS:-7}"
 run "download (2048 intervals, about 8 s)" "$build/bench/bench_download"
+run "collect (3 instruments of 2048 intervals behind the adapter, about 25 s)" "$build/bench/bench_collect"
 run "dose register (10,000 files, 1,000,000 measurements; about a minute)" "$build/bench/bench_register" \
   --repetitions "${BENCH_REPETITIONS:-3}"
 

@@ -18,8 +18,10 @@
 #include "ops/DataFiles.h"
 #include "simulator/SimAdapter.h"
 #include "simulator/SimLine.h"
+#include "support/LineTraces.h"
 #include "support/Programs.h"
 #include "support/Seams.h"
+#include "test_link_device.h"
 #include "wireless/ZigBeeAccess.h"
 
 namespace {
@@ -32,6 +34,8 @@ class RecordingUser final : public TUserInterface {
 public:
     QStringList told;
     int confirms = 0;
+    TTransferWatch* watch = nullptr;
+    TTransferWatch* Transfer() override { return watch; }
     void Tell(const QString& text) override { told << text; }
     bool Confirm(const QString&, const QString&) override {
         ++confirms;
@@ -100,6 +104,23 @@ protected:
         CopyDownloadToRecord(*download, *record);
         SetComment(*record, QStringLiteral("late shift"));
         return QByteArray(reinterpret_cast<const char*>(record.get()), InstrumentDataSize);
+    }
+
+    // The first of three instruments read; the second, where the collection stopped,
+    // tried so many times, and the third not at all; both carry the code and its text.
+    static void ExpectStoppedAtTheSecond(const TCollection& collection, uint8_t code, const QString& text,
+                                         int attempts) {
+        ASSERT_EQ(collection.Instruments.size(), 3u);
+        EXPECT_FALSE(collection.Instruments[0].Failed());
+        for (size_t k : {1u, 2u}) {
+            SCOPED_TRACE(k);
+            const TCollected& got = collection.Instruments[k];
+            EXPECT_EQ(got.Code, code);
+            EXPECT_EQ(got.Text, text);
+            EXPECT_EQ(got.Attempts, k == 1 ? attempts : 0);
+            EXPECT_EQ(got.NetworkAddress, AddressOf(k));
+            EXPECT_TRUE(got.SavedFile.isEmpty());
+        }
     }
 
     static std::vector<Bytes> Requests(const MemoryLine& line) {
@@ -230,19 +251,33 @@ TEST_F(Collecting, WhenTheAdapterStopsAnsweringTheRestIsNotTried) {
 
     const TCollection collection = Collect(QStringLiteral("ttyUSB0"), TFetch::Online, report);
 
-    ASSERT_EQ(collection.Instruments.size(), 3u);
-    EXPECT_FALSE(collection.Instruments[0].Failed());
-    for (size_t k : {1u, 2u}) {
-        SCOPED_TRACE(k);
-        const TCollected& got = collection.Instruments[k];
-        EXPECT_EQ(got.Code, ResultNoResponse);
-        EXPECT_EQ(got.Text, NoResponse);
-        EXPECT_EQ(got.Attempts, k == 1 ? 2 : 0);
-        EXPECT_EQ(got.NetworkAddress, AddressOf(k));
-    }
+    ExpectStoppedAtTheSecond(collection, ResultNoResponse, NoResponse, 2);
     const Bytes close{0xC2, 0, 0};
     EXPECT_EQ(Connects(line),
               (std::vector<Bytes>{{0xC2, 0x01, 0x1A}, close, {0xC2, 0x02, 0x2B}, close, {0xC2, 0x02, 0x2B}, close}));
+}
+
+// Stopped in the middle of the second instrument's time distribution (the command
+// line's Ctrl+C): the network is closed after the rest of that reply, nothing of the
+// instrument is saved or tried again, and the third is not tried.
+TEST_F(Collecting, AStoppedCollectionEndsTheDownloadCleanlyAndTriesNothingMore) {
+    for (int k = 0; k < 3; ++k) AddInstrument(true, 2048);
+    const MemoryLine& line = Network();
+    RecordingWatch stop;
+    user.watch = &stop;
+    TCollectReport report;
+    report.Starting = [&](int index, int, int, const TCollected&) { stop.cancelAtFrame = index == 2 ? 100 : 0; };
+
+    const TCollection collection = Collect(QStringLiteral("ttyUSB0"), TFetch::Online, report);
+
+    ExpectStoppedAtTheSecond(collection, ResultCancelled, ResultMessage(ResultCancelled), 1);
+    EXPECT_EQ(QDir(root + QStringLiteral("/DATA/USER_ID_17")).entryList(QDir::Files).size(), 1);
+    const Bytes close{0xC2, 0, 0};
+    EXPECT_EQ(Connects(line), (std::vector<Bytes>{{0xC2, 0x01, 0x1A}, close, {0xC2, 0x02, 0x2B}, close}));
+    EXPECT_EQ(Requests(line).back(), close);
+    EXPECT_FALSE(adapter.Relaying());
+    EXPECT_EQ(line.PendingBytes(), 0u);  // the rest of the reply came before the close
+    EXPECT_FALSE(ports.IsOpen(QStringLiteral("ttyUSB0")));
 }
 
 // A download without a complete interval is reported with READ's or STOP's text and
@@ -376,31 +411,6 @@ TEST(CollectOptions, GoWithTheCommandsTheyServe) {
 
 // ---- the command, against talvik-sim on a pseudo-terminal ----
 
-// One request of a line trace: its code, the payload sent and the reply lines.
-struct TracedRequest {
-    uint8_t code = 0;
-    Bytes sent;  // the frame's bytes
-    QStringList received;
-};
-
-std::vector<TracedRequest> TracedRequests(const QString& path) {
-    std::vector<TracedRequest> requests;
-    const QStringList lines = QString::fromUtf8(FileBytes(path)).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QString text = line.section(QLatin1Char(' '), 1);  // without the time stamp
-        if (text.startsWith(QLatin1String("-- request "))) {
-            requests.push_back({static_cast<uint8_t>(text.mid(11, 2).toUInt(nullptr, 16)), {}, {}});
-        } else if (requests.empty()) {
-            continue;
-        } else if (text.startsWith(QLatin1String("TX "))) {
-            requests.back().sent.push_back(static_cast<uint8_t>(text.mid(3).toUInt(nullptr, 16)));
-        } else if (text.startsWith(QLatin1String("RX "))) {
-            requests.back().received << text.mid(3);
-        }
-    }
-    return requests;
-}
-
 class CollectCommand : public ::testing::Test {
 protected:
     QString folder = ScratchDir(QStringLiteral("collect_command"));
@@ -443,14 +453,15 @@ TEST_F(CollectCommand, ReadsEveryInstrumentBehindTheAdapter) {
                   folder);
 
     EXPECT_EQ(run.status, 3) << run.err.toStdString();
+    // Standard output, a pipe here, holds the records only: five fields each.
     const QStringList lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    for (const QString& line : lines) EXPECT_EQ(line.split(QLatin1Char('\t')).size(), 5) << line.toStdString();
     const QString saved = root + QStringLiteral("/DATA/USER_ID_17/");
     EXPECT_EQ(lines[0], QStringLiteral("0x2001\t1234\t17\t24\t") + saved + QFileInfo(served).fileName());
     EXPECT_EQ(lines[1], QStringLiteral("0x2002\t1235\t-\t-\t") + NoResponse);
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("0x2003\t1236\t17\t24\t") + saved + QStringLiteral("SN1236_")))
         << lines[2].toStdString();
-    EXPECT_EQ(lines[3], QStringLiteral("3 instrument(s): 2 saved, 0 without data, 1 failed"));
     EXPECT_EQ(FileBytes(saved + QFileInfo(served).fileName()), FileBytes(served));
     auto third = std::make_unique<TInstrumentData>();
     ASSERT_EQ(LoadDataFile(lines[2].section(QLatin1Char('\t'), 4), *third), ResultOk);
@@ -458,8 +469,10 @@ TEST_F(CollectCommand, ReadsEveryInstrumentBehindTheAdapter) {
     EXPECT_EQ(CommentText(*third), QStringLiteral("late shift"));
     EXPECT_EQ(QDir(saved).entryList(QDir::Files).size(), 2);
 
-    // Progress: instrument k of n, the retry, the frames of each download.
+    // Standard error, no terminal: instrument k of n, the retry, the frames of each
+    // download as plain lines, and the summary.
     const QStringList progress = Lines(run.err);
+    EXPECT_EQ(progress.last(), QStringLiteral("3 instrument(s): 2 saved, 0 without data, 1 failed"));
     for (const char* expected : {"Instrument 1 of 3: 0x2001, SN:1234", "Instrument 2 of 3: 0x2002, SN:1235",
                                  "Instrument 2 of 3 again: 0x2002, SN:1235", "Instrument 3 of 3: 0x2003, SN:1236"})
         EXPECT_TRUE(progress.contains(QLatin1String(expected))) << expected;
@@ -502,11 +515,9 @@ TEST_F(CollectCommand, OnACableItSavesWhatReadStopSaves) {
                   folder);
 
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.err, QString());  // quiet: neither progress nor summary
     const QString path = root + QStringLiteral("/DATA/USER_ID_17/") + QFileInfo(byRead).fileName();
-    EXPECT_EQ(
-        run.out,
-        QStringLiteral("cable\t1234\t17\t30\t%1\n1 instrument(s): 1 saved, 0 without data, 0 failed\n").arg(path));
+    EXPECT_EQ(run.out, QStringLiteral("cable\t1234\t17\t30\t%1\n").arg(path));
     EXPECT_EQ(FileBytes(path), FileBytes(byRead));
 }
 
@@ -516,8 +527,9 @@ TEST_F(CollectCommand, AnEmptyNetworkEndsAtOnce) {
     const TProgramRun run = RunTalvik({QStringLiteral("--collect"), adapter.Link()}, folder);
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, QStringLiteral("No instruments associated!\n"));
-    EXPECT_EQ(run.out, QStringLiteral("0 instrument(s): 0 saved, 0 without data, 0 failed\n"));
+    EXPECT_EQ(run.err,
+              QStringLiteral("No instruments associated!\n0 instrument(s): 0 saved, 0 without data, 0 failed\n"));
+    EXPECT_EQ(run.out, QString());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DATA")));
 }
 

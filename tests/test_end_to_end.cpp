@@ -17,6 +17,7 @@
 #include <QProcess>
 
 #include "link/NimbrelGlobalDefinitions.h"
+#include "support/LineTraces.h"
 #include "support/Seams.h"
 #include "support/VirtualDesktop.h"
 
@@ -119,6 +120,14 @@ public:
 
     // The program's message box (titled like the program), dismissed with Enter.
     bool Acknowledge() { return Answer(QStringLiteral("^Talvik V1\\.2\\.0$"), QString(), {QStringLiteral("Return")}); }
+
+    // Clicks at a point of another window (the download window's Cancel button).
+    bool ClickIn(const QString& window, int x, int y) {
+        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
+                    QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    bool Gone(const QString& window) { return screen_.WaitUntilGone(window, StepMs) || Fail(window + " stayed"); }
+    bool SaveScreen(const QString& path) { return screen_.SaveScreenshot(path); }
 
     // The port list dropped down, the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
@@ -237,47 +246,103 @@ TEST(EndToEnd, StopSaveLoadAndExportThroughTheRealWindows) {
     EXPECT_TRUE(us[26].contains("\t[pCih/L]\t[%]\t[pCih/L]\t[pCi/L]\t[%]\t[pCi/L]\t[mrem]")) << us[26].toStdString();
 }
 
-// The "Data Download" window counts the frames of a long download on the screen,
-// while the transaction holds the program: grabbed twice a second apart, it shows two
-// different counts.
-TEST(EndToEnd, TheDownloadWindowCountsOnTheScreen) {
+// The frames of the time distribution reply read so far, by the line trace: each frame
+// is three reads (header, payload, trailer) after the request 61.
+int TimeDistributionFrames(const QString& trace) {
+    const std::vector<TracedRequest> requests = TracedRequests(trace);
+    if (requests.empty() || requests.back().code != 0x61) return 0;
+    return static_cast<int>(requests.back().received.size() / 3);
+}
+
+bool AwaitTimeDistributionFrames(const QString& trace, int frames) {
+    const QDeadlineTimer deadline(StepMs);
+    while (!deadline.hasExpired() && TimeDistributionFrames(trace) < frames) PauseMs(20);
+    return TimeDistributionFrames(trace) >= frames;
+}
+
+QString TraceText(const QString& trace) {
+    QFile file(trace);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// The "Data Download" window during a long READ (2048 intervals at the line rate, the
+// time distribution alone some 400 frames, about 5 s): shown at once, then "frame k of
+// N" with a bar. Grabbed at two moments, the total (right-aligned, so that it keeps its
+// pixels) is the same and the bar longer. Cancel ends the download at once, in the
+// middle of the reply; the READ after it gets the whole measurement.
+TEST(EndToEnd, TheDownloadWindowCountsAndItsCancelEndsTheDownloadAtOnce) {
     const QString folder = ScratchDir(QStringLiteral("end-to-end"));
     const QString link = folder + QStringLiteral("/ttyTALVIK");
+    const QString trace = folder + QStringLiteral("/line.trace");
 
     Desktop desktop;
     ASSERT_TRUE(desktop.StartDisplay()) << desktop.Error();
     ASSERT_TRUE(
         desktop.StartSimulator(link, {QStringLiteral("--pace"), QStringLiteral("--intervals"), QStringLiteral("2048")}))
         << desktop.Error();
-    ASSERT_TRUE(desktop.StartProgram(folder, link, folder + QStringLiteral("/line.trace"))) << desktop.Error();
+    ASSERT_TRUE(desktop.StartProgram(folder, link, trace)) << desktop.Error();
     ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.Error();
 
-    // READ: no question; the time distribution alone is some 400 frames, about 5 s.
-    ASSERT_TRUE(desktop.Click(43, 176)) << desktop.Error();
+    ASSERT_TRUE(desktop.Click(43, 176)) << desktop.Error();  // READ: no question
     const QString progress = desktop.WaitForOther(QStringLiteral("^Data Download$"));
     ASSERT_FALSE(progress.isEmpty()) << desktop.Error();
-    PauseMs(1500);  // into the time distribution
+    desktop.SaveScreen(folder + QStringLiteral("/download-at-once.png"));
+    ASSERT_TRUE(AwaitTimeDistributionFrames(trace, 60));
     const QImage first = desktop.Grab(progress, folder + QStringLiteral("/progress-1.png"));
-    PauseMs(1200);
+    ASSERT_TRUE(AwaitTimeDistributionFrames(trace, 200));
     const QImage second = desktop.Grab(progress, folder + QStringLiteral("/progress-2.png"));
     ASSERT_FALSE(first.isNull() || second.isNull()) << desktop.Error();
     ASSERT_EQ(first.size(), second.size());
 
-    // The count stands right of "Messages:" (from x = 110): dark text on the window's
-    // background there in both grabs, and not the same text.
-    const auto countArea = [](const QImage& image) { return image.copy(110, 8, 80, 32); };
-    const auto darkPixels = [](const QImage& image) {
+    // The window's client area is 360 pixels wide: "frame k of N" ends at its right
+    // margin (its last 30 pixels are N), the bar lies below it.
+    const int right = first.width() - 10;
+    const auto total = [right](const QImage& image) { return image.copy(right - 30, 4, 30, 24); };
+    const auto count = [right](const QImage& image) { return image.copy(right - 110, 4, 65, 24); };
+    const auto barFill = [right](const QImage& image) {
+        int filled = 0;
+        for (int y = 32; y < 56; ++y)
+            for (int x = 10; x < right; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                filled += c.blue() > c.red() + 60;
+            }
+        return filled;
+    };
+    const auto ink = [](const QImage& image) {
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96;
         return dark;
     };
-    EXPECT_GT(darkPixels(countArea(first)), 20) << "no count on the screen: see progress-1.png";
-    EXPECT_GT(darkPixels(countArea(second)), 20) << "no count on the screen: see progress-2.png";
-    EXPECT_NE(countArea(first), countArea(second)) << "the count did not move in 1.2 s";
-    EXPECT_GT(darkPixels(first.copy(0, 8, 105, 32)), 20) << "\"Messages:\" is not on the screen";
+    EXPECT_GT(ink(total(first)), 20) << "no total on the screen: see progress-1.png";
+    EXPECT_EQ(total(first), total(second)) << "the total changed: see progress-1.png and progress-2.png";
+    EXPECT_NE(count(first), count(second)) << "the count did not move";
+    EXPECT_GT(barFill(first), 0) << "no bar: see progress-1.png";
+    EXPECT_GT(barFill(second), barFill(first)) << "the bar did not grow";
 
+    // Cancel, bottom right: the program is back at once, while the instrument still
+    // sends the rest of the reply (the trace ends with the cancel: nothing more read).
+    ASSERT_TRUE(desktop.ClickIn(progress, right - 40, first.height() - 20) && desktop.Gone(progress))
+        << desktop.Error();
+    ASSERT_FALSE(desktop.WaitForOther(QStringLiteral("^Talvik V1\\.2\\.0$")).isEmpty()) << desktop.Error();
+    desktop.SaveScreen(folder + QStringLiteral("/cancelled.png"));
+    EXPECT_TRUE(TraceText(trace).trimmed().endsWith(
+        QStringLiteral("-- cancelled: the rest of the reply is dropped before the next request")));
+    EXPECT_LT(TimeDistributionFrames(trace), 403);
+    ASSERT_TRUE(desktop.Acknowledge()) << desktop.Error();  // "Download cancelled. ..."
+
+    // READ again: first the rest of the cancelled reply, then the whole measurement.
+    ASSERT_TRUE(desktop.Click(43, 176)) << desktop.Error();
+    const QString again = desktop.WaitForOther(QStringLiteral("^Data Download$"));
+    ASSERT_FALSE(again.isEmpty()) << desktop.Error();
+    ASSERT_TRUE(desktop.Gone(again)) << desktop.Error();
     ASSERT_TRUE(desktop.Acknowledge()) << desktop.Error();  // "Data transfer successful."
+    EXPECT_TRUE(TraceText(trace).contains(QStringLiteral("-- the rest of a cancelled reply, read and dropped")));
+    const std::vector<TracedRequest> requests = TracedRequests(trace);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().code, 0x61);
+    EXPECT_EQ(TimeDistributionFrames(trace), 403);  // status, 401 data frames, end
+    EXPECT_EQ(requests.back().received.last(), QStringLiteral("04 00 45"));
 }
 
 }  // namespace

@@ -349,8 +349,8 @@ TEST_F(DownloadTest, TalvikDownloadIsDecodedIntoTheRecord) {
     clock.SetCalendar(QDateTime(QDate(2026, 3, 15), QTime(14, 5)));
     Serve(Spectrum(60, 4), Distribution(3, {Entry(25, 10), Entry(25, 50), Entry(25, 90)}));
     ASSERT_EQ(Download(), 0);
-    EXPECT_EQ(device.Codes(),
-              Codes({0x40, 0x41, 0x42, 0x43, 0x40, 0x41, 0x42, 0x43, 0x51, 0x50, 0x53, 0x71, 0x73, 0x60, 0x61}));
+    // The identity is read once: the settings belong to the instrument just identified.
+    EXPECT_EQ(device.Codes(), Codes({0x40, 0x41, 0x42, 0x43, 0x51, 0x50, 0x53, 0x71, 0x73, 0x60, 0x61}));
     EXPECT_EQ(download->DownloadComplete, 1);
     EXPECT_EQ(download->Info.SerialNumber, 1234);
     EXPECT_EQ(download->Setup.BetaDetectionRate, 40);
@@ -394,6 +394,21 @@ TEST_F(DownloadTest, TalvikDownloadIsDecodedIntoTheRecord) {
     EXPECT_EQ(data->ChannelCount, 60);
     EXPECT_EQ(0, std::memcmp(data->Spectrum, download->Spectrum, sizeof data->Spectrum));
     EXPECT_EQ(0, std::memcmp(data->Intervals, download->Intervals, sizeof data->Intervals));
+}
+
+// The spectrum's length follows from the model, the time distribution's from its first
+// two bytes: from the first data frame on, each reply is "frame k of N" with one N.
+TEST_F(DownloadTest, AWatchIsToldEachStepAndFrameKOfNOnceTheFirstFramesTellTheLength) {
+    Serve(Spectrum(60, 4), Distribution(3, std::vector<Bytes>(100, Entry(25, 10))));  // 2506 bytes
+    RecordingWatch watch;
+    connection.Watch = &watch;
+    ASSERT_EQ(Download(), 0);
+    EXPECT_EQ(watch.steps, (std::vector<TTransferStep>{TTransferStep::Settings, TTransferStep::Spectrum,
+                                                       TTransferStep::TimeDistribution}));
+    std::vector<std::pair<int, int>> expected{{1, 0}, {2, 4}, {3, 4}, {4, 4}, {1, 0}};
+    for (int k = 2; k <= 22; ++k) expected.emplace_back(k, 22);  // 20 data frames between status and end
+    EXPECT_EQ(watch.frames, expected);
+    EXPECT_EQ(download->IntervalCount, 100);
 }
 
 struct DecodeCase {

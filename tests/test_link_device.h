@@ -12,6 +12,7 @@
 
 #include "link/CorvexCommunication.h"
 #include "platform/MemorySerialPort.h"
+#include "platform/TransferWatch.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -66,25 +67,26 @@ private:
     Bytes pending_;
 };
 
-// Records what Transact does to the progress window.
-class RecordingProgress final : public ProgressSink {
+// Records what a download tells its watch; cancels once told frame cancelAtFrame of
+// a reply, or at its poll number cancelAtPoll.
+class RecordingWatch final : public TTransferWatch {
 public:
-    QStringList texts;  // the label text at every repaint
-    int shown = 0, hidden = 0;
-    bool visible = false;
-    QString text;
+    std::vector<std::pair<int, int>> frames;  // (received, expected), in order
+    std::vector<TTransferStep> steps;
+    int begun = 0, ended = 0, polls = 0;
+    int cancelAtFrame = 0, cancelAtPoll = 0;  // 0: never
+    bool cancelled = false;
 
-    void ShowProgress() override {
-        ++shown;
-        visible = true;
-        texts << text;
+    void Begin() override { ++begun; }
+    void End() override { ++ended; }
+    void Step(TTransferStep step) override { steps.push_back(step); }
+    void Frames(int received, int expected) override {
+        frames.emplace_back(received, expected);
+        if (cancelAtFrame > 0 && received >= cancelAtFrame) cancelled = true;
     }
-    void SetProgressText(const QString& t) override { text = t; }
-    void RepaintProgress() override { texts << text; }
-    bool ProgressVisible() const override { return visible; }
-    void HideProgress() override {
-        ++hidden;
-        visible = false;
+    bool Cancelled() override {
+        if (++polls == cancelAtPoll) cancelled = true;
+        return cancelled;
     }
 };
 

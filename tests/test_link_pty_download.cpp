@@ -99,7 +99,7 @@ TEST(PseudoTerminalDownload, FullTalvikMemoryFromTheSimulatorProgram) {
     EXPECT_EQ(download->ChannelCount, 60);
 
     const LineBudget budget = BudgetFromTrace(trace);
-    EXPECT_EQ(budget.requests, 15);
+    EXPECT_EQ(budget.requests, 11);  // identity and settings once each, spectrum, time distribution
     EXPECT_GE(double(elapsedMs), budget.LeastMs() * 0.98);
     std::cout << "download of 2048 intervals: " << elapsedMs << " ms; least the line allows: " << budget.LeastMs()
               << " ms (" << budget.requests << " requests, " << budget.pacedMs << " ms of pauses and paced bytes, "

@@ -22,6 +22,7 @@ TEST_F(ResultsTest, EveryCodeShowsItsOwnMessageOnceOrNothing) {
         {14, "Modem access failed!"},
         {16, "No access during 180 Minutes post exposure analysis!"},
         {17, "Access to ZigBee adapter failed!"},
+        {18, "Download cancelled. The instrument keeps its data: READ can fetch it later."},
     };
     for (int code = 1; code < 256; ++code) {
         dialogs.shown.clear();

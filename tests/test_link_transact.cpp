@@ -18,10 +18,7 @@ protected:
         connection.Handle = Ports().Open(QStringLiteral("COM1"));
         connection.Flags = FlagDirect;
     }
-    ~TransactTest() override {
-        SetActiveProgress(nullptr);
-        Ports().Close(connection.Handle);
-    }
+    ~TransactTest() override { Ports().Close(connection.Handle); }
 
     uint8_t Send(const TRequestFrame& request, uint16_t frameCount = 1) {
         return Transact(connection, request, PacingDelayMs, frameCount, EndOfReply, *store);
@@ -149,17 +146,15 @@ TEST_F(TransactTest, SingleFrameCommandEndsAfterItsFirstFrameWithOrWithoutTheMar
     EXPECT_EQ(line.PendingBytes(), 8u);
 }
 
-TEST_F(TransactTest, OpenEndedReplyEndsAtItsEndFrameAndIsCountedOnTheProgressWindow) {
-    RecordingProgress progress;
-    SetActiveProgress(&progress);
+TEST_F(TransactTest, OpenEndedReplyEndsAtItsEndFrameAndItsFramesAreToldToTheWatch) {
+    RecordingWatch watch;
+    connection.Watch = &watch;
     device.replies.push_back(
         Concat({EncodeFrame({0x00}), EncodeFrame({1, 2, 3}, false), EncodeFrame({4, 5}, false), EncodeFrame({0x04})}));
     ASSERT_EQ(Send(MakeRequest(0x60), 0), ResultOk);
     EXPECT_EQ(store->FrameCount, 4);
-    EXPECT_EQ(progress.shown, 1);
-    EXPECT_EQ(progress.hidden, 1);
-    EXPECT_FALSE(progress.visible);
-    EXPECT_EQ(progress.texts, (QStringList{"", "1", "2", "3", "4"}));
+    // Without a length to work out the total is not known.
+    EXPECT_EQ(watch.frames, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
 
     // A marked frame whose first byte is not the end code does not end the reply.
     device.replies.push_back(Concat({EncodeFrame({0x00}), EncodeFrame({0x05}), EncodeFrame({0x04})}));
@@ -168,14 +163,13 @@ TEST_F(TransactTest, OpenEndedReplyEndsAtItsEndFrameAndIsCountedOnTheProgressWin
 }
 
 TEST_F(TransactTest, ReplyCutBeforeItsEndFrameIsNoResponseHoweverManyFramesCame) {
-    RecordingProgress progress;
-    SetActiveProgress(&progress);
+    RecordingWatch watch;
+    connection.Watch = &watch;
     Bytes reply = EncodeFrame({0x00});
     for (int i = 0; i < 5; ++i) reply = Concat({reply, EncodeFrame(Bytes(128, uint8_t(i)), false)});
     device.replies.push_back(reply);
     EXPECT_EQ(Send(MakeRequest(0x61), 0), ResultNoResponse);
-    EXPECT_EQ(progress.texts.last(), "7");  // six frames came, the seventh was awaited
-    EXPECT_EQ(progress.hidden, 1);
+    EXPECT_EQ(watch.frames.back(), std::make_pair(6, 0));
 }
 
 TEST_F(TransactTest, EchoedRequestIsDiscardedAndTheAnswerLandsInSlotOne) {
@@ -199,8 +193,6 @@ TEST_F(TransactTest, EchoedRequestIsDiscardedAndTheAnswerLandsInSlotOne) {
 }
 
 TEST_F(TransactTest, NoPortAnswersOneAfterTheWaitWithoutAnyPortCall) {
-    RecordingProgress progress;
-    SetActiveProgress(&progress);
     const size_t callsBefore = line.calls().size();
     TComPort none;
     const TComPort stale{.Handle = 9999, .ReadTimeout = 5000, .Flags = FlagDirect, .Chain = {}};
@@ -210,8 +202,61 @@ TEST_F(TransactTest, NoPortAnswersOneAfterTheWaitWithoutAnyPortCall) {
         EXPECT_EQ(clock.NowMs() - start, 100);
     }
     EXPECT_EQ(line.calls().size(), callsBefore);
-    EXPECT_EQ(progress.shown, 2);  // an open-ended request still shows and hides the window
-    EXPECT_EQ(progress.hidden, 2);
+}
+
+// The instrument cannot be stopped in the middle of a reply: a cancel returns at once,
+// and what the instrument still sends is read and dropped before the next request, so
+// that it is never taken for that request's answer.
+TEST_F(TransactTest, ACancelReturnsAtOnceAndTheRestOfTheReplyIsDroppedBeforeTheNextRequest) {
+    RecordingWatch watch;
+    watch.cancelAtFrame = 3;
+    connection.Watch = &watch;
+    device.perByteMs = 11.0 * 1000.0 / 115200.0;  // the line rate
+    Bytes reply = EncodeFrame({0x00});
+    for (int i = 0; i < 400; ++i) reply = Concat({reply, EncodeFrame(Bytes(128, uint8_t(i)), false)});
+    reply = Concat({reply, EncodeFrame({0x04})});
+    device.replies.push_back(reply);
+    device.replies.push_back(EncodeFrame({0x00, 0x11}));
+
+    const int64_t start = clock.NowMs();
+    EXPECT_EQ(Send(MakeRequest(0x61), 0), ResultCancelled);
+    EXPECT_LT(clock.NowMs() - start, 1000);      // not the 5 s the rest of the reply takes on top
+    EXPECT_GT(line.PendingBytes(), 390u * 134);  // the instrument is still sending
+    EXPECT_TRUE(ReplyAbandoned(connection));
+
+    connection.Watch = nullptr;
+    ASSERT_EQ(Send(MakeRequest(0x40)), ResultOk);
+    EXPECT_EQ(store->Slots[0].Payload[1], 0x11);
+    EXPECT_FALSE(ReplyAbandoned(connection));
+    // The request went out after the last byte of the cancelled reply had come.
+    const auto& written = line.written();
+    ASSERT_EQ(written.size(), 14u);
+    EXPECT_GE(written[7].first, written[6].first + device.turnaroundMs + (reply.size() - 1) * device.perByteMs);
+}
+
+// Cancelled while the instrument is silent, the wait ends without the read time-out;
+// once cancelled, the download's further requests send nothing; a reply that never
+// came holds up the next request only as long as a quiet line takes.
+TEST_F(TransactTest, ACancelEndsTheWaitForASilentInstrumentAndNothingMoreIsSent) {
+    RecordingWatch watch;
+    watch.cancelAtPoll = 4;
+    connection.Watch = &watch;
+    int64_t start = clock.NowMs();
+    EXPECT_EQ(Send(MakeRequest(0x40)), ResultCancelled);
+    EXPECT_LT(clock.NowMs() - start, 1000);
+
+    const size_t written = line.written().size();
+    start = clock.NowMs();
+    EXPECT_EQ(Send(MakeRequest(0x41)), ResultCancelled);
+    EXPECT_EQ(line.written().size(), written);
+    EXPECT_EQ(clock.NowMs(), start);
+
+    connection.Watch = nullptr;
+    device.replies.push_back(EncodeFrame({0x00, 0x11}));
+    start = clock.NowMs();
+    ASSERT_EQ(Send(MakeRequest(0x40)), ResultOk);
+    EXPECT_EQ(store->Slots[0].Payload[1], 0x11);
+    EXPECT_LE(clock.NowMs() - start, 100 + QuietLineMs + 100);
 }
 
 TEST_F(TransactTest, BytesLeftFromAnEarlierExchangeArePurged) {

@@ -59,7 +59,9 @@ uint8_t ListNetwork(TComPort connection, std::vector<TNetworkEntry>& entries) {
     int unknownReplies = 0;
     for (;;) {
         const uint8_t code = entries.empty() ? ZigBeeListFirst : ZigBeeListNext;
-        if (const uint8_t result = AskAdapter(connection, MakeRequest(code), *store); result != ResultOk)
+        const uint8_t result = AskAdapter(connection, MakeRequest(code), *store);
+        if (result == ResultCancelled) return result;
+        if (result != ResultOk)
             return Fail(ResultZigBeeFailed,
                         QStringLiteral("listing, request %1: failed with result %2").arg(Hex(code)).arg(result));
         const uint8_t reply = ReplyCode(*store);
@@ -110,4 +112,9 @@ uint8_t SelectNetworkInstrument(TUserInterface& ui, TComPort connection, TNetwor
     return AddressInstrument(connection, entry.NetworkAddress);
 }
 
-uint8_t CloseNetwork(TComPort connection) { return AddressInstrument(connection, 0); }
+uint8_t CloseNetwork(TComPort connection) {
+    // Never cancelled: an adapter left relaying would answer the next request, and
+    // the next program, as the instrument does.
+    connection.Watch = nullptr;
+    return AddressInstrument(connection, 0);
+}

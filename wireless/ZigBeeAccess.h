@@ -40,7 +40,8 @@ constexpr int MaxUnknownListingReplies = 32;
 constexpr int MaxListingEntries = 2 * MaxNetworkEntries;
 
 // Asks for the first, then each next instrument until the adapter ends its list;
-// keeps the first MaxNetworkEntries. 0, or 17 when the adapter fails.
+// keeps the first MaxNetworkEntries. 0, 17 when the adapter fails, 18 when the
+// connection's watch stopped it.
 uint8_t ListNetwork(TComPort connection, std::vector<TNetworkEntry>& entries);
 // The connect request: from its acknowledgement on the adapter relays to the
 // instrument at address (0 closes the network). 0, the line's code, or 17 when
@@ -52,5 +53,7 @@ uint8_t AddressInstrument(TComPort connection, uint16_t address);
 // the network is empty (after telling the user "No instruments associated!") or the
 // user cancels: then nothing is addressed and entry is left as it was.
 uint8_t SelectNetworkInstrument(TUserInterface& ui, TComPort connection, TNetworkEntry& entry);
-// Sends the connect request with address 0, which closes the network.
+// Sends the connect request with address 0, which closes the network; after the rest
+// of a reply a cancel left on the line (the adapter relays it first), and never
+// cancelled itself.
 uint8_t CloseNetwork(TComPort connection);
