@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include "Errors.h"
+#include "FileNames.h"
 
 namespace {
 
@@ -31,20 +32,25 @@ bool WriteAll(QSaveFile& file, const char* data, qint64 size) {
 // there; empty when nothing does (or a regular file, or a dangling symlink).
 QString NotARegularFile(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
-    if (S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
-    // The system has no error number of its own for these.
-    if (S_ISFIFO(st.st_mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
-    if (S_ISSOCK(st.st_mode)) return QStringLiteral("Is a socket, not a regular file");
-    return QStringLiteral("Is a device, not a regular file");
+    if (::stat(EncodeFileName(path).constData(), &st) != 0) return QString();
+    return NotARegularFileReason(st.st_mode & S_IFMT);
 }
 
 }  // namespace
 
+QString NotARegularFileReason(unsigned type) {
+    if (type == S_IFREG) return QString();
+    if (type == S_IFDIR) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    // The system has no error number of its own for these.
+    if (type == S_IFIFO) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (type == S_IFSOCK) return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Is a device, not a regular file");
+}
+
 bool OpenRegularFile(const QString& path, QFile& file) {
     // Opened without blocking first and looked at through the open descriptor, so that
     // nothing put in the file's place after a look at the name can block the read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
@@ -57,9 +63,8 @@ bool OpenRegularFile(const QString& path, QFile& file) {
 bool SameFile(const QString& a, const QString& b) {
     struct stat first {};
     struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return ::stat(EncodeFileName(a).constData(), &first) == 0 && ::stat(EncodeFileName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
