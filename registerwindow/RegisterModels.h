@@ -103,6 +103,7 @@ public:
         TotalColumn,
         BelowLimitColumn,
         HostColumn,
+        NoteColumn,  // "same instrument and start, different data"
         FileColumn,
         ColumnCount
     };

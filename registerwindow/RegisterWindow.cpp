@@ -1,5 +1,7 @@
 #include "RegisterWindow.h"
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include <QAction>
@@ -28,6 +30,7 @@
 #include "RegisterSettingsDialog.h"
 #include "gui/BusyCursor.h"
 #include "gui/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/NumberForms.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterReport.h"
@@ -315,9 +318,20 @@ bool TRegisterWindow::OpenRegister() {
     RegisterLabel->setAccessibleDescription(where);
     auto reg = std::make_unique<TDoseRegister>();
     bool opened = false;
+    readOnly_.clear();
     {
         TBusyCursor busy;
-        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Create, error);
+        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Write, error);
+        // A register this user may read but not write (another user's file, a role
+        // that may only select) is still shown, as it is, without a scan.
+        QString readError;
+        if (!opened) {
+            reg = std::make_unique<TDoseRegister>();
+            if (reg->Open(choice_.Address, TDoseRegister::TOpenMode::Read, readError)) {
+                opened = true;
+                readOnly_ = error;
+            }
+        }
     }
     if (!opened) {
         StatusLabel->setText(error);
@@ -326,20 +340,21 @@ bool TRegisterWindow::OpenRegister() {
         return false;
     }
     reg_ = std::move(reg);
+    if (!readOnly_.isEmpty()) StatusLabel->setText(QStringLiteral("Shown as it is, not scanned: ") + readOnly_);
     ScanningChanged();
     return true;
 }
 
-void TRegisterWindow::StartScan() {
-    if (!reg_ || scanner_.Running()) return;
-    scanner_.Start(choice_.Address, setup_.DataRoot);
+void TRegisterWindow::StartScan(bool forgetMissing) {
+    if (!reg_ || scanner_.Running() || !readOnly_.isEmpty()) return;
+    scanner_.Start(choice_.Address, setup_.DataRoot, forgetMissing);
     ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
     StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
     ScanningChanged();
 }
 
 void TRegisterWindow::Rescan() {
-    if (!reg_) {
+    if (!reg_ || !readOnly_.isEmpty()) {
         if (OpenRegister()) Reload();
     }
     StartScan();
@@ -376,15 +391,52 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
                    .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
                         FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
                         FormatInteger(static_cast<int64_t>(s.Skipped.size())));
+        text += ScanProblemsText(s);
     }
     if (!outcome.Missing.isEmpty()) {
         QStringList folders;
         for (const QString& folder : outcome.Missing) folders << QDir::toNativeSeparators(folder);
         text += QStringLiteral("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
     }
+    std::vector<TSameStart> sameStarts;
+    QString error;
+    if (reg_ && reg_->SameStarts(sameStarts, error) && !sameStarts.empty())
+        text += QStringLiteral("; %1: %2 (see the note beside their measurements)")
+                    .arg(Plural(static_cast<qsizetype>(sameStarts.size()), QStringLiteral("instrument and start"),
+                                QStringLiteral("instruments and starts")),
+                         QLatin1String(SameStartWarning));
     StatusLabel->setText(text);
+    StatusLabel->setToolTip(text);
     if (!outcome.Ok) ActiveDialogs().ShowError(text);
     emit ScanFinished();
+    // Many files gone at once: a disk not mounted looks the same as a clean-up.
+    if (outcome.Ok && !s.Cancelled && !s.NotForgotten.isEmpty() && !outcome.ForgetMissing &&
+        ActiveDialogs().ConfirmWarning(
+            QStringLiteral("Forget files"),
+            QStringLiteral("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
+                           "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
+                           "their measurements leave the register?")
+                .arg(FormatInteger(s.NotForgotten.size()), FormatInteger(s.RegisteredHere))))
+        StartScan(true);
+}
+
+QString TRegisterWindow::ScanProblemsText(const TScanSummary& s) {
+    QStringList problems;
+    for (const TScanProblem& folder : s.UnreadFolders)
+        problems << QStringLiteral("%1 not read (%2), its %3 kept")
+                        .arg(
+                            OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
+                            Plural(folder.Kept, QStringLiteral("registered file"), QStringLiteral("registered files")));
+    if (!s.KeptFiles.empty())
+        problems << QStringLiteral("%1 (%2), what they registered kept")
+                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), QStringLiteral("file cannot be read"),
+                                    QStringLiteral("files cannot be read")),
+                             s.KeptFiles.front().Reason);
+    if (!s.NotForgotten.isEmpty())
+        problems << QStringLiteral("%1 no longer there, kept")
+                        .arg(Plural(s.NotForgotten.size(), QStringLiteral("registered file"),
+                                    QStringLiteral("registered files")));
+    return problems.isEmpty() ? QString() : QStringLiteral("; not complete: ") + problems.join(QStringLiteral("; "));
 }
 
 void TRegisterWindow::ScanningChanged() {
@@ -582,10 +634,11 @@ void TRegisterWindow::OpenMeasurement(int shownRow) {
     const TWorkerMeasurement& m =
         MeasurementsModel
             .Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(shownRow, 0)).row())];
-    const QString path = QDir::toNativeSeparators(m.Path);
-    if (!QFileInfo(m.Path).isFile()) {
+    const QString path = OneLine(QDir::toNativeSeparators(m.Path));
+    struct stat st {};
+    if (::stat(EncodeFileName(m.Path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         ActiveDialogs().ShowError(
-            reg_ && m.Host != reg_->Host()
+            reg_ && m.Pc != reg_->Pc().Id
                 ? QStringLiteral("The file \"%1\" was registered on the PC \"%2\" and is not on this one.")
                       .arg(path, m.Host)
                 : QStringLiteral("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.")
@@ -699,7 +752,9 @@ void TRegisterWindow::FindUser() {
 }
 
 void TRegisterWindow::closeEvent(QCloseEvent* event) {
-    // A scan stops between two transactions; what it stored stays.
-    scanner_.Stop();
+    // A scan stops within a second; what it stored stays. One that a call to the system
+    // holds beyond that (a network disk that stopped answering) is left to the end of
+    // the process, which does not wait for it.
+    scanner_.Stop(CloseWaitMs);
     QMainWindow::closeEvent(event);
 }

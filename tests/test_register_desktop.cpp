@@ -204,7 +204,7 @@ TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLe
     // the sums are those of the measurements, and the window shows the report.
     TDoseRegister reg;
     QString error;
-    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error))
+    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Read, error))
         << error.toStdString();
     const QSqlDatabase db = QSqlDatabase::database(reg.ConnectionName());
     EXPECT_EQ(RegisterInconsistencies(db), QString());

@@ -78,7 +78,7 @@ protected:
                        database);
         QString error;
         ASSERT_TRUE(ParseRegisterAddress(url, address, error)) << error.toStdString();
-        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
 
         locker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("locker"));
         locker.setDatabaseName(database);
@@ -113,10 +113,10 @@ protected:
     // The data root as another PC registered it.
     void RegisterDataOnAnotherPC() {
         TDoseRegister other;
-        other.SetHost(QStringLiteral("pc-0"));
+        other.SetPc(FixturePc(QStringLiteral("pc-0")));
         TScanSummary summary;
         QString error;
-        ASSERT_TRUE(other.Open(address, TDoseRegister::TOpenMode::Create, error) &&
+        ASSERT_TRUE(other.Open(address, TDoseRegister::TOpenMode::Write, error) &&
                     ScanFolders(other, {data}, TScanOptions{}, summary, error))
             << error.toStdString();
     }
@@ -191,7 +191,7 @@ TEST_F(RegisterPostgresTest, TwoScansAtOnceGiveTheReportOfOneScan) {
     EXPECT_EQ(Report(), reference);
     EXPECT_EQ(RegisterInconsistencies(locker), QString());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files")),
-              Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT host, path FROM files) d")));
+              Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT pc, path FROM files) d")));
 }
 
 TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnce) {
@@ -206,10 +206,10 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
         pcs.emplace_back([&, host] {
             // Each PC's connection is opened in the thread that scans.
             TDoseRegister pc;
-            pc.SetHost(host);
+            pc.SetPc(FixturePc(host));
             TScanSummary summary;
             QString error;
-            if (!pc.Open(address, TDoseRegister::TOpenMode::Create, error) ||
+            if (!pc.Open(address, TDoseRegister::TOpenMode::Write, error) ||
                 !ScanFolders(pc, {data, tree.Outside}, TScanOptions{}, summary, error)) {
                 ADD_FAILURE() << host.toStdString() << ": " << error.toStdString();
                 ++failures;
@@ -221,8 +221,9 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
     ASSERT_EQ(failures, 0);
     EXPECT_EQ(Report(), reference);
     EXPECT_EQ(RegisterInconsistencies(locker), QString());
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE host = 'pc-a'")),
-              Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE host = 'pc-b'")));
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE pc = '%1'").arg(FixturePc(QStringLiteral("pc-a")).Id)),
+        Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE pc = '%1'").arg(FixturePc(QStringLiteral("pc-b")).Id)));
 }
 
 // Two PCs add different measurements of one worker and year at the same moment: each
@@ -235,7 +236,7 @@ TEST_F(RegisterPostgresTest, SumsOfAWorkerAndYearTakeInMeasurementsAddedAtOnce) 
     for (int k = 0; k < 2; ++k)
         pcs.emplace_back([&, k] {
             TDoseRegister pc;
-            pc.SetHost(QStringLiteral("pc-%1").arg(k));
+            pc.SetPc(FixturePc(QStringLiteral("pc-%1").arg(k)));
             TFileFacts facts;
             facts.Path = QStringLiteral("/DATA/USER_ID_7/SN%1.tvk").arg(100 + k);
             facts.Hash = QStringLiteral("0");
@@ -248,7 +249,7 @@ TEST_F(RegisterPostgresTest, SumsOfAWorkerAndYearTakeInMeasurementsAddedAtOnce) 
             facts.AlphaDose = 100.0 + k;
             facts.BetaDose = 1.0;
             QString error;
-            const bool open = pc.Open(address, TDoseRegister::TOpenMode::Create, error);
+            const bool open = pc.Open(address, TDoseRegister::TOpenMode::Write, error);
             ++opened;
             while (!go) QThread::msleep(10);
             if (!open || !pc.StoreFile(facts, error)) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include "ops/DataFiles.h"
 #include "simulator/SimMeasurement.h"
@@ -171,6 +172,10 @@ void AddWorkerOverTheAnnualLimit(const QString& root) {
         heavy.Seed = 5100 + static_cast<uint64_t>(month);
         SaveFixture(root, heavy);
     }
+}
+
+TPcIdentity FixturePc(const QString& label) {
+    return {QUuid::createUuidV5(QUuid(), QStringLiteral("talvik-test-pc:") + label).toString(), label};
 }
 
 bool WriteRecordingTalvik(const QString& folder, const QString& record) {
