@@ -6,7 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QLocale>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,8 +16,6 @@
 #include "RegisterConnection.h"
 
 namespace {
-
-const QString InvestigationLevelKey = QStringLiteral("investigation_level_msv");
 
 constexpr int RetriesOnConflict = 20;
 
@@ -116,8 +114,10 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
     const auto fail = [&](const QString& reason) {
         error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), FailureText(reason));
         statements_.reset();
+        open_ = false;
         return false;
     };
+    needsWriting_ = !writing_ && !postgres_ && !QFileInfo::exists(address.File);
     if (!ConnectRegister(address, writing_, connectionName_, error)) return false;
     guard_ = std::make_unique<TCallGuard>(connectionName_, postgres_ ? TDialect::PostgreSQL : TDialect::SQLite);
     if (cancel_) guard_->SetCancel(cancel_);
@@ -133,14 +133,15 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
                                         postgres_ ? TDialect::PostgreSQL : TDialect::SQLite, version, reason);
     guard_->End();
     if (!read) return fail(reason);
-    if (const QString mismatch = SchemaMismatch(version, writing_); !mismatch.isEmpty()) return fail(mismatch);
-    if (pc_.Id.isEmpty() && !ThisPc(pc_, error, QString(), writing_)) return false;
-    if (writing_) {
-        if ((version < RegisterSchemaVersion && !BringUpToDate(reason)) || (!statements_ && !Prepare(reason)) ||
-            !TakePc(reason))
-            return fail(reason);
+    if (const QString mismatch = SchemaMismatch(version, writing_); !mismatch.isEmpty()) {
+        needsWriting_ = version < RegisterSchemaVersion;
+        return fail(mismatch);
     }
+    if (pc_.Id.isEmpty() && !ThisPc(pc_, error, QString(), writing_)) return false;
+    if (writing_ && ((version < RegisterSchemaVersion && !BringUpToDate(reason)) || (!statements_ && !Prepare(reason))))
+        return fail(reason);
     open_ = true;
+    if (writing_ && !TakePc(reason)) return fail(reason);
     return true;
 }
 
@@ -288,6 +289,13 @@ bool TDoseRegister::BringUpToDate(QString& error) {
 }
 
 bool TDoseRegister::TakePc(QString& error) {
+    // Known by its name already: nothing to write (and no lock to wait for).
+    bool known = false;
+    if (!Query(
+            QStringLiteral("SELECT label = ? FROM pcs WHERE id = ?"), {pc_.Label, pc_.Id},
+            [&](const QSqlQuery& q) { known = q.value(0).toBool(); }, error))
+        return false;
+    if (known) return true;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     return InTransaction(
         [&](QString& reason) {
@@ -411,32 +419,17 @@ bool TDoseRegister::StoreOne(const TFileFacts& f) {
     const auto dose = [&](double value) { return f.HasDose ? QVariant(value) : none; };
     const auto flag = [&](bool below) { return QVariant(f.HasDose && below ? 1 : 0); };
     const auto measured = [&](const QVariant& value) { return registered ? value : none; };
-    if (!s.Run(s.upsertFile, {pc_.Id,
-                              f.Path,
-                              f.Size,
-                              f.ModifiedMs,
-                              TextOrEmpty(f.Hash),
-                              NullIfEmpty(f.SkipReason),
-                              measured(f.SerialNumber),
-                              measured(f.Model),
-                              measured(f.Firmware),
-                              measured(f.UserId),
-                              measured(f.Start),
-                              measured(f.End),
-                              measured(f.Year),
-                              measured(f.Intervals),
-                              measured(dose(f.AlphaDose)),
-                              measured(dose(f.BetaDose)),
-                              measured(dose(f.AlphaDoseLimit)),
-                              measured(dose(f.BetaDoseLimit)),
-                              measured(flag(f.AlphaBelowLimit)),
-                              measured(flag(f.BetaBelowLimit)),
-                              measured(f.AlphaCoefficient),
-                              measured(f.BetaCoefficient),
-                              measured(f.BreathingRate),
-                              measured(f.AlphaCoefficientAux),
-                              measured(f.BetaDetectionRate),
-                              registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray))}))
+    if (!s.Run(s.upsertFile,
+               {pc_.Id, f.Path, f.Size,
+                // One that could not be read is read again by every scan.
+                f.ReadFailed ? qint64{-1} : f.ModifiedMs, TextOrEmpty(f.Hash), NullIfEmpty(f.SkipReason),
+                measured(f.SerialNumber), measured(f.Model), measured(f.Firmware), measured(f.UserId),
+                measured(f.Start), measured(f.End), measured(f.Year), measured(f.Intervals),
+                measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)), measured(dose(f.AlphaDoseLimit)),
+                measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)), measured(flag(f.BetaBelowLimit)),
+                measured(f.AlphaCoefficient), measured(f.BetaCoefficient), measured(f.BreathingRate),
+                measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate),
+                registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray))}))
         return false;
     return Settle(identities);
 }
@@ -471,169 +464,6 @@ bool TDoseRegister::ForgetFiles(const QStringList& paths, QString& error) {
     return InTransaction(
         [&](QString&) {
             return std::all_of(paths.begin(), paths.end(), [&](const QString& p) { return ForgetOne(p); });
-        },
-        error);
-}
-
-bool TDoseRegister::SkippedFiles(std::vector<TSkippedFile>& files, QString& error) {
-    files.clear();
-    return Query(
-        QStringLiteral("SELECT COALESCE(p.label, f.pc), f.path, f.skip_reason, f.pc FROM files f"
-                       " LEFT JOIN pcs p ON p.id = f.pc WHERE f.skip_reason IS NOT NULL"
-                       " ORDER BY COALESCE(p.label, f.pc), f.pc, f.path"),
-        {},
-        [&](const QSqlQuery& q) {
-            files.push_back(
-                {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
-        },
-        error);
-}
-
-bool TDoseRegister::SameStarts(std::vector<TSameStart>& starts, QString& error) {
-    starts.clear();
-    return Query(
-        QStringLiteral("SELECT serial_number, start_time, user_id FROM measurements WHERE sharing_start > 1"
-                       " ORDER BY serial_number, start_time, user_id, file_id"),
-        {},
-        [&](const QSqlQuery& q) {
-            const int serial = q.value(0).toInt();
-            const QString start = q.value(1).toString();
-            if (starts.empty() || starts.back().SerialNumber != serial || starts.back().Start != start)
-                starts.push_back({serial, start, {}});
-            starts.back().Users.push_back(q.value(2).toInt());
-        },
-        error);
-}
-
-bool TDoseRegister::YearSums(std::optional<int> user, std::optional<int> fromYear, std::optional<int> toYear,
-                             std::vector<TWorkerYear>& rows, QString& error) {
-    rows.clear();
-    QStringList conditions;
-    QVariantList values;
-    if (user) {
-        conditions << QStringLiteral("user_id = ?");
-        values << *user;
-    }
-    if (fromYear) {
-        conditions << QStringLiteral("year >= ?");
-        values << *fromYear;
-    }
-    if (toYear) {
-        conditions << QStringLiteral("year <= ?");
-        values << *toYear;
-    }
-    return Query(
-        QStringLiteral("SELECT user_id, year, measurements, alpha_usv, beta_usv, alpha_bdl, beta_bdl"
-                       " FROM worker_years%1 ORDER BY user_id, year")
-            .arg(conditions.isEmpty() ? QString()
-                                      : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))),
-        values,
-        [&](const QSqlQuery& q) {
-            TWorkerYear row;
-            row.UserId = q.value(0).toInt();
-            row.Year = q.value(1).toInt();
-            row.Measurements = q.value(2).toInt();
-            row.AlphaUSv = q.value(3).toDouble();
-            row.BetaUSv = q.value(4).toDouble();
-            row.TotalUSv = row.AlphaUSv + row.BetaUSv;
-            row.AlphaBelowLimit = q.value(5).toInt();
-            row.BetaBelowLimit = q.value(6).toInt();
-            rows.push_back(row);
-        },
-        error);
-}
-
-bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<TWorkerMeasurement>& rows,
-                                 QString& error) {
-    rows.clear();
-    QVariantList values{user};
-    if (year) values << *year;
-    return Query(
-        QStringLiteral(
-            "SELECT m.user_id, m.start_time, m.end_time, m.year, m.serial_number, m.model, m.firmware,"
-            " m.intervals, m.alpha_usv, m.beta_usv, m.alpha_bdl, m.beta_bdl, COALESCE(p.label, m.pc), m.path,"
-            " m.pc, m.sharing_start FROM measurements m LEFT JOIN pcs p ON p.id = m.pc"
-            " WHERE m.user_id = ?%1 ORDER BY m.year, m.start_time, m.serial_number, m.file_id")
-            .arg(year ? QStringLiteral(" AND m.year = ?") : QString()),
-        values,
-        [&](const QSqlQuery& q) {
-            TWorkerMeasurement row;
-            row.UserId = q.value(0).toInt();
-            row.Start = q.value(1).toString();
-            row.End = q.value(2).toString();
-            row.Year = q.value(3).toInt();
-            row.SerialNumber = q.value(4).toInt();
-            row.Model = q.value(5).toInt();
-            row.Firmware = q.value(6).toInt();
-            row.Intervals = q.value(7).toInt();
-            row.AlphaUSv = q.value(8).toDouble();
-            row.BetaUSv = q.value(9).toDouble();
-            row.AlphaBelowLimit = q.value(10).toInt() != 0;
-            row.BetaBelowLimit = q.value(11).toInt() != 0;
-            row.Host = q.value(12).toString();
-            row.Path = q.value(13).toString();
-            row.Pc = q.value(14).toString();
-            row.SharingStart = q.value(15).toInt();
-            rows.push_back(row);
-        },
-        error);
-}
-
-bool TDoseRegister::AddedFolders(QStringList& folders, QString& error) {
-    folders.clear();
-    return Query(
-        QStringLiteral("SELECT path FROM added_folders WHERE pc = ? ORDER BY path"), {pc_.Id},
-        [&](const QSqlQuery& q) { folders << q.value(0).toString(); }, error);
-}
-
-bool TDoseRegister::SetAddedFolders(const QStringList& folders, QString& error) {
-    if (!Writable(error)) return false;
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    return InTransaction(
-        [&](QString& reason) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("DELETE FROM added_folders WHERE pc = ?"));
-            q.bindValue(0, pc_.Id);
-            if (!q.exec()) {
-                reason = ErrorText(q.lastError());
-                return false;
-            }
-            q.prepare(QStringLiteral("INSERT INTO added_folders (pc, path) VALUES (?, ?) ON CONFLICT DO NOTHING"));
-            for (const QString& folder : folders) {
-                q.bindValue(0, pc_.Id);
-                q.bindValue(1, folder);
-                if (!q.exec()) {
-                    reason = ErrorText(q.lastError());
-                    return false;
-                }
-            }
-            return true;
-        },
-        error);
-}
-
-bool TDoseRegister::InvestigationLevel(double& mSv, QString& error) {
-    bool ok = false;
-    mSv = DefaultInvestigationLevelMSv;
-    const bool read = Query(
-        QStringLiteral("SELECT value FROM register_info WHERE name = ?"), {InvestigationLevelKey},
-        [&](const QSqlQuery& q) { mSv = q.value(0).toString().toDouble(&ok); }, error);
-    if (!ok) mSv = DefaultInvestigationLevelMSv;
-    return read;
-}
-
-bool TDoseRegister::SetInvestigationLevel(double mSv, QString& error) {
-    if (!Writable(error)) return false;
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    return InTransaction(
-        [&](QString& reason) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE register_info SET value = ? WHERE name = ?"));
-            q.bindValue(0, QLocale::c().toString(mSv, 'g', QLocale::FloatingPointShortest));
-            q.bindValue(1, InvestigationLevelKey);
-            if (q.exec()) return true;
-            reason = ErrorText(q.lastError());
-            return false;
         },
         error);
 }

@@ -57,6 +57,9 @@ public:
     // Connects. On failure error holds the reason.
     bool Open(const TRegisterAddress& address, TOpenMode mode, QString& error);
     bool IsOpen() const { return open_; }
+    // Opening for reading failed because the register is not there yet or is older
+    // than this program: a scan (or init) makes it or brings it up to date.
+    bool NeedsWriting() const { return needsWriting_; }
     const TRegisterAddress& Address() const { return address_; }
 
     // The PC whose files are stored, forgotten and listed as known. Opening for writing
@@ -128,6 +131,7 @@ private:
     bool postgres_ = false;
     bool open_ = false;
     bool writing_ = false;
+    bool needsWriting_ = false;
     const std::atomic<bool>* cancel_ = nullptr;
     std::unique_ptr<TStatements> statements_;
     std::unique_ptr<TCallGuard> guard_;

@@ -157,7 +157,8 @@ TCallGuard::TCallGuard(const QString& connectionName, TDialect dialect) : dialec
         sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
         // In place of a fixed busy time-out, so that a cancelled scan stops waiting.
         if (sqlite_) sqlite3_busy_handler(static_cast<sqlite3*>(sqlite_), BusyHandler, this);
-    } else if (dialect == TDialect::PostgreSQL && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+    } else if (dialect == TDialect::PostgreSQL &&
+               (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
         if (auto* connection = *static_cast<PGconn* const*>(handle.constData())) socket_ = PQsocket(connection);
     }
 }

@@ -100,7 +100,13 @@ struct TWalk {
                 if (Stopped || (Stopped = Cancelled(Options))) return;
                 const QByteArray path = bytes + '/' + name;
                 bool representable = true;
-                const QString pathText = text + QLatin1Char('/') + DecodeFileName(name, &representable);
+                QString nameText = DecodeFileName(name, &representable);
+                // A name that cannot be represented is shown with what cannot be in it
+                // replaced, never as another name's bytes.
+                if (!representable)
+                    for (QChar& c : nameText)
+                        if (c.unicode() >= 0xEF80 && c.unicode() <= 0xEFFF) c = QChar::ReplacementCharacter;
+                const QString pathText = text + QLatin1Char('/') + nameText;
                 struct stat st {};
                 const bool looked = ::stat(path.constData(), &st) == 0;
                 const int failure = errno;
@@ -395,6 +401,7 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
         // A registered file that cannot be read now keeps what it registered.
         store.clear();
         for (TFileFacts& facts : batch) {
+            if (facts.ReadFailed) ++summary.UnreadFiles;
             const auto it = known.constFind(facts.Path);
             if (facts.ReadFailed && it != known.constEnd() && it->Registered)
                 summary.KeptFiles.push_back({facts.Path, facts.SkipReason, 1});

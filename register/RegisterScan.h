@@ -61,9 +61,10 @@ struct TScanSummary {
     // without TScanOptions::ForgetMissing.
     QStringList NotForgotten;
     int RegisteredHere = 0;  // files this PC had registered when the scan began
+    int UnreadFiles = 0;     // files that could not be read now, registered before or not
 
     // Whether the scan looked at everything it was to look at.
-    bool Complete() const { return KeptFiles.empty() && UnreadFolders.empty() && NotForgotten.isEmpty(); }
+    bool Complete() const { return UnreadFiles == 0 && UnreadFolders.empty() && NotForgotten.isEmpty(); }
 };
 
 // The data files below a folder: names ending in ".tvk", in any case, so that a file
