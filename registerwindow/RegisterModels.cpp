@@ -53,6 +53,10 @@ double DisplayedDoseValue(double uSv, TDisplayUnits units, TDoseSize size) {
     return size == TDoseSize::Year ? uSv / 1000.0 : uSv;
 }
 
+QString Plural(qsizetype count, const QString& one, const QString& many) {
+    return FormatInteger(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
 QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size) {
     const int decimals =
         units == TDisplayUnits::US ? (size == TDoseSize::Year ? 1 : 3) : (size == TDoseSize::Year ? 3 : 2);

@@ -41,8 +41,8 @@ bool TScanRunner::Start(const TRegisterAddress& address, const QString& dataRoot
                         Qt::QueuedConnection);
                 if (observer) observer(done, total);
             };
-            outcome.Ok = reg.Open(address, TDoseRegister::TOpenMode::Write, outcome.Error) &&
-                         FoldersToScan(reg, dataRoot, {}, folders, outcome.Missing, outcome.Error) &&
+            outcome.Opened = reg.Open(address, TDoseRegister::TOpenMode::Write, outcome.Error);
+            outcome.Ok = outcome.Opened && FoldersToScan(reg, dataRoot, {}, folders, outcome.Missing, outcome.Error) &&
                          ScanFolders(reg, folders, options, outcome.Summary, outcome.Error);
         }
         QMetaObject::invokeMethod(

@@ -21,7 +21,8 @@ class QThread;
 
 struct TScanOutcome {
     bool Ok = false;
-    QString Error;  // when not Ok: why the register could not be read or written
+    bool Opened = false;  // the register could be opened for writing
+    QString Error;        // when not Ok: why the register could not be read or written
     TScanSummary Summary;
     QStringList Missing;         // added folders that are not there now, not scanned
     bool ForgetMissing = false;  // the scan was to forget gone files however many

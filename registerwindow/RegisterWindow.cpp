@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -63,10 +62,6 @@ QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
-}
-
-QString Plural(qsizetype count, const QString& one, const QString& many) {
-    return FormatInteger(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 // The current row of a table, mapped to its proxy row; -1 when none.
@@ -290,163 +285,6 @@ void TRegisterWindow::DescribeControls() {
              QStringLiteral("Data files read of those new or changed"));
     SetTabChain({UserFilterEdit, YearComboBox, WorkersTable});
     SetTabChain({WorkerComboBox, YearsTable, DosePlot, MeasurementsTable});
-}
-
-// ---------------------------------------------------------------------------
-
-void TRegisterWindow::Start() {
-    if (!OpenRegister()) return;
-    Reload();
-    StartScan();
-}
-
-bool TRegisterWindow::OpenRegister() {
-    scanner_.Stop();
-    reg_.reset();
-    QString error;
-    if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, setup_.DataRoot,
-                        choice_, error)) {
-        RegisterLabel->setText(QStringLiteral("No register"));
-        StatusLabel->setText(error);
-        ActiveDialogs().ShowError(error);
-        return false;
-    }
-    // A long path gives up its middle to the status line; the hint holds it whole.
-    const QString where = QStringLiteral("Register: ") + choice_.Address.Text();
-    RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
-    RegisterLabel->setToolTip(where);
-    RegisterLabel->setAccessibleDescription(where);
-    auto reg = std::make_unique<TDoseRegister>();
-    bool opened = false;
-    readOnly_.clear();
-    {
-        TBusyCursor busy;
-        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Write, error);
-        // A register this user may read but not write (another user's file, a role
-        // that may only select) is still shown, as it is, without a scan.
-        QString readError;
-        if (!opened) {
-            reg = std::make_unique<TDoseRegister>();
-            if (reg->Open(choice_.Address, TDoseRegister::TOpenMode::Read, readError)) {
-                opened = true;
-                readOnly_ = error;
-            }
-        }
-    }
-    if (!opened) {
-        StatusLabel->setText(error);
-        ActiveDialogs().ShowError(error);
-        ScanningChanged();
-        return false;
-    }
-    reg_ = std::move(reg);
-    if (!readOnly_.isEmpty()) StatusLabel->setText(QStringLiteral("Shown as it is, not scanned: ") + readOnly_);
-    ScanningChanged();
-    return true;
-}
-
-void TRegisterWindow::StartScan(bool forgetMissing) {
-    if (!reg_ || scanner_.Running() || !readOnly_.isEmpty()) return;
-    scanner_.Start(choice_.Address, setup_.DataRoot, forgetMissing);
-    ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
-    StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
-    ScanningChanged();
-}
-
-void TRegisterWindow::Rescan() {
-    if (!reg_ || !readOnly_.isEmpty()) {
-        if (OpenRegister()) Reload();
-    }
-    StartScan();
-}
-
-void TRegisterWindow::CancelScan() {
-    if (!scanner_.Running()) return;
-    scanner_.Cancel();
-    CancelScanButton->setEnabled(false);
-    StatusLabel->setText(QStringLiteral("Cancelling: the files being stored are finished first..."));
-}
-
-void TRegisterWindow::ShowProgress(int done, int total) {
-    if (!scanner_.Running()) return;
-    ScanProgressBar->setRange(0, std::max(total, 1));
-    ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
-    if (!scanner_.Cancelling())
-        StatusLabel->setText(
-            QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
-}
-
-void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
-    ScanningChanged();
-    if (reg_) Reload();
-    const TScanSummary& s = outcome.Summary;
-    QString text;
-    if (!outcome.Ok) {
-        text = QStringLiteral("The scan failed: ") + outcome.Error;
-    } else if (s.Cancelled) {
-        text = QStringLiteral("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
-                   .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
-    } else {
-        text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
-                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
-                        FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
-                        FormatInteger(static_cast<int64_t>(s.Skipped.size())));
-        text += ScanProblemsText(s);
-    }
-    if (!outcome.Missing.isEmpty()) {
-        QStringList folders;
-        for (const QString& folder : outcome.Missing) folders << QDir::toNativeSeparators(folder);
-        text += QStringLiteral("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
-    }
-    std::vector<TSameStart> sameStarts;
-    QString error;
-    if (reg_ && reg_->SameStarts(sameStarts, error) && !sameStarts.empty())
-        text += QStringLiteral("; %1: %2 (see the note beside their measurements)")
-                    .arg(Plural(static_cast<qsizetype>(sameStarts.size()), QStringLiteral("instrument and start"),
-                                QStringLiteral("instruments and starts")),
-                         QLatin1String(SameStartWarning));
-    StatusLabel->setText(text);
-    StatusLabel->setToolTip(text);
-    if (!outcome.Ok) ActiveDialogs().ShowError(text);
-    emit ScanFinished();
-    // Many files gone at once: a disk not mounted looks the same as a clean-up.
-    if (outcome.Ok && !s.Cancelled && !s.NotForgotten.isEmpty() && !outcome.ForgetMissing &&
-        ActiveDialogs().ConfirmWarning(
-            QStringLiteral("Forget files"),
-            QStringLiteral("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
-                           "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
-                           "their measurements leave the register?")
-                .arg(FormatInteger(s.NotForgotten.size()), FormatInteger(s.RegisteredHere))))
-        StartScan(true);
-}
-
-QString TRegisterWindow::ScanProblemsText(const TScanSummary& s) {
-    QStringList problems;
-    for (const TScanProblem& folder : s.UnreadFolders)
-        problems << QStringLiteral("%1 not read (%2), its %3 kept")
-                        .arg(
-                            OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
-                            Plural(folder.Kept, QStringLiteral("registered file"), QStringLiteral("registered files")));
-    if (!s.KeptFiles.empty())
-        problems << QStringLiteral("%1 (%2), what they registered kept")
-                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), QStringLiteral("file cannot be read"),
-                                    QStringLiteral("files cannot be read")),
-                             s.KeptFiles.front().Reason);
-    if (!s.NotForgotten.isEmpty())
-        problems << QStringLiteral("%1 no longer there, kept")
-                        .arg(Plural(s.NotForgotten.size(), QStringLiteral("registered file"),
-                                    QStringLiteral("registered files")));
-    return problems.isEmpty() ? QString() : QStringLiteral("; not complete: ") + problems.join(QStringLiteral("; "));
-}
-
-void TRegisterWindow::ScanningChanged() {
-    const bool scanning = scanner_.Running();
-    ScanProgressBar->setVisible(scanning);
-    CancelScanButton->setVisible(scanning);
-    CancelScanButton->setEnabled(scanning && !scanner_.Cancelling());
-    RescanAction->setEnabled(!scanning);
-    // The settings may change the register or its folders: not under a running scan.
-    SettingsAction->setEnabled(!scanning);
 }
 
 // ---------------------------------------------------------------------------
@@ -715,12 +553,21 @@ void TRegisterWindow::ShowSettings() {
             rescan = true;
         }
     }
-    if (!reg_) return;
+    if (!reg_) {  // a new register: the scan makes it
+        if (rescan) StartScan();
+        return;
+    }
+    // The window reads through its own connection; what the settings change is written
+    // through one opened for that.
+    TDoseRegister writer;
+    const auto writable = [&] {
+        return writer.IsOpen() || writer.Open(choice_.Address, TDoseRegister::TOpenMode::Write, error);
+    };
     if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv &&
-        !reg_->SetInvestigationLevel(chosen.InvestigationLevelMSv, error))
+        !(writable() && writer.SetInvestigationLevel(chosen.InvestigationLevelMSv, error)))
         ActiveDialogs().ShowError(QStringLiteral("The investigation level was not stored: ") + error);
     if (chosen.Folders != values.Folders) {
-        if (reg_->SetAddedFolders(chosen.Folders, error))
+        if (writable() && writer.SetAddedFolders(chosen.Folders, error))
             rescan = true;
         else
             ActiveDialogs().ShowError(QStringLiteral("The folders were not stored: ") + error);
@@ -749,12 +596,4 @@ void TRegisterWindow::FindUser() {
     Tabs->setCurrentWidget(WorkersPage);
     UserFilterEdit->setFocus(Qt::ShortcutFocusReason);
     UserFilterEdit->selectAll();
-}
-
-void TRegisterWindow::closeEvent(QCloseEvent* event) {
-    // A scan stops within a second; what it stored stays. One that a call to the system
-    // holds beyond that (a network disk that stopped answering) is left to the end of
-    // the process, which does not wait for it.
-    scanner_.Stop(CloseWaitMs);
-    QMainWindow::closeEvent(event);
 }

@@ -142,7 +142,5 @@ private:
     std::unique_ptr<TDoseRegister> reg_;
     TDisplayUnits units_ = TDisplayUnits::SI;
     TScanRunner scanner_;
-    bool yearChosen_ = false;
-    QString readOnly_;  // why the register cannot be written, when it is shown without a scan  // the year list shows
-                        // the year the user chose, not the default
+    bool yearChosen_ = false;  // the year list shows the year the user chose, not the default
 };
