@@ -1,6 +1,9 @@
 // The dose register on a real PostgreSQL server: two scans at once into one register
-// (two processes of one PC, and two PCs) give the report of one scan, and a scan killed
-// in the middle of a file leaves no half-registered measurement. Runs inside the
+// (two processes of one PC, and two PCs) give the report of one scan, a scan killed
+// in the middle of a file leaves no half-registered measurement, a role that may only
+// select reads the report, a frozen server ends a scan in bounded time, a data folder
+// that is not there forgets nothing, and two PCs of one host name keep each other's
+// files. Runs inside the
 // throwaway cluster of tests/with-postgresql.sh, which sets PGHOST, PGPORT, PGUSER,
 // PGPASSWORD and PGDATABASE; each test has a database of its own in it.
 //
@@ -9,6 +12,8 @@
 // of them waits inside its transaction after it wrote its file's row; the test lets go
 // only when the server shows the scans waiting.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <thread>
 
@@ -26,6 +31,7 @@
 #include "register/RegisterScan.h"
 #include "support/RegisterChecks.h"
 #include "support/RegisterFixtures.h"
+#include "support/RegisterPrograms.h"
 #include "support/Seams.h"
 
 namespace {
@@ -60,6 +66,36 @@ TRun Finish(QProcess* process) {
 
 TRun Register(const QStringList& arguments, const QString& folder) { return Finish(StartRegister(arguments, folder)); }
 
+// Every process of the server (the postmaster and its children), stopped as a host that
+// hangs stops them, and always let go again.
+class TFrozenServer {
+public:
+    explicit TFrozenServer(const QString& dataDirectory) {
+        QFile pidFile(dataDirectory + QStringLiteral("/postmaster.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly)) return;
+        const pid_t postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+        pids_.push_back(postmaster);
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            // pid (name) state ppid ...: the name may hold blanks, the fields after it not.
+            const QString line = QString::fromLatin1(stat.readAll());
+            if (line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).section(QLatin1Char(' '), 1, 1).toInt() == postmaster)
+                pids_.push_back(entry.toInt());
+        }
+        for (const pid_t pid : pids_) kill(pid, SIGSTOP);
+    }
+    ~TFrozenServer() { Thaw(); }
+    void Thaw() {
+        for (const pid_t pid : pids_) kill(pid, SIGCONT);
+        pids_.clear();
+    }
+    size_t Processes() const { return pids_.size(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
 class RegisterPostgresTest : public SeamTest {
 protected:
     void SetUp() override {
@@ -89,6 +125,9 @@ protected:
         data = root + QStringLiteral("/DATA");
     }
     void TearDown() override {
+        if (!reader.isEmpty())
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("admin")))
+                .exec(QStringLiteral("DROP OWNED BY %1").arg(reader));
         locker = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         QSqlDatabase::removeDatabase(QStringLiteral("admin"));
@@ -167,7 +206,7 @@ protected:
         return q.value(0).toInt();
     }
 
-    QString database, url, root, data;
+    QString database, url, root, data, reader;
     TRegisterAddress address;
     TDoseRegister reg;
     QSqlDatabase locker;
@@ -309,6 +348,125 @@ TEST_F(RegisterPostgresTest, UnreachableServerIsStatus74) {
                  root);
     EXPECT_EQ(run.status, 74);
     EXPECT_TRUE(run.err.contains(QStringLiteral("postgresql://nobody@127.0.0.1:1/none"))) << run.err.toStdString();
+}
+
+// A role that may only select: its report is the owner's, it writes nothing (no
+// schema, no migration), and its scan is refused with the server's reason. Its
+// password holds a ';', which the address hands to libpq as it is.
+TEST_F(RegisterPostgresTest, ARoleThatMaySelectOnlyReadsTheReport) {
+    TRun run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    reader = QStringLiteral("reader_") + database;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin")));
+    q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(reader));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'se;cr''et'").arg(reader)))
+        << q.lastError().text().toStdString();
+    QSqlQuery grant(locker);
+    ASSERT_TRUE(grant.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader)));
+    const QString readerUrl =
+        QStringLiteral("postgresql://%1:se;cr'et@%2:%3/%4")
+            .arg(reader, qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), database);
+    run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("report")}, root);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, Report());
+    AddMeasurements(1);  // something for its scan to write
+    run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("scan")}, root);
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("permission denied"))) << run.err.toStdString();
+
+    // A database without a register is said to be one, and stays without.
+    ASSERT_TRUE(grant.exec(QStringLiteral("DROP TABLE register_info")));
+    run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("report")}, root);
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("it holds no register yet"))) << run.err.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE tablename = 'register_info'")), 0);
+}
+
+// The server's processes stop (a host that hangs) while a scan waits in a transaction:
+// the scan gives up once the statement time-out and a margin have passed, with 74, and
+// the rescan after the server goes on completes the register.
+TEST_F(RegisterPostgresTest, AFrozenServerEndsTheScanAndTheRescanCompletes) {
+    const QString reference = ReferenceReport({});
+    RegisterDataOnAnotherPC();
+    QSqlQuery q(locker);
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW data_directory")) && q.next());
+    const QString dataDirectory = q.value(0).toString();
+    HoldWrites();
+    const QString frozenUrl = url + QStringLiteral("?options=-c%20statement_timeout%3D5000");
+    QProcess* scan = StartRegister({QStringLiteral("--register"), frozenUrl, QStringLiteral("scan")}, root);
+    AwaitWaiting(1, {scan});
+    TFrozenServer frozen(dataDirectory);
+    ASSERT_GT(frozen.Processes(), 1u);
+    const TRun run = Finish(scan);  // the test's own bound is minutes
+    frozen.Thaw();
+    EXPECT_EQ(run.status, 74) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("did not answer for 10 s")) ||
+                run.err.contains(QStringLiteral("statement timeout")))
+        << run.err.toStdString();
+    ReleaseWrites();
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
+    const TRun again = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(Report(), reference);
+}
+
+// A scan that waits for another PC's lock stops when it is cancelled.
+TEST_F(RegisterPostgresTest, ACancelledScanStopsWhileItWaits) {
+    RegisterDataOnAnotherPC();
+    HoldWrites();
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        AwaitWaiting(1);
+        cancel = true;
+    });
+    TScanOptions options;
+    options.Cancel = &cancel;
+    TScanSummary summary;
+    QString error;
+    EXPECT_TRUE(ScanFolders(reg, {data}, options, summary, error)) << error.toStdString();
+    canceller.join();
+    ReleaseWrites();
+    EXPECT_TRUE(summary.Cancelled);
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
+}
+
+// With the register on a server, a data folder that is not there (a disk not mounted)
+// forgets none of the files registered from it.
+TEST_F(RegisterPostgresTest, ADataFolderThatIsNotThereForgetsNothing) {
+    TRun run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString before = Report();
+    ASSERT_TRUE(QDir(root).rename(QStringLiteral("DATA"), QStringLiteral("DATA.away")));
+    run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    EXPECT_EQ(run.status, 75);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not read %1: the folder is not there; the ").arg(data)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(" 0 forgotten,"))) << run.out.toStdString();
+    EXPECT_EQ(Report(), before);
+}
+
+// Two PCs of one host name, each with its own tree under the same folder: the report
+// is that of both trees.
+TEST_F(RegisterPostgresTest, TwoPcsOfOneHostNameKeepEachOthersFiles) {
+    const QString here = root + QStringLiteral("/seen");
+    QDir().mkpath(here);
+    const QString other = root + QStringLiteral("/other");
+    AddMeasurements(0);
+    TFixtureMeasurement m;
+    m.Serial = 6001;
+    m.UserId = 90;
+    m.Intervals = 30;
+    m.Seed = 6001;
+    SaveFixture(other, m);
+    const QString reference = ReferenceReport({other + QStringLiteral("/DATA")});
+    for (const QString& tree : {root, other, root, other}) {
+        const TProgramRun run = RunRegisterOnPc(QStringLiteral("lab-pc"), tree, here, tree + QStringLiteral("/config"),
+                                                {QStringLiteral("--register"), url, QStringLiteral("scan")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral(" 0 forgotten,"))) << run.out.toStdString();
+    }
+    EXPECT_EQ(Report(), reference);
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
 }
 
 }  // namespace
