@@ -31,43 +31,17 @@ namespace {
 
 // The files of tests/golden/register-v2.sql, written again where it says @ROOT@.
 void WriteVersionTwoTree(const QString& root) {
-    TFixtureMeasurement m;
-    m.Serial = 1017;
-    m.UserId = 17;
-    m.Start = QDateTime(QDate(2024, 3, 4), QTime(7, 0));
-    m.Intervals = 24;
-    m.Seed = 11;
-    SaveFixture(root, m);
-    m.Intervals = 12;
-    SaveFixture(root, m);
-    TFixtureMeasurement a;
-    a.Serial = 1018;
-    a.UserId = 18;
-    a.Start = QDateTime(QDate(2023, 5, 6), QTime(8, 0));
-    a.Intervals = 36;
-    a.Seed = 12;
-    SaveFixture(root, a);
-    a.Start = QDateTime(QDate(2024, 6, 7), QTime(9, 30));
-    a.Intervals = 48;
-    a.Seed = 13;
-    SaveFixture(root, a);
+    const auto at = [](QDate day, QTime time) { return QDateTime(day, time); };
+    SaveFixture(root, FixtureOf(1017, 17, at(QDate(2024, 3, 4), QTime(7, 0)), 24, 11));
+    SaveFixture(root, FixtureOf(1017, 17, at(QDate(2024, 3, 4), QTime(7, 0)), 12, 11));  // its READ
+    SaveFixture(root, FixtureOf(1018, 18, at(QDate(2023, 5, 6), QTime(8, 0)), 36, 12));
+    SaveFixture(root, FixtureOf(1018, 18, at(QDate(2024, 6, 7), QTime(9, 30)), 48, 13));
     QFile cut(root + QStringLiteral("/DATA/USER_ID_18/cut short.tvk"));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(QByteArray(30000, 1));
-    TFixtureMeasurement s;
-    s.Serial = 2003;
-    s.UserId = 40;
-    s.Start = QDateTime(QDate(2024, 1, 9), QTime(6, 30));
-    s.Intervals = 96;
-    s.Seed = 14;
-    WriteFixture(root + QStringLiteral("/stick/SN2003.tvk"), s);
-    TFixtureMeasurement o;
-    o.Serial = 3001;
-    o.UserId = 51;
-    o.Start = QDateTime(QDate(2024, 2, 2), QTime(6, 0));
-    o.Intervals = 30;
-    o.Seed = 15;
-    SaveFixture(root + QStringLiteral("/lab"), o);
+    WriteFixture(root + QStringLiteral("/stick/SN2003.tvk"),
+                 FixtureOf(2003, 40, at(QDate(2024, 1, 9), QTime(6, 30)), 96, 14));
+    SaveFixture(root + QStringLiteral("/lab"), FixtureOf(3001, 51, at(QDate(2024, 2, 2), QTime(6, 0)), 30, 15));
 }
 
 // An SQLite file made from a dump, with @ROOT@ standing for root.
@@ -184,18 +158,13 @@ TEST(RegisterReading, AReaderThatMayNotWriteReadsWhatTheWriterCommitted) {
 
     // While a scan holds the register for writing, a report reads what was committed.
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-        db.setDatabaseName(data + QStringLiteral("/register.sqlite"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM worker_years")));
+        TRegisterWriter writer(data + QStringLiteral("/register.sqlite"));
+        ASSERT_TRUE(writer.Holding());
+        ASSERT_TRUE(writer.Exec(QStringLiteral("DELETE FROM worker_years")));
         run = RunRegister({QStringLiteral("report")}, root, config);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, report);
-        q.exec(QStringLiteral("ROLLBACK"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 
     // Another user's register, in a folder this one cannot write: read as it is, not
     // written; a scan says why it cannot.
@@ -264,10 +233,8 @@ TEST(RegisterCancel, AScanWaitingForAnotherWriterStopsWhenCancelled) {
     TDoseRegister reg;
     QString error;
     ASSERT_TRUE(reg.Open(SQLiteAt(file), TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-    db.setDatabaseName(file);
-    ASSERT_TRUE(db.open());
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    auto writer = std::make_unique<TRegisterWriter>(file);
+    ASSERT_TRUE(writer->Holding());
 
     // The scan waits for the lock for up to a minute; cancelled, it stops. (Cancelled
     // before it waits, it stops all the same.)
@@ -283,9 +250,7 @@ TEST(RegisterCancel, AScanWaitingForAnotherWriterStopsWhenCancelled) {
     canceller.join();
     EXPECT_TRUE(summary.Cancelled);
     EXPECT_EQ(summary.Read, 0);
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    writer.reset();
 
     EXPECT_TRUE(ScanFolders(reg, {root + QStringLiteral("/DATA")}, {}, summary, error)) << error.toStdString();
     EXPECT_EQ(summary.Read, summary.Found);

@@ -89,6 +89,15 @@ private:
     qsizetype from_ = 0;
 };
 
+// The fixture tree, scanned by the program into DATA/register.sqlite.
+void ScannedTree(const QString& root) {
+    BuildFixtureTree(root);
+    QProcess scan;
+    scan.setWorkingDirectory(root);
+    scan.start(BinaryDir() + QStringLiteral("/talvik-register"), {QStringLiteral("scan")});
+    ASSERT_TRUE(scan.waitForFinished(120000) && scan.exitCode() == 0) << scan.readAllStandardError().toStdString();
+}
+
 int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
     int n = 0;
     const QRect inside = area.intersected(image.rect());
@@ -236,11 +245,7 @@ TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLe
 
 TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement) {
     const QString root = ScratchDir(QStringLiteral("register-desktop"));
-    BuildFixtureTree(root);
-    QProcess scan;
-    scan.setWorkingDirectory(root);
-    scan.start(BinaryDir() + QStringLiteral("/talvik-register"), {QStringLiteral("scan")});
-    ASSERT_TRUE(scan.waitForFinished(120000) && scan.exitCode() == 0) << scan.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ScannedTree(root));
     QProcess list;
     list.setWorkingDirectory(root);
     list.start(BinaryDir() + QStringLiteral("/talvik-register"),
@@ -289,18 +294,12 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
 // window takes the scan with it and the process ends, without waiting out the lock.
 TEST(RegisterDesktop, TheProgramEndsWithItsWindowWhileItsScanWaits) {
     const QString root = ScratchDir(QStringLiteral("register-desktop"));
-    BuildFixtureTree(root);
-    QProcess scan;
-    scan.setWorkingDirectory(root);
-    scan.start(BinaryDir() + QStringLiteral("/talvik-register"), {QStringLiteral("scan")});
-    ASSERT_TRUE(scan.waitForFinished(120000) && scan.exitCode() == 0) << scan.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ScannedTree(root));
     TFixtureMeasurement m;  // one file for the window's scan to store
     m.Serial = 4711;
     SaveFixture(root, m);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-    db.setDatabaseName(root + QStringLiteral("/DATA/register.sqlite"));
-    ASSERT_TRUE(db.open());
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    TRegisterWriter writer(root + QStringLiteral("/DATA/register.sqlite"));
+    ASSERT_TRUE(writer.Holding());
 
     VirtualDesktop screen;
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
@@ -321,9 +320,6 @@ TEST(RegisterDesktop, TheProgramEndsWithItsWindowWhileItsScanWaits) {
         << screen.error.toStdString();
     EXPECT_TRUE(program.process.waitForFinished(StepMs)) << "the process outlived its window";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
 }
 
 }  // namespace

@@ -49,13 +49,7 @@ struct TTree {
 };
 
 TFixtureMeasurement Measurement(uint16_t serial, uint16_t user, QDate day, int intervals, uint64_t seed) {
-    TFixtureMeasurement m;
-    m.Serial = serial;
-    m.UserId = user;
-    m.Start = QDateTime(day, QTime(8, 0));
-    m.Intervals = intervals;
-    m.Seed = seed;
-    return m;
+    return FixtureOf(serial, user, QDateTime(day, QTime(8, 0)), intervals, seed);
 }
 
 // Three workers: a READ during sampling beside its STOP, two years.

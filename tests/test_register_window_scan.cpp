@@ -82,10 +82,8 @@ TEST_F(RegisterWindowScanTest, AScanWaitingForAnotherWriterIsCancelled) {
     m.Serial = 4711;
     m.UserId = 40;
     SaveFixture(root, m);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-    db.setDatabaseName(root + QStringLiteral("/DATA/register.sqlite"));
-    ASSERT_TRUE(db.open());
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    auto writer = std::make_unique<TRegisterWriter>(root + QStringLiteral("/DATA/register.sqlite"));
+    ASSERT_TRUE(writer->Holding());
 
     QSignalSpy finished(window.get(), &TRegisterWindow::ScanFinished);
     std::atomic<bool> storing{false};
@@ -97,9 +95,7 @@ TEST_F(RegisterWindowScanTest, AScanWaitingForAnotherWriterIsCancelled) {
     ASSERT_TRUE(finished.wait(ScanWaitMs));
     EXPECT_TRUE(window->StatusLabel->text().startsWith(QStringLiteral("Scan cancelled")))
         << window->StatusLabel->text().toStdString();
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    writer.reset();
     TDoseRegister reg;
     QString error;
     ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Read, error)) << error.toStdString();

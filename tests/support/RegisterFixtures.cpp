@@ -8,6 +8,16 @@
 #include "ops/DataFiles.h"
 #include "simulator/SimMeasurement.h"
 
+TFixtureMeasurement FixtureOf(uint16_t serial, uint16_t user, const QDateTime& start, int intervals, uint64_t seed) {
+    TFixtureMeasurement m;
+    m.Serial = serial;
+    m.UserId = user;
+    m.Start = start;
+    m.Intervals = intervals;
+    m.Seed = seed;
+    return m;
+}
+
 std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m) {
     auto data = std::make_unique<TInstrumentData>();
     data->DataValid = 1;

@@ -24,6 +24,7 @@ struct TFixtureMeasurement {
     QString Comment;
 };
 
+TFixtureMeasurement FixtureOf(uint16_t serial, uint16_t user, const QDateTime& start, int intervals, uint64_t seed);
 std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m);
 // Saves under root/DATA/USER_ID_<id>/ as the save button does; returns the path.
 QString SaveFixture(const QString& root, const TFixtureMeasurement& m);
