@@ -98,6 +98,19 @@ void ScannedTree(const QString& root) {
     ASSERT_TRUE(scan.waitForFinished(120000) && scan.exitCode() == 0) << scan.readAllStandardError().toStdString();
 }
 
+// The real talvik-register in root, its settings in root/config; its window's id.
+QString StartProgram(VirtualDesktop& screen, ChildProcess& program, const QString& root,
+                     const std::vector<std::pair<QString, QString>>& environment = {}) {
+    QProcessEnvironment env = screen.Environment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.remove(QStringLiteral("TALVIK_REGISTER"));
+    for (const auto& [name, value] : environment) env.insert(name, value);
+    program.process.setProcessEnvironment(env);
+    program.process.setWorkingDirectory(root);
+    program.process.start(BinaryDir() + QStringLiteral("/talvik-register"));
+    return screen.WaitForWindow(Caption);
+}
+
 int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
     int n = 0;
     const QRect inside = area.intersected(image.rect());
@@ -264,16 +277,10 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
 
     VirtualDesktop screen;
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
-    QProcessEnvironment env = screen.Environment();
-    env.insert(QStringLiteral("TALVIK_PROGRAM"), script);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("TALVIK_REGISTER"));
     ChildProcess program;
-    program.process.setProcessEnvironment(env);
-    program.process.setWorkingDirectory(root);
-    program.process.start(BinaryDir() + QStringLiteral("/talvik-register"));
-    const QString window = screen.WaitForWindow(Caption);
+    const QString window = StartProgram(
+        screen, program, root,
+        {{QStringLiteral("TALVIK_PROGRAM"), script}, {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}});
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
 
     // The worker's page (Alt+O), its measurements (Alt+M), Enter on the first.
@@ -303,14 +310,8 @@ TEST(RegisterDesktop, TheProgramEndsWithItsWindowWhileItsScanWaits) {
 
     VirtualDesktop screen;
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
-    QProcessEnvironment env = screen.Environment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.remove(QStringLiteral("TALVIK_REGISTER"));
     ChildProcess program;
-    program.process.setProcessEnvironment(env);
-    program.process.setWorkingDirectory(root);
-    program.process.start(BinaryDir() + QStringLiteral("/talvik-register"));
-    const QString window = screen.WaitForWindow(Caption);
+    const QString window = StartProgram(screen, program, root);
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
     PauseMs(1000);  // the scan reaches the lock (it waits up to a minute there)
     EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/waiting-scan.png"), window))
