@@ -103,9 +103,9 @@ public:
         AlphaColumn,
         BetaColumn,
         TotalColumn,
+        NoteColumn,  // "same instrument and start, different data", in sight beside the doses
         BelowLimitColumn,
         HostColumn,
-        NoteColumn,  // "same instrument and start, different data"
         FileColumn,
         ColumnCount
     };

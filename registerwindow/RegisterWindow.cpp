@@ -246,6 +246,8 @@ void TRegisterWindow::BuildSkippedPage() {
 
 void TRegisterWindow::BuildStatusBar() {
     StatusLabel = new QLabel(statusBar());
+    // What a scan could not look at is said in full, on more lines when it must.
+    StatusLabel->setWordWrap(true);
     RegisterLabel = new QLabel(statusBar());
     ScanProgressBar = new QProgressBar(statusBar());
     ScanProgressBar->setFormat(QStringLiteral("%v of %m files"));

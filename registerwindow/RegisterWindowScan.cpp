@@ -124,10 +124,8 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     }
     std::vector<TSameStart> sameStarts;
     if (reg_ && reg_->SameStarts(sameStarts, error) && !sameStarts.empty())
-        text += QStringLiteral("; %1: %2 (see the note beside their measurements)")
-                    .arg(Plural(static_cast<qsizetype>(sameStarts.size()), QStringLiteral("instrument and start"),
-                                QStringLiteral("instruments and starts")),
-                         QLatin1String(SameStartWarning));
+        text += QStringLiteral("; %1: %2 times (see the note beside their measurements)")
+                    .arg(QLatin1String(SameStartWarning), FormatInteger(static_cast<qsizetype>(sameStarts.size())));
     StatusLabel->setText(text);
     StatusLabel->setToolTip(text);
     if (!outcome.Ok && !readOnly) ActiveDialogs().ShowError(text);
