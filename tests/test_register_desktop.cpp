@@ -311,7 +311,12 @@ TEST(RegisterDesktop, TheProgramEndsWithItsWindowWhileItsScanWaits) {
     VirtualDesktop screen;
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
     ChildProcess program;
-    const QString window = StartProgram(screen, program, root);
+    // Under the sanitizers: whatever the process ends with, not what libdbus (Qt's
+    // session bus on X) keeps for the life of any window program that ends normally.
+    std::vector<std::pair<QString, QString>> environment;
+    if (const QString sanitizers = qEnvironmentVariable("ASAN_OPTIONS"); !sanitizers.isEmpty())
+        environment.emplace_back(QStringLiteral("ASAN_OPTIONS"), sanitizers + QStringLiteral(":detect_leaks=0"));
+    const QString window = StartProgram(screen, program, root, environment);
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
     PauseMs(1000);  // the scan reaches the lock (it waits up to a minute there)
     EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/waiting-scan.png"), window))
