@@ -83,15 +83,19 @@ bool TDoseRegister::YearSums(std::optional<int> user, std::optional<int> fromYea
 bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<TWorkerMeasurement>& rows,
                                  QString& error) {
     rows.clear();
+    // The PCs' names apart (a handful): the list reads one index that holds all it shows.
+    QHash<QString, QString> labels;
+    if (!Query(
+            QStringLiteral("SELECT id, label FROM pcs"), {},
+            [&](const QSqlQuery& q) { labels.insert(q.value(0).toString(), q.value(1).toString()); }, error))
+        return false;
     QVariantList values{user};
     if (year) values << *year;
     return Query(
-        QStringLiteral(
-            "SELECT m.user_id, m.start_time, m.end_time, m.year, m.serial_number, m.model, m.firmware,"
-            " m.intervals, m.alpha_usv, m.beta_usv, m.alpha_bdl, m.beta_bdl, COALESCE(p.label, m.pc), m.path,"
-            " m.pc, m.sharing_start FROM measurements m LEFT JOIN pcs p ON p.id = m.pc"
-            " WHERE m.user_id = ?%1 ORDER BY m.year, m.start_time, m.serial_number, m.file_id")
-            .arg(year ? QStringLiteral(" AND m.year = ?") : QString()),
+        QStringLiteral("SELECT user_id, start_time, end_time, year, serial_number, model, firmware, intervals,"
+                       " alpha_usv, beta_usv, alpha_bdl, beta_bdl, pc, path, sharing_start FROM measurements"
+                       " WHERE user_id = ?%1 ORDER BY year, start_time, serial_number, end_time")
+            .arg(year ? QStringLiteral(" AND year = ?") : QString()),
         values,
         [&](const QSqlQuery& q) {
             TWorkerMeasurement row;
@@ -107,10 +111,10 @@ bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<
             row.BetaUSv = q.value(9).toDouble();
             row.AlphaBelowLimit = q.value(10).toInt() != 0;
             row.BetaBelowLimit = q.value(11).toInt() != 0;
-            row.Host = q.value(12).toString();
+            row.Pc = q.value(12).toString();
+            row.Host = labels.value(row.Pc, row.Pc);
             row.Path = q.value(13).toString();
-            row.Pc = q.value(14).toString();
-            row.SharingStart = q.value(15).toInt();
+            row.SharingStart = q.value(14).toInt();
             rows.push_back(row);
         },
         error);
