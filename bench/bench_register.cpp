@@ -74,7 +74,7 @@ void Row(const QString& figure, const QString& measured, const QString& referenc
 bool Open(TDoseRegister& reg, const QString& file) {
     TRegisterAddress address;
     QString error;
-    if (!ParseRegisterAddress(file, address, error) || !reg.Open(address, TDoseRegister::TOpenMode::Create, error)) {
+    if (!ParseRegisterAddress(file, address, error) || !reg.Open(address, TDoseRegister::TOpenMode::Write, error)) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(error));
         return false;
     }
@@ -108,7 +108,7 @@ bool FillRegister(TDoseRegister& reg) {
         QStringLiteral("BEGIN"),
         QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {count} - 1)"
-            " INSERT INTO files (id, host, path, size, modified_ms, hash, serial_number, model, firmware, user_id,"
+            " INSERT INTO files (id, pc, path, size, modified_ms, hash, serial_number, model, firmware, user_id,"
             " start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv, alpha_bdl,"
             " beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate)"
             " SELECT i + 1, 'bench', printf('/bench/DATA/USER_ID_%d/%d.tvk', i % {workers}, i), 66096, i, '',"
@@ -120,8 +120,8 @@ bool FillRegister(TDoseRegister& reg) {
             .replace(QStringLiteral("{count}"), QString::number(RegisteredMeasurements))
             .replace(QStringLiteral("{workers}"), QString::number(Workers)),
         QStringLiteral(
-            "INSERT INTO measurements SELECT serial_number, start_time, id, user_id, year, intervals,"
-            " max(alpha_usv, 0), max(beta_usv, 0), alpha_bdl, beta_bdl, end_time, model, firmware, host, path"
+            "INSERT INTO measurements SELECT id, serial_number, start_time, user_id, year, intervals,"
+            " max(alpha_usv, 0), max(beta_usv, 0), alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, 1"
             " FROM files"),
         QStringLiteral("INSERT INTO worker_years SELECT user_id, year, COUNT(*), SUM(alpha_usv), SUM(beta_usv),"
                        " SUM(alpha_bdl), SUM(beta_bdl) FROM measurements GROUP BY user_id, year"),

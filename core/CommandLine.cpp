@@ -22,6 +22,7 @@
 #include "ops/Operations.h"
 #include "ops/Presentation.h"
 #include "platform/Errors.h"
+#include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
@@ -454,30 +455,6 @@ QString FailureText(uint8_t code, const QString& message) {
 int Fail(uint8_t code, QTextStream& err) {
     err << FailureText(code, ResultMessage(code)) << '\n';
     return code;
-}
-
-// A text on one line of its own: a comment (or a file name) with line breaks would
-// otherwise forge "label: text" lines, and raw control bytes would reach the reader.
-// A backslash is doubled, so that the escapes can be told from the text.
-QString OneLine(const QString& text) {
-    QString line;
-    line.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': line += QStringLiteral("\\\\"); break;
-        case '\n': line += QStringLiteral("\\n"); break;
-        case '\r': line += QStringLiteral("\\r"); break;
-        case '\t': line += QStringLiteral("\\t"); break;
-        default:
-            if (c.category() == QChar::Other_Control)
-                line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-            else if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
-                line += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                line += c;
-        }
-    }
-    return line;
 }
 
 // One data file's part of a command. What it says goes to standard error as

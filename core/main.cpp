@@ -16,6 +16,7 @@
 #include "gui/Fonts.h"
 #include "link/LineTrace.h"
 #include "link/LinkLog.h"
+#include "platform/FileNames.h"
 #include "platform/QtSerialPort.h"
 #include "platform/RegionalSettings.h"
 #include "simulator/SimulatedPorts.h"
@@ -42,7 +43,8 @@ QIcon ProgramIcon() {
 
 QStringList Arguments(int argc, char** argv) {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // A data file may be named in bytes that are no UTF-8; its name must reach it.
+    for (int i = 1; i < argc; ++i) arguments << DecodeFileName(QByteArray(argv[i]));
     return arguments;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include "Errors.h"
+#include "FileNames.h"
 
 namespace {
 
@@ -27,24 +28,24 @@ bool WriteAll(QSaveFile& file, const char* data, qint64 size) {
     return true;
 }
 
-// What stands at a name that is not a regular file, as the system would say it.
-QString KindOfNonRegular(mode_t mode) {
-    if (S_ISDIR(mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
-    // The system has no error number of its own for these.
-    if (S_ISFIFO(mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
-    if (S_ISSOCK(mode)) return QStringLiteral("Is a socket, not a regular file");
-    return QStringLiteral("Is a device, not a regular file");
-}
-
 // Why path cannot be written over, when something other than a regular file stands
 // there; empty when nothing does (or a regular file, or a dangling symlink).
 QString NotARegularFile(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
-    return KindOfNonRegular(st.st_mode);
+    if (::stat(EncodeFileName(path).constData(), &st) != 0) return QString();
+    return NotARegularFileReason(st.st_mode & S_IFMT);
 }
 
 }  // namespace
+
+QString NotARegularFileReason(unsigned type) {
+    if (type == S_IFREG) return QString();
+    if (type == S_IFDIR) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    // The system has no error number of its own for these.
+    if (type == S_IFIFO) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (type == S_IFSOCK) return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Is a device, not a regular file");
+}
 
 bool OpenRegularFile(const QString& path, QFile& file, QString* reason) {
     const auto refuse = [&](const QString& why, int fd) {
@@ -54,12 +55,12 @@ bool OpenRegularFile(const QString& path, QFile& file, QString* reason) {
     };
     // Opened without blocking first and looked at through the open descriptor, so that
     // nothing put in the file's place after a look at the name can block the read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     // qt_error_string: strerror_r, as the register reads files on several threads.
     if (fd < 0) return refuse(qt_error_string(errno), -1);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return refuse(qt_error_string(errno), fd);
-    if (!S_ISREG(st.st_mode)) return refuse(KindOfNonRegular(st.st_mode), fd);
+    if (!S_ISREG(st.st_mode)) return refuse(NotARegularFileReason(st.st_mode & S_IFMT), fd);
     if (!file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) return refuse(file.errorString(), fd);
     return true;
 }
@@ -67,9 +68,8 @@ bool OpenRegularFile(const QString& path, QFile& file, QString* reason) {
 bool SameFile(const QString& a, const QString& b) {
     struct stat first {};
     struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    return ::stat(EncodeFileName(a).constData(), &first) == 0 && ::stat(EncodeFileName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {

@@ -15,6 +15,10 @@
 
 class QFile;
 
+// Why something of this type (st_mode & S_IFMT) is no file to read or write: "Is a
+// device, not a regular file", a folder's system text, ...; empty for a regular file.
+QString NotARegularFileReason(unsigned type);
+
 // Opens path for reading when it is a regular file (a symlink to one counts); anything
 // else is refused without waiting. False with nothing open on refusal or failure, and
 // reason (when given) says why as the system does: "No such file or directory",

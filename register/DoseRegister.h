@@ -2,15 +2,18 @@
 // hold, in SQLite or PostgreSQL through Qt SQL. The files stay the truth; the register
 // never writes one and can be deleted and rebuilt from them at any time.
 //
-// A measurement is identified by its serial number and start; every copy of it (a READ
-// during sampling and the STOP at its end, a file saved twice) is a row of files, and
-// the copy with the most intervals is the one that counts. Each file is stored or
-// forgotten in a transaction of its own, so several PCs scanning into one server never
-// duplicate or lose a measurement and a killed scan leaves none half-registered.
+// Files belong to the PC that registered them (a path means a file only there). Copies
+// of one measurement (a READ during sampling and the STOP at its end, a file saved
+// twice) count once, as the copy with the most intervals; files of one instrument and
+// start that are no copies of each other count each on their own. Each file is stored
+// or forgotten in a transaction of its own (SQLite: a batch of them), so several PCs
+// scanning into one server never duplicate or lose a measurement and a killed scan
+// leaves none half-registered.
 //
 // One object holds one database connection and is used in the thread that opened it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,16 +24,24 @@
 #include <QStringList>
 
 #include "RegisterAddress.h"
+#include "RegisterIdentity.h"
 #include "RegisterRecords.h"
-
-// The schema this program writes. An older register is migrated when opened; a newer
-// one is refused.
-constexpr int RegisterSchemaVersion = 2;
+#include "RegisterSchema.h"
 
 struct TKnownFile {
     qint64 Size = 0;
     qint64 ModifiedMs = 0;
+    bool Registered = false;  // counts (not skipped)
 };
+
+// Measurements of one instrument and start that are not copies of each other.
+struct TSameStart {
+    int SerialNumber = 0;
+    QString Start;
+    std::vector<int> Users;  // of each measurement
+};
+
+class TCallGuard;
 
 class TDoseRegister {
 public:
@@ -40,22 +51,30 @@ public:
     TDoseRegister& operator=(const TDoseRegister&) = delete;
 
     enum class TOpenMode {
-        Existing,  // an SQLite register must exist already (for reading it)
-        Create,    // make the SQLite file and its folder when missing
+        Read,   // no write at all; the register must exist and be of this program's schema
+        Write,  // makes the SQLite file and its folder when missing, and the schema up to date
     };
-    // Connects and brings the schema up to date. On failure error holds the reason.
+    // Connects. On failure error holds the reason.
     bool Open(const TRegisterAddress& address, TOpenMode mode, QString& error);
-    bool IsOpen() const;
+    bool IsOpen() const { return open_; }
+    // Opening for reading failed because the register is not there yet or is older
+    // than this program: a scan (or init) makes it or brings it up to date.
+    bool NeedsWriting() const { return needsWriting_; }
     const TRegisterAddress& Address() const { return address_; }
 
-    // The PC's name; files are registered per PC, since a path means a file only there.
-    const QString& Host() const { return host_; }
-    void SetHost(const QString& host) { host_ = host; }
+    // The PC whose files are stored, forgotten and listed as known. Opening for writing
+    // takes this PC's identity (ThisPc) unless one was set before.
+    const TPcIdentity& Pc() const { return pc_; }
+    void SetPc(const TPcIdentity& pc) { pc_ = pc; }
 
-    // The files this PC has registered, by path.
+    // A call still running 0.3 s after the flag is set ends, failing; the scan's
+    // transaction then leaves the register as it was.
+    void SetCancel(const std::atomic<bool>* cancel);
+
+    // The files this PC has registered or skipped, by path.
     bool KnownFiles(QHash<QString, TKnownFile>& files, QString& error);
     // Registers files (or records why they were skipped), replacing what was known of
-    // them, and settles which copy of each measurement counts; all in one transaction.
+    // them, and settles which copies count; all in one transaction.
     bool StoreFiles(const std::vector<TFileFacts>& files, QString& error);
     bool StoreFile(const TFileFacts& facts, QString& error);
     // Forgets files of this PC that are gone, in one transaction.
@@ -67,6 +86,8 @@ public:
     int FilesPerTransaction() const;
     // Every file that was skipped, of every PC.
     bool SkippedFiles(std::vector<TSkippedFile>& files, QString& error);
+    // Every instrument and start of which several measurements count.
+    bool SameStarts(std::vector<TSameStart>& starts, QString& error);
 
     // Sums per worker and calendar year (FiveYearUSv and Status left at their defaults),
     // sorted by user ID and year; a filter left empty takes all.
@@ -89,18 +110,29 @@ public:
 
 private:
     struct TStatements;
-    bool Migrate(QString& error);
+    bool Writable(QString& error) const;
+    bool BringUpToDate(QString& error);
+    bool TakePc(QString& error);
+    bool Prepare(QString& error);
     bool InTransaction(const std::function<bool(QString&)>& work, QString& error);
-    // Makes the best copy of each measurement the one that counts, and the sums of the
-    // workers and years concerned agree with them.
-    bool Settle(const std::vector<std::pair<int, QString>>& identities);
+    bool Query(const QString& sql, const QVariantList& values, const std::function<void(const class QSqlQuery&)>& row,
+               QString& error);
+    QString FailureText(const QString& reason) const;
+    // Groups the files of each instrument and start into measurements, and makes the
+    // sums of the workers and years concerned agree with them.
+    bool Settle(const std::vector<std::pair<int, QString>>& identities, bool lock = true);
     bool LockPairs(std::vector<std::pair<int, int>> keys);
     bool StoreOne(const TFileFacts& facts);
     bool ForgetOne(const QString& path);
 
     TRegisterAddress address_;
     QString connectionName_;
-    QString host_;
+    TPcIdentity pc_;
     bool postgres_ = false;
+    bool open_ = false;
+    bool writing_ = false;
+    bool needsWriting_ = false;
+    const std::atomic<bool>* cancel_ = nullptr;
     std::unique_ptr<TStatements> statements_;
+    std::unique_ptr<TCallGuard> guard_;
 };

@@ -1,44 +1,61 @@
 #include "RegisterAddress.h"
 
+#include <libpq-fe.h>
+
+#include <memory>
+
 #include <QDir>
-#include <QUrl>
-#include <QUrlQuery>
+
+namespace {
+
+// A server that cannot be reached (a host that drops the packets) would hold a scan for
+// the system's TCP time-out, minutes; a link that dies under a connection is noticed by
+// the keepalives within about a minute instead of never.
+const std::pair<const char*, const char*> Defaults[] = {
+    {"connect_timeout", "10"},     {"keepalives", "1"},       {"keepalives_idle", "30"},
+    {"keepalives_interval", "10"}, {"keepalives_count", "3"},
+};
+
+}  // namespace
+
+QString TRegisterAddress::Parameter(const QString& keyword) const {
+    for (const auto& [key, value] : Parameters)
+        if (key == keyword) return value;
+    return {};
+}
 
 QString TRegisterAddress::Text() const {
     if (Kind == TKind::SQLite) return QDir::toNativeSeparators(File);
     QString text = QStringLiteral("postgresql://");
-    if (!User.isEmpty()) text += User + QLatin1Char('@');
-    text += Host;
-    if (Port >= 0) text += QLatin1Char(':') + QString::number(Port);
-    text += QLatin1Char('/') + Database;
-    return text;
+    if (const QString user = Parameter(QStringLiteral("user")); !user.isEmpty()) text += user + QLatin1Char('@');
+    text += Parameter(QStringLiteral("host"));
+    if (const QString port = Parameter(QStringLiteral("port")); !port.isEmpty()) text += QLatin1Char(':') + port;
+    return text + QLatin1Char('/') + Parameter(QStringLiteral("dbname"));
 }
 
 bool ParseRegisterAddress(const QString& text, TRegisterAddress& address, QString& error) {
     address = TRegisterAddress{};
     if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
-        const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid()) {
-            error = QStringLiteral("'%1' is not a PostgreSQL address: %2").arg(text, url.errorString());
+        // libpq reads the address as every other PostgreSQL client does: a socket
+        // folder as host (%2Fvar%2Frun%2Fpostgresql), several hosts, any setting.
+        char* failure = nullptr;
+        const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+            PQconninfoParse(text.toUtf8().constData(), &failure), PQconninfoFree);
+        if (!options) {
+            error = QStringLiteral("'%1' is not a PostgreSQL address: %2")
+                        .arg(text, failure ? QString::fromUtf8(failure).trimmed() : QStringLiteral("out of memory"));
+            PQfreemem(failure);
             return false;
         }
         address.Kind = TRegisterAddress::TKind::PostgreSQL;
-        address.Host = url.host();
-        address.Port = url.port(-1);
-        address.User = url.userName();
-        address.Password = url.password();
-        address.Database = url.path().mid(1);
-        // Further libpq settings (sslmode, connect_timeout, ...) as the driver takes them.
-        QStringList options;
-        bool timeoutGiven = qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT");
-        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-            options << key + QLatin1Char('=') + value;
-            timeoutGiven = timeoutGiven || key == QLatin1String("connect_timeout");
+        for (const PQconninfoOption* o = options.get(); o->keyword; ++o)
+            if (o->val) address.Parameters.emplace_back(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+        for (const auto& [keyword, value] : Defaults) {
+            const QString key = QString::fromLatin1(keyword);
+            if (!address.Parameter(key).isEmpty()) continue;
+            if (key == QLatin1String("connect_timeout") && qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT")) continue;
+            address.Parameters.emplace_back(key, QString::fromLatin1(value));
         }
-        // A server that cannot be reached (a host that drops the packets) would hold the
-        // window for the system's TCP time-out, minutes; ten seconds tell the user sooner.
-        if (!timeoutGiven) options << QStringLiteral("connect_timeout=10");
-        address.Options = options.join(QLatin1Char(';'));
         return true;
     }
     QString file = text;

@@ -9,6 +9,7 @@
 
 #include "DoseRegister.h"
 #include "RegisterScan.h"
+#include "platform/FileNames.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
             TakeNumber(args, i, 0, 65535, options.user, options.error);
         } else if (a == QLatin1String("--year")) {
             TakeNumber(args, i, 1, 9999, options.year, options.error);
+        } else if (a == QLatin1String("--forget-missing")) {
+            options.forgetMissing = true;
         } else if (a == QLatin1String("--format")) {
             const QString format = i + 1 < args.size() ? args[++i] : QString();
             if (format == QLatin1String("tsv"))
@@ -70,9 +73,13 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
 
     const QString& c = options.command;
     const bool filters = options.user || options.year;
-    if (c == QLatin1String("scan")) {
+    if (options.forgetMissing && c != QLatin1String("scan")) {
+        options.error = QStringLiteral("--forget-missing is an option of scan");
+    } else if (c == QLatin1String("scan")) {
         options.folders = operands;
         if (filters) options.error = QStringLiteral("scan takes folders, not --user or --year");
+    } else if (c == QLatin1String("init")) {
+        if (filters || !operands.isEmpty()) options.error = QStringLiteral("init takes nothing but --register");
     } else if (c == QLatin1String("report")) {
         if (!operands.isEmpty()) options.error = QStringLiteral("report takes no operand '%1'").arg(operands[0]);
     } else if (c == QLatin1String("list")) {
@@ -103,7 +110,8 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
 QString RegisterUsageText() {
     return QStringLiteral(
         "Usage: talvik-register [--register ADDRESS]\n"
-        "       talvik-register [--register ADDRESS] scan [DIR...]\n"
+        "       talvik-register [--register ADDRESS] init\n"
+        "       talvik-register [--register ADDRESS] scan [--forget-missing] [DIR...]\n"
         "       talvik-register [--register ADDRESS] report [--user N] [--year Y] [--format tsv|csv]\n"
         "       talvik-register [--register ADDRESS] list --user N [--year Y] [--format tsv|csv]\n"
         "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
@@ -113,10 +121,17 @@ QString RegisterUsageText() {
         "is an index of them that can be deleted and rebuilt by a scan at any time.\n"
         "Without a command the window opens and scans for new and changed files.\n"
         "\n"
+        "  init              make the register, or bring an older one up to date; a scan\n"
+        "                    and set do the same, report and list never write\n"
         "  scan [DIR...]     read the new and changed data files under DATA/, the folders\n"
         "                    added on this PC in the window's settings and the folders\n"
         "                    given, and forget the files that are gone from them; damaged\n"
-        "                    files are listed on standard error with the reason and skipped\n"
+        "                    files are listed on standard error with the reason and skipped;\n"
+        "                    a file or folder that cannot be read keeps what it registered\n"
+        "                    and is named, and so are measurements of one instrument and\n"
+        "                    start that are no copies of each other\n"
+        "  --forget-missing  scan: forget the files that are gone even when they are more\n"
+        "                    than a tenth of what this PC registered (else they are kept)\n"
         "  report            one line per worker and year: user_id, year, measurements,\n"
         "                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,\n"
         "                    five_year_uSv, status (ok, investigate, over-annual,\n"
@@ -131,7 +146,10 @@ QString RegisterUsageText() {
         "                    PCs; the environment variable TALVIK_REGISTER gives a default,\n"
         "                    and the window remembers the one chosen in its settings\n"
         "\n"
-        "Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written.\n");
+        "Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written,\n"
+        "75 a scan that could not look at everything (a folder or file that cannot be read,\n"
+        "a folder that is not there, files not forgotten without --forget-missing): what the\n"
+        "register had from them is kept.\n");
 }
 
 namespace {
@@ -141,33 +159,63 @@ int Unavailable(const QString& reason, QTextStream& err) {
     return RegisterExitUnavailable;
 }
 
+QString Plain(const QString& path) { return OneLine(QDir::toNativeSeparators(path)); }
+
 int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
     QStringList folders, missing;
     QString error;
     if (!FoldersToScan(reg, QDir::currentPath(), options.folders, folders, missing, error))
         return Unavailable(error, err);
-    for (const QString& folder : missing)
-        err << "not scanned " << QDir::toNativeSeparators(folder) << ": the folder is not there\n";
+    for (const QString& folder : missing) err << "not scanned " << Plain(folder) << ": the folder is not there\n";
+    TScanOptions scan;
+    scan.ForgetMissing = options.forgetMissing;
     TScanSummary summary;
-    if (!ScanFolders(reg, folders, TScanOptions{}, summary, error)) return Unavailable(error, err);
+    if (!ScanFolders(reg, folders, scan, summary, error)) return Unavailable(error, err);
     // Every skipped file under these folders, not only those read now: a damaged file
     // that has not changed is not read again, but it is still not counted.
     std::vector<TSkippedFile> skipped;
-    if (!reg.SkippedFiles(skipped, error)) return Unavailable(error, err);
+    std::vector<TSameStart> sameStarts;
+    if (!reg.SkippedFiles(skipped, error) || !reg.SameStarts(sameStarts, error)) return Unavailable(error, err);
     int skippedHere = 0;
     for (const TSkippedFile& file : skipped) {
-        if (file.Host != reg.Host()) continue;
+        if (file.Pc != reg.Pc().Id) continue;
         const bool below = std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
             const QString root = QFileInfo(folder).canonicalFilePath();
             return !root.isEmpty() && file.Path.startsWith(root + QLatin1Char('/'));
         });
         if (!below) continue;
         ++skippedHere;
-        err << "skipped " << QDir::toNativeSeparators(file.Path) << ": " << file.Reason << '\n';
+        err << "skipped " << Plain(file.Path) << ": " << OneLine(file.Reason) << '\n';
+    }
+    int kept = 0;
+    for (const TScanProblem& file : summary.KeptFiles) {
+        ++kept;
+        err << "kept " << Plain(file.Path) << ": " << OneLine(file.Reason) << "; what it registered stays\n";
+    }
+    for (const TScanProblem& folder : summary.UnreadFolders) {
+        kept += folder.Kept;
+        err << "not read " << Plain(folder.Path) << ": " << OneLine(folder.Reason) << "; the " << folder.Kept
+            << " files registered below it are kept\n";
+    }
+    if (!summary.NotForgotten.isEmpty()) {
+        kept += static_cast<int>(summary.NotForgotten.size());
+        err << "not forgotten: " << summary.NotForgotten.size() << " registered files are no longer there, more than a"
+            << " tenth of the " << summary.RegisteredHere << " this PC registered; they stay until a scan with"
+            << " --forget-missing\n";
+        constexpr qsizetype Named = 20;
+        for (qsizetype k = 0; k < std::min(Named, summary.NotForgotten.size()); ++k)
+            err << "not there " << Plain(summary.NotForgotten[k]) << '\n';
+        if (summary.NotForgotten.size() > Named) err << "... and " << summary.NotForgotten.size() - Named << " more\n";
+    }
+    for (const TSameStart& start : sameStarts) {
+        QStringList users;
+        for (const int user : start.Users) users << QString::number(user);
+        err << "warning: serial number " << start.SerialNumber << ", start " << start.Start << ": " << SameStartWarning
+            << " (" << start.Users.size() << " measurements, users " << users.join(QStringLiteral(", ")) << ")\n";
     }
     out << summary.Found << " data files: " << summary.Read << " read, " << summary.Unchanged << " unchanged, "
-        << summary.Forgotten << " forgotten, " << skippedHere << " skipped\n";
-    return 0;
+        << summary.Forgotten << " forgotten, " << skippedHere << " skipped, " << kept << " kept\n";
+    return summary.Complete() && missing.isEmpty() ? 0 : RegisterExitIncomplete;
 }
 
 int Report(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
@@ -213,11 +261,17 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
         err << "talvik-register: " << error << '\n';
         return RegisterExitUsage;
     }
-    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("set");
+    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("set") ||
+                        options.command == QLatin1String("init");
     TDoseRegister reg;
-    if (!reg.Open(address, writes ? TDoseRegister::TOpenMode::Create : TDoseRegister::TOpenMode::Existing, error))
+    if (!reg.Open(address, writes ? TDoseRegister::TOpenMode::Write : TDoseRegister::TOpenMode::Read, error))
         return Unavailable(error, err);
 
+    if (options.command == QLatin1String("init")) {
+        out << "The register " << OneLine(address.Text()) << " is ready (schema version " << RegisterSchemaVersion
+            << ").\n";
+        return 0;
+    }
     if (options.command == QLatin1String("scan")) return Scan(reg, options, out, err);
     if (options.command == QLatin1String("report")) return Report(reg, options, out, err);
     if (options.command == QLatin1String("list")) return List(reg, options, out, err);

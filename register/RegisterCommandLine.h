@@ -1,4 +1,4 @@
-// The command line of talvik-register: scan, report, list, set. It runs the register's
+// The command line of talvik-register: init, scan, report, list, set. It runs the register's
 // operations and shows no window.
 #pragma once
 
@@ -12,13 +12,18 @@
 // Exit statuses, as the program's own command line has them.
 constexpr int RegisterExitUsage = 64;        // wrong usage
 constexpr int RegisterExitUnavailable = 74;  // the register cannot be read or written
+// A scan that could not look at everything: a folder or file that cannot be read, a
+// folder that is not there, or files it would not forget without --forget-missing. What
+// the register had from them is kept, and each is named on standard error.
+constexpr int RegisterExitIncomplete = 75;
 
 struct TRegisterCommandLine {
-    QString command;  // scan, report, list, set; empty: the window
+    QString command;  // init, scan, report, list, set; empty: the window
     QString error;    // wrong usage, when not empty
     bool help = false;
-    QString registerAddress;  // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
-    QStringList folders;      // scan: folders besides the data root
+    QString registerAddress;     // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
+    QStringList folders;         // scan: folders besides the data root
+    bool forgetMissing = false;  // scan: forget gone files even when they are many
     std::optional<int> user, year;
     TReportFormat format = TReportFormat::Tsv;
     double investigationLevelMSv = 0;  // set investigation-level

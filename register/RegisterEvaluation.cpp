@@ -1,5 +1,7 @@
 #include "RegisterEvaluation.h"
 
+#include "MeasurementCopies.h"
+
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
 #include "link/NimbrelErrors.h"
@@ -53,6 +55,7 @@ void TDataFileEvaluator::Evaluate(const QString& path, TFileFacts& facts) {
     facts.Firmware = data.FirmwareVersion;
     facts.UserId = data.UserId;
     facts.Intervals = data.IntervalCount;
+    facts.IntervalChain = IntervalChain(data.Intervals, data.IntervalCount, sizeof data.Intervals[0]);
     facts.HasDose = results.ResultsValid == 1 && results.IntervalCount > 0;
     if (facts.HasDose) {
         const TIntervalResults& last = results.Intervals[results.IntervalCount - 1];

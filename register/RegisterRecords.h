@@ -3,6 +3,7 @@
 // the command line and the window.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What the register keeps of one data file. A file that the Load button would refuse,
@@ -11,8 +12,11 @@ struct TFileFacts {
     QString Path;           // absolute
     qint64 Size = 0;        // bytes, as found by the scan
     qint64 ModifiedMs = 0;  // modification time, ms since the epoch, as found by the scan
-    QString Hash;           // SHA-256 of the content, hex
+    QString Hash;           // SHA-256 of the content, hex; empty when it could not be read
     QString SkipReason;     // empty: registered
+    // The file could not be read now (SkipReason holds the system's reason): what the
+    // register had from it stays.
+    bool ReadFailed = false;
 
     int SerialNumber = 0;
     int Model = 0;
@@ -32,6 +36,10 @@ struct TFileFacts {
     double AlphaCoefficient = 0, BetaCoefficient = 0;  // e(50), Sv/Bq
     int BreathingRate = 0;                             // m³ per year
     double AlphaCoefficientAux = 0, BetaDetectionRate = 0;
+    // Four bytes for each interval, a running digest of the intervals up to it: a file
+    // whose digest at its last interval equals another's at the same interval holds the
+    // first intervals of that one (a READ during sampling and the STOP after it).
+    QByteArray IntervalChain;
 };
 
 // A dose counts when it is above 0; one below the detection limit (or without an
@@ -68,12 +76,21 @@ struct TWorkerMeasurement {
     int Intervals = 0;
     double AlphaUSv = 0, BetaUSv = 0;  // counted doses
     bool AlphaBelowLimit = false, BetaBelowLimit = false;
-    QString Host, Path;  // the file it counts from, on the PC that registered it
+    QString Host, Path;  // the file it counts from, on the PC (its name) that registered it
+    QString Pc;          // that PC's identity
+    // Measurements of this instrument with this start: more than 1 when files share
+    // serial number and start but not their data (an instrument whose clock was reset).
+    int SharingStart = 1;
 };
 
 inline double MeasurementTotalUSv(const TWorkerMeasurement& m) { return m.AlphaUSv + m.BetaUSv; }
 
 // A data file the scan could not register.
 struct TSkippedFile {
-    QString Host, Path, Reason;
+    QString Host, Path, Reason;  // Host: the name of the PC that registered it
+    QString Pc;                  // its identity
 };
+
+// The warning a scan, the window and list give about measurements that share an
+// instrument and its start but not their data.
+constexpr const char* SameStartWarning = "same instrument and start, different data";

@@ -47,6 +47,10 @@ bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> 
 
 QString DoseText(double uSv) { return QString::number(uSv, 'f', 3); }
 
+QString MeasurementNote(const TWorkerMeasurement& m) {
+    return m.SharingStart > 1 ? QString::fromLatin1(SameStartWarning) : QString();
+}
+
 namespace {
 
 QString Field(const QString& text, TReportFormat format) {
@@ -86,18 +90,19 @@ QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format)
 }
 
 QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportFormat format) {
-    QString text = Line(
-        {QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("start"), QStringLiteral("end"),
-         QStringLiteral("serial"), QStringLiteral("model"), QStringLiteral("firmware"), QStringLiteral("intervals"),
-         QStringLiteral("alpha_uSv"), QStringLiteral("beta_uSv"), QStringLiteral("total_uSv"),
-         QStringLiteral("alpha_bdl"), QStringLiteral("beta_bdl"), QStringLiteral("host"), QStringLiteral("file")},
-        format);
+    QString text =
+        Line({QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("start"), QStringLiteral("end"),
+              QStringLiteral("serial"), QStringLiteral("model"), QStringLiteral("firmware"),
+              QStringLiteral("intervals"), QStringLiteral("alpha_uSv"), QStringLiteral("beta_uSv"),
+              QStringLiteral("total_uSv"), QStringLiteral("alpha_bdl"), QStringLiteral("beta_bdl"),
+              QStringLiteral("host"), QStringLiteral("file"), QStringLiteral("note")},
+             format);
     for (const TWorkerMeasurement& row : rows)
         text += Line({QString::number(row.UserId), QString::number(row.Year), row.Start, row.End,
                       QString::number(row.SerialNumber), QString::number(row.Model), QString::number(row.Firmware),
                       QString::number(row.Intervals), DoseText(row.AlphaUSv), DoseText(row.BetaUSv),
                       DoseText(MeasurementTotalUSv(row)), QString::number(row.AlphaBelowLimit ? 1 : 0),
-                      QString::number(row.BetaBelowLimit ? 1 : 0), row.Host, row.Path},
+                      QString::number(row.BetaBelowLimit ? 1 : 0), row.Host, row.Path, MeasurementNote(row)},
                      format);
     return text;
 }

@@ -29,6 +29,8 @@ bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> 
 QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format);
 QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportFormat format);
 QString DoseText(double uSv);  // "1234.567"
+// What list says beside a measurement: "same instrument and start, different data", or nothing.
+QString MeasurementNote(const TWorkerMeasurement& m);
 
 // Writes a report's text to a file, UTF-8, through a temporary file put in place whole:
 // an older file of that name survives any failure. False with the reason (the

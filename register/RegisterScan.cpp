@@ -1,55 +1,148 @@
 #include "RegisterScan.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <openssl/evp.h>
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
 #include "DoseRegister.h"
 #include "RegisterEvaluation.h"
+#include "link/NimbrelErrors.h"
+#include "link/NimbrelGlobalDefinitions.h"
+#include "ops/DataFiles.h"
+#include "platform/FileNames.h"
+#include "platform/Files.h"
 
 namespace {
 
-struct TFound {
-    QString Path;
-    qint64 Size;
-    qint64 ModifiedMs;
-};
-
-QString RootOf(const QString& folder) {
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
+QString SystemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool IsBelow(const QString& path, const QString& root) {
     return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
-void Walk(const QString& root, QSet<QString>& seen, std::vector<TFound>& found) {
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!IsDataFileName(it.fileName())) continue;
-        const QFileInfo info = it.fileInfo();
-        const QString path = info.absoluteFilePath();
-        if (seen.contains(path)) continue;  // folders that overlap
-        seen.insert(path);
-        found.push_back({path, info.size(), info.lastModified().toMSecsSinceEpoch()});
-    }
+bool Cancelled(const TScanOptions& options) {
+    return options.Cancel && options.Cancel->load(std::memory_order_relaxed);
 }
+
+// The walk of the folders, by the bytes of their names: every name the system holds is
+// reached, and a folder that cannot be read is named, never passed over.
+struct TWalk {
+    const TScanOptions& Options;
+    QStringList Roots;
+    std::vector<TFoundFile> Files;
+    std::vector<TScanProblem> Unread;
+    QSet<QString> Seen;
+    // Folders walked already, by device and inode: a symlinked folder is followed once,
+    // and a link back up the tree (a loop) is not followed again.
+    std::set<std::pair<dev_t, ino_t>> Walked;
+    bool Stopped = false;  // cancelled
+
+    void Root(const QString& folder) {
+        const QString given = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+        char* resolved = ::realpath(EncodeFileName(given).constData(), nullptr);
+        if (!resolved) {
+            Unread.push_back({given, errno == ENOENT ? QStringLiteral("the folder is not there") : SystemText(errno)});
+            return;
+        }
+        const QByteArray bytes(resolved);
+        std::free(resolved);
+        const QString root = DecodeFileName(bytes);
+        Roots << root;
+        struct stat st {};
+        if (::stat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            Unread.push_back({root, QStringLiteral("not a folder")});
+            return;
+        }
+        if (!Walked.insert({st.st_dev, st.st_ino}).second) return;  // inside a root walked before
+        Folder(bytes, root);
+    }
+
+    void Folder(const QByteArray& rootBytes, const QString& rootText) {
+        // Depth first, each folder's entries in the order of their names, so that a
+        // folder reached twice is always registered under the same path.
+        std::vector<std::pair<QByteArray, QString>> stack{{rootBytes, rootText}};
+        while (!stack.empty() && !Stopped) {
+            const auto [bytes, text] = stack.back();
+            stack.pop_back();
+            DIR* dir = ::opendir(bytes.constData());
+            if (!dir) {
+                Unread.push_back({text, SystemText(errno)});
+                continue;
+            }
+            std::vector<std::pair<QByteArray, unsigned char>> entries;
+            errno = 0;
+            while (const dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    entries.emplace_back(QByteArray(entry->d_name), entry->d_type);
+                errno = 0;
+            }
+            if (errno != 0) Unread.push_back({text, SystemText(errno)});
+            ::closedir(dir);
+            std::sort(entries.begin(), entries.end());
+            std::vector<std::pair<QByteArray, QString>> below;
+            for (const auto& [name, type] : entries) {
+                if (Stopped || (Stopped = Cancelled(Options))) return;
+                const QByteArray path = bytes + '/' + name;
+                bool representable = true;
+                QString nameText = DecodeFileName(name, &representable);
+                // A name that cannot be represented is shown with what cannot be in it
+                // replaced, never as another name's bytes.
+                if (!representable)
+                    for (QChar& c : nameText)
+                        if (c.unicode() >= 0xEF80 && c.unicode() <= 0xEFFF) c = QChar::ReplacementCharacter;
+                const QString pathText = text + QLatin1Char('/') + nameText;
+                struct stat st {};
+                const bool looked = ::stat(path.constData(), &st) == 0;
+                const int failure = errno;
+                if (looked ? S_ISDIR(st.st_mode) : type == DT_DIR) {
+                    if (!looked)
+                        Unread.push_back({pathText, SystemText(failure)});
+                    else if (Walked.insert({st.st_dev, st.st_ino}).second)
+                        below.emplace_back(path, pathText);
+                    continue;
+                }
+                if (!IsDataFileName(pathText) || Seen.contains(pathText)) continue;
+                Seen.insert(pathText);
+                TFoundFile file;
+                file.Path = pathText;
+                file.Representable = representable;
+                if (looked) {
+                    file.Size = st.st_size;
+                    file.ModifiedMs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+                    file.Type = st.st_mode & S_IFMT;
+                } else {
+                    file.Problem = SystemText(failure);
+                }
+                Files.push_back(file);
+            }
+            for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back(std::move(*it));
+        }
+    }
+
+    bool Readable(const QString& path) const {
+        return std::none_of(Unread.begin(), Unread.end(), [&](const TScanProblem& folder) {
+            return path == folder.Path || IsBelow(path, folder.Path);
+        });
+    }
+};
 
 // Readers hand their files to the scanning thread, which alone talks to the register.
 class TReadQueue {
@@ -103,49 +196,89 @@ private:
     bool stopped_ = false;
 };
 
-bool Cancelled(const TScanOptions& options) {
-    return options.Cancel && options.Cancel->load(std::memory_order_relaxed);
+// Reads the whole data file, and nothing beyond a data file's size. False with the
+// system's reason.
+bool ReadWhole(const QString& path, QByteArray& bytes, QString& reason) {
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = SystemText(errno);
+        return false;
+    }
+    struct stat st {};
+    bytes.resize(static_cast<qsizetype>(InstrumentDataSize));
+    qint64 got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(InstrumentDataSize)) {
+        for (ssize_t n; got < bytes.size() && (n = ::read(fd, bytes.data() + got, bytes.size() - got)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                reason = SystemText(errno);
+                ::close(fd);
+                return false;
+            }
+            got += n;
+        }
+    }
+    ::close(fd);
+    if (got == bytes.size()) return true;
+    reason = QStringLiteral("it changed while it was read");
+    return false;
 }
 
 }  // namespace
 
 bool IsDataFileName(const QString& name) { return name.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive); }
 
-void ReadDataFile(const QString& path, qint64 size, qint64 modifiedMs, TDataFileEvaluator& evaluator,
-                  TFileFacts& facts) {
+void ReadDataFile(const TFoundFile& file, TDataFileEvaluator& evaluator, TFileFacts& facts) {
     facts = TFileFacts{};
-    facts.Path = path;
+    facts.Path = file.Path;
     // The size and time found by the walk, taken before reading: a file replaced while
     // it is read differs from them and is read again by the next scan.
-    facts.Size = size;
-    facts.ModifiedMs = modifiedMs;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        facts.SkipReason = file.errorString();
+    facts.Size = file.Size;
+    facts.ModifiedMs = file.ModifiedMs;
+    // Type and size first, before a byte is read: a device or a FIFO posing as a data
+    // file, or a file of gigabytes, is named and never read.
+    if (!file.Problem.isEmpty()) {
+        facts.SkipReason = file.Problem;
+        facts.ReadFailed = true;
+        return;
+    }
+    if (!file.Representable) {
+        facts.SkipReason = QStringLiteral(
+            "the name cannot be represented: it holds one of the characters U+EF80 to "
+            "U+EFFF, which this program uses for bytes that are no UTF-8; rename the "
+            "file");
+        return;
+    }
+    if (const QString type = NotARegularFileReason(file.Type); !type.isEmpty()) {
+        facts.SkipReason = type;
+        return;
+    }
+    if (file.Size != static_cast<qint64>(InstrumentDataSize)) {
+        // Worded as the load words it, so that the window and the register say one thing.
+        facts.SkipReason =
+            RefusedFileText(ResultWrongFileFormat, QStringLiteral("The file has %1 bytes; a data file has %2.")
+                                                       .arg(file.Size)
+                                                       .arg(static_cast<qint64>(InstrumentDataSize)));
+        return;
+    }
+    QByteArray bytes;
+    QString reason;
+    if (!ReadWhole(file.Path, bytes, reason)) {
+        facts.SkipReason = reason;
+        facts.ReadFailed = true;
         return;
     }
     // OpenSSL's SHA-256 uses the processor's SHA instructions: a data file takes a
     // twentieth of the time Qt's own implementation needs, which would be most of the scan.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!hash || !EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr)) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(), nullptr)) {
         facts.SkipReason = QStringLiteral("SHA-256 is not available");
         return;
     }
-    char buffer[1 << 16];
-    for (qint64 got; (got = file.read(buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            facts.SkipReason = file.errorString();
-            return;
-        }
-        EVP_DigestUpdate(hash.get(), buffer, static_cast<size_t>(got));
-    }
-    file.close();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(hash.get(), digest, &length);
     facts.Hash =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
-    evaluator.Evaluate(path, facts);
+    evaluator.Evaluate(file.Path, facts);
 }
 
 bool FoldersToScan(TDoseRegister& reg, const QString& dataRoot, const QStringList& given, QStringList& folders,
@@ -169,30 +302,48 @@ bool FoldersToScan(TDoseRegister& reg, const QString& dataRoot, const QStringLis
 bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOptions& options, TScanSummary& summary,
                  QString& error) {
     summary = TScanSummary{};
-    QStringList roots;
-    for (const QString& folder : folders) roots << RootOf(folder);
-
-    QSet<QString> seen;
-    std::vector<TFound> found;
-    for (const QString& root : roots) Walk(root, seen, found);
-    summary.Found = static_cast<int>(found.size());
+    TWalk walk{options, {}, {}, {}, {}, {}, false};
+    for (const QString& folder : folders)
+        if (!walk.Stopped) walk.Root(folder);
+    if (walk.Stopped) {
+        summary.Cancelled = true;
+        return true;
+    }
+    summary.Found = static_cast<int>(walk.Files.size());
 
     QHash<QString, TKnownFile> known;
     if (!reg.KnownFiles(known, error)) return false;
-    std::vector<TFound> changed;
-    for (const TFound& file : found) {
+    summary.RegisteredHere = static_cast<int>(known.size());
+    std::vector<TFoundFile> changed;
+    for (const TFoundFile& file : walk.Files) {
         const auto it = known.constFind(file.Path);
-        if (it != known.constEnd() && it->Size == file.Size && it->ModifiedMs == file.ModifiedMs)
+        if (it != known.constEnd() && it->Size == file.Size && it->ModifiedMs == file.ModifiedMs &&
+            file.Problem.isEmpty())
             ++summary.Unchanged;
         else
             changed.push_back(file);
     }
+    // Gone: below a folder that was read whole, and not there. Below a folder that could
+    // not be read, or a root that is missing, a file is kept.
     QStringList gone;
-    for (auto it = known.constBegin(); it != known.constEnd(); ++it)
-        if (!seen.contains(it.key()) &&
-            std::any_of(roots.begin(), roots.end(), [&](const QString& root) { return IsBelow(it.key(), root); }))
-            gone << it.key();
+    for (auto it = known.constBegin(); it != known.constEnd(); ++it) {
+        const QString& path = it.key();
+        if (walk.Seen.contains(path)) continue;
+        if (!walk.Readable(path)) continue;
+        if (std::any_of(walk.Roots.begin(), walk.Roots.end(), [&](const QString& root) { return IsBelow(path, root); }))
+            gone << path;
+    }
     gone.sort();
+    for (TScanProblem& folder : walk.Unread)
+        for (auto it = known.constBegin(); it != known.constEnd(); ++it)
+            if (it->Registered && (it.key() == folder.Path || IsBelow(it.key(), folder.Path))) ++folder.Kept;
+    summary.UnreadFolders = walk.Unread;
+    // Many files gone at once is more often a disk not mounted, a share not reachable or
+    // a folder moved than a deliberate clean-up: they are kept until that is said.
+    if (!options.ForgetMissing && gone.size() * 10 > known.size()) {
+        summary.NotForgotten = gone;
+        gone.clear();
+    }
 
     const int total = static_cast<int>(gone.size() + changed.size());
     int done = 0;
@@ -201,23 +352,33 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     };
     progress();
 
+    reg.SetCancel(options.Cancel);
+    const auto finish = [&](bool ok) {
+        reg.SetCancel(nullptr);
+        if (!ok && Cancelled(options)) {
+            summary.Cancelled = true;
+            error.clear();
+            return true;
+        }
+        return ok;
+    };
     const int perTransaction = options.FilesPerTransaction > 0
                                    ? std::min(options.FilesPerTransaction, reg.FilesPerTransaction())
                                    : reg.FilesPerTransaction();
     for (qsizetype first = 0; first < gone.size(); first += perTransaction) {
         if (Cancelled(options)) {
             summary.Cancelled = true;
-            return true;
+            return finish(true);
         }
         const QStringList some = gone.mid(first, perTransaction);
-        if (!reg.ForgetFiles(some, error)) return false;
+        if (!reg.ForgetFiles(some, error)) return finish(false);
         for (qsizetype k = 0; k < some.size(); ++k) {
             ++summary.Forgotten;
             ++done;
             progress();
         }
     }
-    if (changed.empty()) return true;
+    if (changed.empty()) return finish(true);
 
     const int readers = std::clamp(options.Threads > 0 ? options.Threads : QThread::idealThreadCount(), 1,
                                    static_cast<int>(changed.size()));
@@ -227,28 +388,41 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     for (int k = 0; k < readers; ++k)
         threads.emplace_back([&] {
             TDataFileEvaluator evaluator;
-            for (size_t i; !queue.Stopped() && (i = next.fetch_add(1)) < changed.size();) {
+            for (size_t i; !queue.Stopped() && !Cancelled(options) && (i = next.fetch_add(1)) < changed.size();) {
                 TFileFacts facts;
-                ReadDataFile(changed[i].Path, changed[i].Size, changed[i].ModifiedMs, evaluator, facts);
+                ReadDataFile(changed[i], evaluator, facts);
                 if (!queue.Put(std::move(facts))) break;
             }
             queue.ReaderDone();
         });
 
     bool ok = true;
-    std::vector<TFileFacts> batch;
+    std::vector<TFileFacts> batch, store;
     while (queue.Take(batch, static_cast<size_t>(perTransaction))) {
         if (Cancelled(options)) {
             summary.Cancelled = true;
             break;
         }
-        if (!reg.StoreFiles(batch, error)) {
+        // A registered file that cannot be read now keeps what it registered.
+        store.clear();
+        for (TFileFacts& facts : batch) {
+            if (facts.ReadFailed) ++summary.UnreadFiles;
+            const auto it = known.constFind(facts.Path);
+            if (facts.ReadFailed && it != known.constEnd() && it->Registered)
+                summary.KeptFiles.push_back({facts.Path, facts.SkipReason, 1});
+            else
+                store.push_back(facts);
+        }
+        if (!store.empty() && !reg.StoreFiles(store, error)) {
             ok = false;
             break;
         }
-        for (const TFileFacts& facts : batch) {
+        for (const TFileFacts& facts : store) {
             ++summary.Read;
-            if (!facts.SkipReason.isEmpty()) summary.Skipped.push_back({reg.Host(), facts.Path, facts.SkipReason});
+            if (!facts.SkipReason.isEmpty())
+                summary.Skipped.push_back({reg.Pc().Label, facts.Path, facts.SkipReason, reg.Pc().Id});
+        }
+        for (size_t k = 0; k < batch.size(); ++k) {
             ++done;
             progress();
         }
@@ -257,5 +431,7 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     for (std::thread& thread : threads) thread.join();
     std::sort(summary.Skipped.begin(), summary.Skipped.end(),
               [](const TSkippedFile& a, const TSkippedFile& b) { return a.Path < b.Path; });
-    return ok;
+    std::sort(summary.KeptFiles.begin(), summary.KeptFiles.end(),
+              [](const TScanProblem& a, const TScanProblem& b) { return a.Path < b.Path; });
+    return finish(ok);
 }

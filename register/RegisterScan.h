@@ -3,6 +3,12 @@
 // are gone. It runs in the thread that opened the register (the window runs it off its
 // user-interface thread) and shows nothing: progress and cancelling go through the
 // options.
+//
+// What a scan promises: every data file below the folders is registered, or listed as
+// skipped with its reason, or, when it or its folder could not be looked at now, kept
+// as the register had it and named with the reason. A file is forgotten only when its
+// folder was read whole and the file is not there, and never more than a tenth of a
+// PC's files at once unless that is asked for.
 #pragma once
 
 #include <atomic>
@@ -20,14 +26,24 @@ struct TScanOptions {
     // Called in the scanning thread after each file read or forgotten; total is known
     // once the folders have been walked.
     std::function<void(int done, int total)> Progress;
-    // Checked between transactions (one file each on PostgreSQL, a batch of those
-    // read on SQLite); a cancelled scan leaves every file registered or not, none
-    // halfway.
+    // Checked while walking, between files and between transactions (one file each on
+    // PostgreSQL, a batch of those read on SQLite); a call to the register still running
+    // 0.3 s after it is set is ended. A cancelled scan leaves every file registered or
+    // not, none halfway.
     const std::atomic<bool>* Cancel = nullptr;
     int Threads = 0;  // readers; 0: one per processor core
     // At most this many files per transaction; 0: as many as the register suggests
     // (TDoseRegister::FilesPerTransaction). 1 makes cancelling stop after the file at hand.
     int FilesPerTransaction = 0;
+    // Forget the files that are gone even when they are more than a tenth of what this
+    // PC registered (a folder emptied on purpose, not a disk that was not mounted).
+    bool ForgetMissing = false;
+};
+
+// A file or folder the scan could not look at, and why.
+struct TScanProblem {
+    QString Path, Reason;
+    int Kept = 0;  // a folder: the registered files below it, kept as they were
 };
 
 struct TScanSummary {
@@ -37,6 +53,18 @@ struct TScanSummary {
     int Forgotten = 0;  // registered, but gone from the folders
     bool Cancelled = false;
     std::vector<TSkippedFile> Skipped;  // of those read, the ones that could not be registered
+    // Registered files that could not be read now: what the register had stays.
+    std::vector<TScanProblem> KeptFiles;
+    // Folders that could not be read (or are not there): their files stay registered.
+    std::vector<TScanProblem> UnreadFolders;
+    // Registered files that are gone, more than a tenth of this PC's: not forgotten
+    // without TScanOptions::ForgetMissing.
+    QStringList NotForgotten;
+    int RegisteredHere = 0;  // files this PC had registered when the scan began
+    int UnreadFiles = 0;     // files that could not be read now, registered before or not
+
+    // Whether the scan looked at everything it was to look at.
+    bool Complete() const { return UnreadFiles == 0 && UnreadFolders.empty() && NotForgotten.isEmpty(); }
 };
 
 // The data files below a folder: names ending in ".tvk", in any case, so that a file
@@ -51,13 +79,20 @@ bool FoldersToScan(TDoseRegister& reg, const QString& dataRoot, const QStringLis
                    QStringList& missing, QString& error);
 
 // Scans the folders (the data root and any the user added) into the register. Returns
-// false with the reason when the register cannot be read or written; damaged files
-// are no failure.
+// false with the reason when the register cannot be read or written; damaged files and
+// what could not be looked at are no failure (the summary names them).
 bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOptions& options, TScanSummary& summary,
                  QString& error);
 
-// Reads one file as the scan does: size and time as given, content hash, and the
-// evaluation as the Load button makes it.
+// Reads one file as the scan does: only a regular file of a data file's size, and no
+// more than that, its content hash, and the evaluation as the Load button makes it.
 class TDataFileEvaluator;
-void ReadDataFile(const QString& path, qint64 size, qint64 modifiedMs, TDataFileEvaluator& evaluator,
-                  TFileFacts& facts);
+struct TFoundFile {
+    QString Path;  // absolute, the text form of its bytes (platform/FileNames.h)
+    qint64 Size = 0;
+    qint64 ModifiedMs = 0;
+    unsigned Type = 0;          // st_mode & S_IFMT, 0 when it could not be looked at
+    QString Problem;            // why it could not be looked at (a symlink to nothing, ...)
+    bool Representable = true;  // its name encodes back to its bytes
+};
+void ReadDataFile(const TFoundFile& file, TDataFileEvaluator& evaluator, TFileFacts& facts);

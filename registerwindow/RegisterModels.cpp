@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/FileNames.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
+#include "register/RegisterReport.h"
 #include "windows/DrawnIcon.h"
 
 namespace {
@@ -49,6 +51,10 @@ QString DoseUnitText(TDisplayUnits units, TDoseSize size) {
 double DisplayedDoseValue(double uSv, TDisplayUnits units, TDoseSize size) {
     if (units == TDisplayUnits::US) return uSv / 10.0;
     return size == TDoseSize::Year ? uSv / 1000.0 : uSv;
+}
+
+QString Plural(qsizetype count, const QString& one, const QString& many) {
+    return FormatInteger(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size) {
@@ -296,7 +302,7 @@ QVariant TMeasurementsModel::data(const QModelIndex& index, int role) const {
         return c == SerialColumn || c == IntervalsColumn || (c >= AlphaColumn && c <= TotalColumn) ? Right()
                                                                                                    : QVariant();
     }
-    if (role == Qt::ToolTipRole && index.column() == FileColumn) return QDir::toNativeSeparators(m.Path);
+    if (role == Qt::ToolTipRole && index.column() == FileColumn) return OneLine(QDir::toNativeSeparators(m.Path));
     if (role != Qt::DisplayRole && role != SortRole && role != Qt::ForegroundRole) return {};
     switch (index.column()) {
     case StartColumn:
@@ -320,7 +326,9 @@ QVariant TMeasurementsModel::data(const QModelIndex& index, int role) const {
     case TotalColumn: return dose(MeasurementTotalUSv(m), false);
     case BelowLimitColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(BelowLimitText(m));
     case HostColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(m.Host);
-    case FileColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(QDir::toNativeSeparators(m.Path));
+    case NoteColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(MeasurementNote(m));
+    case FileColumn:
+        return role == Qt::ForegroundRole ? QVariant() : QVariant(OneLine(QDir::toNativeSeparators(m.Path)));
     }
     return {};
 }
@@ -339,6 +347,7 @@ QVariant TMeasurementsModel::headerData(int section, Qt::Orientation orientation
     case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
     case BelowLimitColumn: return QStringLiteral("Below detection limit");
     case HostColumn: return QStringLiteral("PC");
+    case NoteColumn: return QStringLiteral("Note");
     case FileColumn: return QStringLiteral("File");
     }
     return {};
@@ -372,7 +381,7 @@ QVariant TSkippedFilesModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != SortRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
     case HostColumn: return file.Host;
-    case FileColumn: return QDir::toNativeSeparators(file.Path);
+    case FileColumn: return OneLine(QDir::toNativeSeparators(file.Path));
     case ReasonColumn: return file.Reason;
     }
     return {};

@@ -24,6 +24,8 @@ double DisplayedDoseValue(double uSv, TDisplayUnits units, TDoseSize size);
 // The dose as the window shows it, with the regional decimal separator: a year's to the
 // µSv (12.346 mSv, 1234.6 mrem), a measurement's to the hundredth of a µSv.
 QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size);
+// "1 data file", "2 data files".
+QString Plural(qsizetype count, const QString& one, const QString& many);
 // A register time ("2024-03-15 08:00") in the regional short date and hours:minutes.
 QString DisplayedTime(const QString& registerTime);
 
@@ -101,6 +103,7 @@ public:
         AlphaColumn,
         BetaColumn,
         TotalColumn,
+        NoteColumn,  // "same instrument and start, different data", in sight beside the doses
         BelowLimitColumn,
         HostColumn,
         FileColumn,

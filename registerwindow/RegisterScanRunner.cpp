@@ -8,20 +8,23 @@ TScanRunner::TScanRunner(QObject* parent) : QObject(parent) {}
 
 TScanRunner::~TScanRunner() { Stop(); }
 
-bool TScanRunner::Start(const TRegisterAddress& address, const QString& dataRoot) {
+bool TScanRunner::Start(const TRegisterAddress& address, const QString& dataRoot, bool forgetMissing) {
     if (thread_) return false;
     cancel_ = false;
     progressPosted_ = false;
     done_ = 0;
     total_ = 0;
     const int generation = ++generation_;
-    thread_ = QThread::create([this, address, dataRoot, generation, observer = ScanThreadObserver] {
+    thread_ = QThread::create([this, address, dataRoot, generation, forgetMissing, observer = ScanThreadObserver] {
         TScanOutcome outcome;
+        outcome.ForgetMissing = forgetMissing;
         {
             TDoseRegister reg;
+            reg.SetCancel(&cancel_);  // also while it opens: bringing an old register up to date takes long
             QStringList folders;
             TScanOptions options;
             options.Cancel = &cancel_;
+            options.ForgetMissing = forgetMissing;
             options.Progress = [&](int done, int total) {
                 done_ = done;
                 total_ = total;
@@ -38,8 +41,8 @@ bool TScanRunner::Start(const TRegisterAddress& address, const QString& dataRoot
                         Qt::QueuedConnection);
                 if (observer) observer(done, total);
             };
-            outcome.Ok = reg.Open(address, TDoseRegister::TOpenMode::Create, outcome.Error) &&
-                         FoldersToScan(reg, dataRoot, {}, folders, outcome.Missing, outcome.Error) &&
+            outcome.Opened = reg.Open(address, TDoseRegister::TOpenMode::Write, outcome.Error);
+            outcome.Ok = outcome.Opened && FoldersToScan(reg, dataRoot, {}, folders, outcome.Missing, outcome.Error) &&
                          ScanFolders(reg, folders, options, outcome.Summary, outcome.Error);
         }
         QMetaObject::invokeMethod(
@@ -61,11 +64,12 @@ bool TScanRunner::Start(const TRegisterAddress& address, const QString& dataRoot
 
 void TScanRunner::Cancel() { cancel_ = true; }
 
-void TScanRunner::Stop() {
-    if (!thread_) return;
+bool TScanRunner::Stop(int waitMs) {
+    if (!thread_) return true;
     ++generation_;
     cancel_ = true;
-    thread_->wait();
+    if (!thread_->wait(waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs))) return false;
     delete thread_;
     thread_ = nullptr;
+    return true;
 }

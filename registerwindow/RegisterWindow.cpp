@@ -1,10 +1,11 @@
 #include "RegisterWindow.h"
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include "RegisterSettingsDialog.h"
 #include "gui/BusyCursor.h"
 #include "gui/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/NumberForms.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterReport.h"
@@ -60,10 +62,6 @@ QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
-}
-
-QString Plural(qsizetype count, const QString& one, const QString& many) {
-    return FormatInteger(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 // The current row of a table, mapped to its proxy row; -1 when none.
@@ -248,6 +246,8 @@ void TRegisterWindow::BuildSkippedPage() {
 
 void TRegisterWindow::BuildStatusBar() {
     StatusLabel = new QLabel(statusBar());
+    // What a scan could not look at is said in full, on more lines when it must.
+    StatusLabel->setWordWrap(true);
     RegisterLabel = new QLabel(statusBar());
     ScanProgressBar = new QProgressBar(statusBar());
     ScanProgressBar->setFormat(QStringLiteral("%v of %m files"));
@@ -287,114 +287,6 @@ void TRegisterWindow::DescribeControls() {
              QStringLiteral("Data files read of those new or changed"));
     SetTabChain({UserFilterEdit, YearComboBox, WorkersTable});
     SetTabChain({WorkerComboBox, YearsTable, DosePlot, MeasurementsTable});
-}
-
-// ---------------------------------------------------------------------------
-
-void TRegisterWindow::Start() {
-    if (!OpenRegister()) return;
-    Reload();
-    StartScan();
-}
-
-bool TRegisterWindow::OpenRegister() {
-    scanner_.Stop();
-    reg_.reset();
-    QString error;
-    if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, setup_.DataRoot,
-                        choice_, error)) {
-        RegisterLabel->setText(QStringLiteral("No register"));
-        StatusLabel->setText(error);
-        ActiveDialogs().ShowError(error);
-        return false;
-    }
-    // A long path gives up its middle to the status line; the hint holds it whole.
-    const QString where = QStringLiteral("Register: ") + choice_.Address.Text();
-    RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
-    RegisterLabel->setToolTip(where);
-    RegisterLabel->setAccessibleDescription(where);
-    auto reg = std::make_unique<TDoseRegister>();
-    bool opened = false;
-    {
-        TBusyCursor busy;
-        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Create, error);
-    }
-    if (!opened) {
-        StatusLabel->setText(error);
-        ActiveDialogs().ShowError(error);
-        ScanningChanged();
-        return false;
-    }
-    reg_ = std::move(reg);
-    ScanningChanged();
-    return true;
-}
-
-void TRegisterWindow::StartScan() {
-    if (!reg_ || scanner_.Running()) return;
-    scanner_.Start(choice_.Address, setup_.DataRoot);
-    ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
-    StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
-    ScanningChanged();
-}
-
-void TRegisterWindow::Rescan() {
-    if (!reg_) {
-        if (OpenRegister()) Reload();
-    }
-    StartScan();
-}
-
-void TRegisterWindow::CancelScan() {
-    if (!scanner_.Running()) return;
-    scanner_.Cancel();
-    CancelScanButton->setEnabled(false);
-    StatusLabel->setText(QStringLiteral("Cancelling: the files being stored are finished first..."));
-}
-
-void TRegisterWindow::ShowProgress(int done, int total) {
-    if (!scanner_.Running()) return;
-    ScanProgressBar->setRange(0, std::max(total, 1));
-    ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
-    if (!scanner_.Cancelling())
-        StatusLabel->setText(
-            QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
-}
-
-void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
-    ScanningChanged();
-    if (reg_) Reload();
-    const TScanSummary& s = outcome.Summary;
-    QString text;
-    if (!outcome.Ok) {
-        text = QStringLiteral("The scan failed: ") + outcome.Error;
-    } else if (s.Cancelled) {
-        text = QStringLiteral("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
-                   .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
-    } else {
-        text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
-                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
-                        FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
-                        FormatInteger(static_cast<int64_t>(s.Skipped.size())));
-    }
-    if (!outcome.Missing.isEmpty()) {
-        QStringList folders;
-        for (const QString& folder : outcome.Missing) folders << QDir::toNativeSeparators(folder);
-        text += QStringLiteral("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
-    }
-    StatusLabel->setText(text);
-    if (!outcome.Ok) ActiveDialogs().ShowError(text);
-    emit ScanFinished();
-}
-
-void TRegisterWindow::ScanningChanged() {
-    const bool scanning = scanner_.Running();
-    ScanProgressBar->setVisible(scanning);
-    CancelScanButton->setVisible(scanning);
-    CancelScanButton->setEnabled(scanning && !scanner_.Cancelling());
-    RescanAction->setEnabled(!scanning);
-    // The settings may change the register or its folders: not under a running scan.
-    SettingsAction->setEnabled(!scanning);
 }
 
 // ---------------------------------------------------------------------------
@@ -582,10 +474,11 @@ void TRegisterWindow::OpenMeasurement(int shownRow) {
     const TWorkerMeasurement& m =
         MeasurementsModel
             .Rows()[static_cast<size_t>(MeasurementsShown.mapToSource(MeasurementsShown.index(shownRow, 0)).row())];
-    const QString path = QDir::toNativeSeparators(m.Path);
-    if (!QFileInfo(m.Path).isFile()) {
+    const QString path = OneLine(QDir::toNativeSeparators(m.Path));
+    struct stat st {};
+    if (::stat(EncodeFileName(m.Path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         ActiveDialogs().ShowError(
-            reg_ && m.Host != reg_->Host()
+            reg_ && m.Pc != reg_->Pc().Id
                 ? QStringLiteral("The file \"%1\" was registered on the PC \"%2\" and is not on this one.")
                       .arg(path, m.Host)
                 : QStringLiteral("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.")
@@ -662,12 +555,21 @@ void TRegisterWindow::ShowSettings() {
             rescan = true;
         }
     }
-    if (!reg_) return;
+    if (!reg_) {  // a new register: the scan makes it
+        if (rescan) StartScan();
+        return;
+    }
+    // The window reads through its own connection; what the settings change is written
+    // through one opened for that.
+    TDoseRegister writer;
+    const auto writable = [&] {
+        return writer.IsOpen() || writer.Open(choice_.Address, TDoseRegister::TOpenMode::Write, error);
+    };
     if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv &&
-        !reg_->SetInvestigationLevel(chosen.InvestigationLevelMSv, error))
+        !(writable() && writer.SetInvestigationLevel(chosen.InvestigationLevelMSv, error)))
         ActiveDialogs().ShowError(QStringLiteral("The investigation level was not stored: ") + error);
     if (chosen.Folders != values.Folders) {
-        if (reg_->SetAddedFolders(chosen.Folders, error))
+        if (writable() && writer.SetAddedFolders(chosen.Folders, error))
             rescan = true;
         else
             ActiveDialogs().ShowError(QStringLiteral("The folders were not stored: ") + error);
@@ -696,10 +598,4 @@ void TRegisterWindow::FindUser() {
     Tabs->setCurrentWidget(WorkersPage);
     UserFilterEdit->setFocus(Qt::ShortcutFocusReason);
     UserFilterEdit->selectAll();
-}
-
-void TRegisterWindow::closeEvent(QCloseEvent* event) {
-    // A scan stops between two transactions; what it stored stays.
-    scanner_.Stop();
-    QMainWindow::closeEvent(event);
 }

@@ -31,6 +31,8 @@ class QTableView;
 class TDoseRegister;
 
 constexpr const char* RegisterWindowCaption = "Talvik Dose Register";
+// How long closing the window waits for a scan to stop.
+constexpr int CloseWaitMs = 2000;
 
 struct TRegisterWindowSetup {
     QString DataRoot;               // the folder that holds DATA/
@@ -120,7 +122,8 @@ private:
     void DescribeControls();
 
     bool OpenRegister();
-    void StartScan();
+    void StartScan(bool forgetMissing = false);
+    static QString ScanProblemsText(const TScanSummary& summary);
     void ShowProgress(int done, int total);
     void ShowScanOutcome(const TScanOutcome& outcome);
     void ScanningChanged();

@@ -1,4 +1,7 @@
 // talvik-register: the dose register's window, or given a command its command line.
+#include <cstdio>
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -38,5 +41,14 @@ int main(int argc, char** argv) {
     window.show();
     // Once the window is on screen: a register that cannot be opened is then said in front of it.
     QTimer::singleShot(0, &window, [&window] { window.Start(); });
-    return app.exec();
+    const int status = app.exec();
+    // A scan that a call to the system still holds (the window waited for it a while)
+    // must not keep the process alive once its window is gone: what it committed stays,
+    // and the database undoes what it had not.
+    if (window.Scanner().Running()) {
+        settings.sync();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

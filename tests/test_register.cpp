@@ -89,7 +89,7 @@ protected:
         data = root + QStringLiteral("/DATA");
         address = DefaultRegisterAddress(root);
         QString error;
-        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
     }
 
     TScanSummary Scan(const QStringList& folders, const TScanOptions& options = {}) {
@@ -232,11 +232,12 @@ TEST_F(RegisterTest, AddedFoldersAreThisPcsAndOneThatIsNotThereKeepsItsFiles) {
     EXPECT_EQ(Report(77).size(), 1u);
 
     // Another PC has folders of its own.
-    reg.SetHost(QStringLiteral("other-pc"));
+    const TPcIdentity here = reg.Pc();
+    reg.SetPc({QStringLiteral("{6c1f0a56-0000-4000-8000-000000000002}"), here.Label});  // of the same host name
     ASSERT_TRUE(reg.AddedFolders(folders, error));
     EXPECT_TRUE(folders.isEmpty());
     ASSERT_TRUE(reg.SetAddedFolders({QStringLiteral("/srv/doses")}, error));
-    reg.SetHost(QSysInfo::machineHostName());
+    reg.SetPc(here);
     ASSERT_TRUE(reg.AddedFolders(folders, error));
     EXPECT_EQ(folders, (QStringList{stick, tree.Outside}));
     EXPECT_GT(first.Found, 0);
@@ -271,8 +272,11 @@ TEST(RegisterSchema, AVersionOneRegisterIsBroughtUpToDateKeepingItsMeasurements)
     QString error;
     ASSERT_TRUE(ParseRegisterAddress(file, address, error));
     TDoseRegister reg;
-    reg.SetHost(QStringLiteral("vm"));  // the PC that made it
-    ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Existing, error)) << error.toStdString();
+    // Reading writes nothing: an older register is named as such, and stays as it is.
+    EXPECT_FALSE(reg.Open(address, TDoseRegister::TOpenMode::Read, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("schema version 1 is older than this program's"))) << error.toStdString();
+    reg.SetPc({QStringLiteral("{6c1f0a56-0000-4000-8000-000000000001}"), QStringLiteral("vm")});  // the PC that made it
+    ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
     QSqlQuery q(QSqlDatabase::database(reg.ConnectionName()));
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT value FROM register_info WHERE name = 'schema_version'")) && q.next());
     EXPECT_EQ(q.value(0).toInt(), RegisterSchemaVersion);
@@ -379,30 +383,42 @@ TEST(RegisterReport, TextForms) {
                              "five_year_uSv,status\n"));
     TWorkerMeasurement m;
     m.Path = QStringLiteral("/data/a, \"b\".tvk");
-    EXPECT_TRUE(FormatMeasurements({m}, TReportFormat::Csv).endsWith(QStringLiteral(",\"/data/a, \"\"b\"\".tvk\"\n")));
+    EXPECT_TRUE(FormatMeasurements({m}, TReportFormat::Csv).endsWith(QStringLiteral(",\"/data/a, \"\"b\"\".tvk\",\n")));
 }
 
 TEST(RegisterAddressText, Forms) {
     TRegisterAddress address;
     QString error;
-    ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgresql://rpo:s%40cret@db.site:5433/doses?sslmode=require"),
-                                     address, error));
+    // As libpq reads it, with this program's time-outs where the address sets none.
+    ASSERT_TRUE(ParseRegisterAddress(
+        QStringLiteral("postgresql://rpo:s%40c;ret@db.site:5433/doses?sslmode=require&keepalives_idle=5"), address,
+        error))
+        << error.toStdString();
     EXPECT_EQ(address.Kind, TRegisterAddress::TKind::PostgreSQL);
-    EXPECT_EQ(address.User, QStringLiteral("rpo"));
-    EXPECT_EQ(address.Password, QStringLiteral("s@cret"));
-    EXPECT_EQ(address.Host, QStringLiteral("db.site"));
-    EXPECT_EQ(address.Port, 5433);
-    EXPECT_EQ(address.Database, QStringLiteral("doses"));
-    EXPECT_EQ(address.Options, QStringLiteral("sslmode=require;connect_timeout=10"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("user")), QStringLiteral("rpo"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("password")), QStringLiteral("s@c;ret"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("host")), QStringLiteral("db.site"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("port")), QStringLiteral("5433"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("dbname")), QStringLiteral("doses"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("sslmode")), QStringLiteral("require"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("keepalives_idle")), QStringLiteral("5"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("connect_timeout")), QStringLiteral("10"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("keepalives")), QStringLiteral("1"));
     EXPECT_EQ(address.Text(), QStringLiteral("postgresql://rpo@db.site:5433/doses"));  // no password in messages
     ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgresql://db.site/doses?connect_timeout=3"), address, error));
-    EXPECT_EQ(address.Options, QStringLiteral("connect_timeout=3"));
+    EXPECT_EQ(address.Parameter(QStringLiteral("connect_timeout")), QStringLiteral("3"));
+    // A socket folder as host, percent-encoded.
+    ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgresql://%2Fvar%2Frun%2Fpostgresql/doses"), address, error));
+    EXPECT_EQ(address.Parameter(QStringLiteral("host")), QStringLiteral("/var/run/postgresql"));
     ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("postgres://"), address, error));  // all from PGHOST, PGUSER, ...
-    EXPECT_TRUE(address.Host.isEmpty() && address.Database.isEmpty() && address.Port == -1);
+    EXPECT_TRUE(address.Parameter(QStringLiteral("host")).isEmpty() &&
+                address.Parameter(QStringLiteral("dbname")).isEmpty());
     ASSERT_TRUE(ParseRegisterAddress(QStringLiteral("sqlite:/var/lib/doses.sqlite"), address, error));
     EXPECT_EQ(address.File, QStringLiteral("/var/lib/doses.sqlite"));
     EXPECT_FALSE(ParseRegisterAddress(QStringLiteral("mysql://host/db"), address, error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ParseRegisterAddress(QStringLiteral("postgresql://host/db?no_such_setting=1"), address, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no_such_setting"))) << error.toStdString();
 }
 
 // The program itself.
@@ -439,7 +455,7 @@ TEST(RegisterProgram, ScanReportListAndSet) {
 
     TRun run = Register({QStringLiteral("report")}, root);
     EXPECT_EQ(run.status, 74) << "no register yet";
-    EXPECT_TRUE(run.err.contains(QStringLiteral("a scan makes one"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("a scan or talvik-register init makes one"))) << run.err.toStdString();
 
     run = Register({QStringLiteral("scan"), tree.Outside}, root);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
@@ -490,11 +506,11 @@ TEST(RegisterProgram, ScanReportListAndSet) {
         TDoseRegister reg;
         TRegisterAddress address = DefaultRegisterAddress(root);
         QString error;
-        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Existing, error)) << error.toStdString();
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
         ASSERT_TRUE(reg.SetAddedFolders({tree.Outside, stick}, error)) << error.toStdString();
     }
     run = Register({QStringLiteral("scan")}, root);
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_EQ(run.status, 75) << run.err.toStdString();  // not everything was looked at
     EXPECT_TRUE(run.out.contains(QStringLiteral(": 0 read,")) && run.out.contains(QStringLiteral(" 0 forgotten,")))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("not scanned ") + stick + QStringLiteral(": the folder is not there")))
@@ -515,7 +531,8 @@ TEST(RegisterProgram, ExitStatuses) {
         {{QStringLiteral("scan"), QStringLiteral("no such folder")}, 64},
         {{QStringLiteral("--register"), QStringLiteral("mysql://x/y"), QStringLiteral("report")}, 64},
         {{QStringLiteral("--help")}, 0},
-        {{QStringLiteral("--register"), root + QStringLiteral("/elsewhere/r.sqlite"), QStringLiteral("scan")}, 0},
+        // No DATA/ here: named, and not taken for a folder whose files are all gone.
+        {{QStringLiteral("--register"), root + QStringLiteral("/elsewhere/r.sqlite"), QStringLiteral("scan")}, 75},
     };
     for (const auto& [arguments, status] : cases) {
         const TRun run = Register(arguments, root);
@@ -542,7 +559,7 @@ TEST(RegisterProgram, ExitStatuses) {
         TRegisterAddress address;
         QString error;
         ASSERT_TRUE(ParseRegisterAddress(newer, address, error));
-        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
         QSqlQuery q(QSqlDatabase::database(reg.ConnectionName()));
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE register_info SET value = '99' WHERE name = 'schema_version'")));
     }

@@ -2,8 +2,9 @@
 // a user sees it: screenshots of the workers, one worker's year with its plot and the
 // skipped files, kept in build/scratch/register-desktop/ for a person to look at; a
 // scan of 10,000 data files held by the test at two points while the window is
-// grabbed, then cancelled from the screen; and the real program, worked with the
-// keyboard, starting talvik on a measurement.
+// grabbed, then cancelled from the screen; the real program, worked with the
+// keyboard, starting talvik on a measurement; and the real program closed while its
+// scan waits for another writer, which ends with its window.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -87,6 +88,28 @@ private:
     QStringList lines_;
     qsizetype from_ = 0;
 };
+
+// The fixture tree, scanned by the program into DATA/register.sqlite.
+void ScannedTree(const QString& root) {
+    BuildFixtureTree(root);
+    QProcess scan;
+    scan.setWorkingDirectory(root);
+    scan.start(BinaryDir() + QStringLiteral("/talvik-register"), {QStringLiteral("scan")});
+    ASSERT_TRUE(scan.waitForFinished(120000) && scan.exitCode() == 0) << scan.readAllStandardError().toStdString();
+}
+
+// The real talvik-register in root, its settings in root/config; its window's id.
+QString StartProgram(VirtualDesktop& screen, ChildProcess& program, const QString& root,
+                     const std::vector<std::pair<QString, QString>>& environment = {}) {
+    QProcessEnvironment env = screen.Environment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.remove(QStringLiteral("TALVIK_REGISTER"));
+    for (const auto& [name, value] : environment) env.insert(name, value);
+    program.process.setProcessEnvironment(env);
+    program.process.setWorkingDirectory(root);
+    program.process.start(BinaryDir() + QStringLiteral("/talvik-register"));
+    return screen.WaitForWindow(Caption);
+}
 
 int CountColour(const QImage& image, const QRect& area, const QColor& colour) {
     int n = 0;
@@ -204,8 +227,7 @@ TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLe
     // the sums are those of the measurements, and the window shows the report.
     TDoseRegister reg;
     QString error;
-    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error))
-        << error.toStdString();
+    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Read, error)) << error.toStdString();
     const QSqlDatabase db = QSqlDatabase::database(reg.ConnectionName());
     EXPECT_EQ(RegisterInconsistencies(db), QString());
     QSqlQuery q(db);
@@ -236,19 +258,16 @@ TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLe
 
 TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement) {
     const QString root = ScratchDir(QStringLiteral("register-desktop"));
-    BuildFixtureTree(root);
-    QProcess scan;
-    scan.setWorkingDirectory(root);
-    scan.start(BinaryDir() + QStringLiteral("/talvik-register"), {QStringLiteral("scan")});
-    ASSERT_TRUE(scan.waitForFinished(120000) && scan.exitCode() == 0) << scan.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ScannedTree(root));
     QProcess list;
     list.setWorkingDirectory(root);
     list.start(BinaryDir() + QStringLiteral("/talvik-register"),
                {QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("17"), QStringLiteral("--year"),
                 QStringLiteral("2024")});
     ASSERT_TRUE(list.waitForFinished(60000));
-    const QString expected =
-        QString::fromUtf8(list.readAllStandardOutput()).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char('\t'), -1);
+    const QString expected = QString::fromUtf8(list.readAllStandardOutput())
+                                 .section(QLatin1Char('\n'), 1, 1)
+                                 .section(QLatin1Char('\t'), -2, -2);  // the file, before the note
     ASSERT_TRUE(expected.endsWith(QStringLiteral(".tvk"))) << expected.toStdString();
 
     // A stand-in for talvik that writes down what it was given.
@@ -258,16 +277,10 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
 
     VirtualDesktop screen;
     ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
-    QProcessEnvironment env = screen.Environment();
-    env.insert(QStringLiteral("TALVIK_PROGRAM"), script);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("TALVIK_REGISTER"));
     ChildProcess program;
-    program.process.setProcessEnvironment(env);
-    program.process.setWorkingDirectory(root);
-    program.process.start(BinaryDir() + QStringLiteral("/talvik-register"));
-    const QString window = screen.WaitForWindow(Caption);
+    const QString window = StartProgram(
+        screen, program, root,
+        {{QStringLiteral("TALVIK_PROGRAM"), script}, {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}});
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
 
     // The worker's page (Alt+O), its measurements (Alt+M), Enter on the first.
@@ -282,6 +295,37 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
     EXPECT_EQ(QString::fromUtf8(started.readAll()), QStringLiteral("1\n") + expected + QLatin1Char('\n'));
     EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/program-worker.png"), window))
         << screen.error.toStdString();
+}
+
+// The register held by another writer: the window's scan waits for it. Closed, the
+// window takes the scan with it and the process ends, without waiting out the lock.
+TEST(RegisterDesktop, TheProgramEndsWithItsWindowWhileItsScanWaits) {
+    const QString root = ScratchDir(QStringLiteral("register-desktop"));
+    ASSERT_NO_FATAL_FAILURE(ScannedTree(root));
+    TFixtureMeasurement m;  // one file for the window's scan to store
+    m.Serial = 4711;
+    SaveFixture(root, m);
+    TRegisterWriter writer(root + QStringLiteral("/DATA/register.sqlite"));
+    ASSERT_TRUE(writer.Holding());
+
+    VirtualDesktop screen;
+    ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
+    ChildProcess program;
+    // Under the sanitizers: whatever the process ends with, not what libdbus (Qt's
+    // session bus on X) keeps for the life of any window program that ends normally.
+    std::vector<std::pair<QString, QString>> environment;
+    if (const QString sanitizers = qEnvironmentVariable("ASAN_OPTIONS"); !sanitizers.isEmpty())
+        environment.emplace_back(QStringLiteral("ASAN_OPTIONS"), sanitizers + QStringLiteral(":detect_leaks=0"));
+    const QString window = StartProgram(screen, program, root, environment);
+    ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
+    PauseMs(1000);  // the scan reaches the lock (it waits up to a minute there)
+    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/waiting-scan.png"), window))
+        << screen.error.toStdString();
+    ASSERT_TRUE(screen.Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) && PauseMs(300) &&
+                screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}))
+        << screen.error.toStdString();
+    EXPECT_TRUE(program.process.waitForFinished(StepMs)) << "the process outlived its window";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The dose register on a real PostgreSQL server: two scans at once into one register
-// (two processes of one PC, and two PCs) give the report of one scan, and a scan killed
-// in the middle of a file leaves no half-registered measurement. Runs inside the
+// (two processes of one PC, and two PCs) give the report of one scan, a scan killed
+// in the middle of a file leaves no half-registered measurement, a role that may only
+// select reads the report, a frozen server ends a scan in bounded time, a data folder
+// that is not there forgets nothing, and two PCs of one host name keep each other's
+// files. Runs inside the
 // throwaway cluster of tests/with-postgresql.sh, which sets PGHOST, PGPORT, PGUSER,
 // PGPASSWORD and PGDATABASE; each test has a database of its own in it.
 //
@@ -9,6 +12,8 @@
 // of them waits inside its transaction after it wrote its file's row; the test lets go
 // only when the server shows the scans waiting.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <thread>
 
@@ -26,6 +31,7 @@
 #include "register/RegisterScan.h"
 #include "support/RegisterChecks.h"
 #include "support/RegisterFixtures.h"
+#include "support/RegisterPrograms.h"
 #include "support/Seams.h"
 
 namespace {
@@ -60,6 +66,36 @@ TRun Finish(QProcess* process) {
 
 TRun Register(const QStringList& arguments, const QString& folder) { return Finish(StartRegister(arguments, folder)); }
 
+// Every process of the server (the postmaster and its children), stopped as a host that
+// hangs stops them, and always let go again.
+class TFrozenServer {
+public:
+    explicit TFrozenServer(const QString& dataDirectory) {
+        QFile pidFile(dataDirectory + QStringLiteral("/postmaster.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly)) return;
+        const pid_t postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+        pids_.push_back(postmaster);
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            // pid (name) state ppid ...: the name may hold blanks, the fields after it not.
+            const QString line = QString::fromLatin1(stat.readAll());
+            if (line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).section(QLatin1Char(' '), 1, 1).toInt() == postmaster)
+                pids_.push_back(entry.toInt());
+        }
+        for (const pid_t pid : pids_) kill(pid, SIGSTOP);
+    }
+    ~TFrozenServer() { Thaw(); }
+    void Thaw() {
+        for (const pid_t pid : pids_) kill(pid, SIGCONT);
+        pids_.clear();
+    }
+    size_t Processes() const { return pids_.size(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
 class RegisterPostgresTest : public SeamTest {
 protected:
     void SetUp() override {
@@ -78,7 +114,7 @@ protected:
                        database);
         QString error;
         ASSERT_TRUE(ParseRegisterAddress(url, address, error)) << error.toStdString();
-        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Create, error)) << error.toStdString();
+        ASSERT_TRUE(reg.Open(address, TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
 
         locker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("locker"));
         locker.setDatabaseName(database);
@@ -89,6 +125,9 @@ protected:
         data = root + QStringLiteral("/DATA");
     }
     void TearDown() override {
+        if (!reader.isEmpty())
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("admin")))
+                .exec(QStringLiteral("DROP OWNED BY %1").arg(reader));
         locker = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         QSqlDatabase::removeDatabase(QStringLiteral("admin"));
@@ -113,10 +152,10 @@ protected:
     // The data root as another PC registered it.
     void RegisterDataOnAnotherPC() {
         TDoseRegister other;
-        other.SetHost(QStringLiteral("pc-0"));
+        other.SetPc(FixturePc(QStringLiteral("pc-0")));
         TScanSummary summary;
         QString error;
-        ASSERT_TRUE(other.Open(address, TDoseRegister::TOpenMode::Create, error) &&
+        ASSERT_TRUE(other.Open(address, TDoseRegister::TOpenMode::Write, error) &&
                     ScanFolders(other, {data}, TScanOptions{}, summary, error))
             << error.toStdString();
     }
@@ -167,7 +206,7 @@ protected:
         return q.value(0).toInt();
     }
 
-    QString database, url, root, data;
+    QString database, url, root, data, reader;
     TRegisterAddress address;
     TDoseRegister reg;
     QSqlDatabase locker;
@@ -191,7 +230,7 @@ TEST_F(RegisterPostgresTest, TwoScansAtOnceGiveTheReportOfOneScan) {
     EXPECT_EQ(Report(), reference);
     EXPECT_EQ(RegisterInconsistencies(locker), QString());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files")),
-              Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT host, path FROM files) d")));
+              Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT pc, path FROM files) d")));
 }
 
 TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnce) {
@@ -206,10 +245,10 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
         pcs.emplace_back([&, host] {
             // Each PC's connection is opened in the thread that scans.
             TDoseRegister pc;
-            pc.SetHost(host);
+            pc.SetPc(FixturePc(host));
             TScanSummary summary;
             QString error;
-            if (!pc.Open(address, TDoseRegister::TOpenMode::Create, error) ||
+            if (!pc.Open(address, TDoseRegister::TOpenMode::Write, error) ||
                 !ScanFolders(pc, {data, tree.Outside}, TScanOptions{}, summary, error)) {
                 ADD_FAILURE() << host.toStdString() << ": " << error.toStdString();
                 ++failures;
@@ -221,8 +260,9 @@ TEST_F(RegisterPostgresTest, TwoPCsScanningOneShareAtOnceCountEachMeasurementOnc
     ASSERT_EQ(failures, 0);
     EXPECT_EQ(Report(), reference);
     EXPECT_EQ(RegisterInconsistencies(locker), QString());
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE host = 'pc-a'")),
-              Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE host = 'pc-b'")));
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE pc = '%1'").arg(FixturePc(QStringLiteral("pc-a")).Id)),
+        Count(QStringLiteral("SELECT COUNT(*) FROM files WHERE pc = '%1'").arg(FixturePc(QStringLiteral("pc-b")).Id)));
 }
 
 // Two PCs add different measurements of one worker and year at the same moment: each
@@ -235,7 +275,7 @@ TEST_F(RegisterPostgresTest, SumsOfAWorkerAndYearTakeInMeasurementsAddedAtOnce) 
     for (int k = 0; k < 2; ++k)
         pcs.emplace_back([&, k] {
             TDoseRegister pc;
-            pc.SetHost(QStringLiteral("pc-%1").arg(k));
+            pc.SetPc(FixturePc(QStringLiteral("pc-%1").arg(k)));
             TFileFacts facts;
             facts.Path = QStringLiteral("/DATA/USER_ID_7/SN%1.tvk").arg(100 + k);
             facts.Hash = QStringLiteral("0");
@@ -248,7 +288,7 @@ TEST_F(RegisterPostgresTest, SumsOfAWorkerAndYearTakeInMeasurementsAddedAtOnce) 
             facts.AlphaDose = 100.0 + k;
             facts.BetaDose = 1.0;
             QString error;
-            const bool open = pc.Open(address, TDoseRegister::TOpenMode::Create, error);
+            const bool open = pc.Open(address, TDoseRegister::TOpenMode::Write, error);
             ++opened;
             while (!go) QThread::msleep(10);
             if (!open || !pc.StoreFile(facts, error)) {
@@ -308,6 +348,125 @@ TEST_F(RegisterPostgresTest, UnreachableServerIsStatus74) {
                  root);
     EXPECT_EQ(run.status, 74);
     EXPECT_TRUE(run.err.contains(QStringLiteral("postgresql://nobody@127.0.0.1:1/none"))) << run.err.toStdString();
+}
+
+// A role that may only select: its report is the owner's, it writes nothing (no
+// schema, no migration), and its scan is refused with the server's reason. Its
+// password holds a ';', which the address hands to libpq as it is.
+TEST_F(RegisterPostgresTest, ARoleThatMaySelectOnlyReadsTheReport) {
+    TRun run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    reader = QStringLiteral("reader_") + database;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("admin")));
+    q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(reader));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'se;cr''et'").arg(reader)))
+        << q.lastError().text().toStdString();
+    QSqlQuery grant(locker);
+    ASSERT_TRUE(grant.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader)));
+    const QString readerUrl =
+        QStringLiteral("postgresql://%1:se;cr'et@%2:%3/%4")
+            .arg(reader, qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), database);
+    run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("report")}, root);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, Report());
+    AddMeasurements(1);  // something for its scan to write
+    run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("scan")}, root);
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("permission denied"))) << run.err.toStdString();
+
+    // A database without a register is said to be one, and stays without.
+    ASSERT_TRUE(grant.exec(QStringLiteral("DROP TABLE register_info")));
+    run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("report")}, root);
+    EXPECT_EQ(run.status, 74);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("it holds no register yet"))) << run.err.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE tablename = 'register_info'")), 0);
+}
+
+// The server's processes stop (a host that hangs) while a scan waits in a transaction:
+// the scan gives up once the statement time-out and a margin have passed, with 74, and
+// the rescan after the server goes on completes the register.
+TEST_F(RegisterPostgresTest, AFrozenServerEndsTheScanAndTheRescanCompletes) {
+    const QString reference = ReferenceReport({});
+    RegisterDataOnAnotherPC();
+    QSqlQuery q(locker);
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW data_directory")) && q.next());
+    const QString dataDirectory = q.value(0).toString();
+    HoldWrites();
+    const QString frozenUrl = url + QStringLiteral("?options=-c%20statement_timeout%3D5000");
+    QProcess* scan = StartRegister({QStringLiteral("--register"), frozenUrl, QStringLiteral("scan")}, root);
+    AwaitWaiting(1, {scan});
+    TFrozenServer frozen(dataDirectory);
+    ASSERT_GT(frozen.Processes(), 1u);
+    const TRun run = Finish(scan);  // the test's own bound is minutes
+    frozen.Thaw();
+    EXPECT_EQ(run.status, 74) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("did not answer for 10 s")) ||
+                run.err.contains(QStringLiteral("statement timeout")))
+        << run.err.toStdString();
+    ReleaseWrites();
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
+    const TRun again = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(Report(), reference);
+}
+
+// A scan that waits for another PC's lock stops when it is cancelled.
+TEST_F(RegisterPostgresTest, ACancelledScanStopsWhileItWaits) {
+    RegisterDataOnAnotherPC();
+    HoldWrites();
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        AwaitWaiting(1);
+        cancel = true;
+    });
+    TScanOptions options;
+    options.Cancel = &cancel;
+    TScanSummary summary;
+    QString error;
+    EXPECT_TRUE(ScanFolders(reg, {data}, options, summary, error)) << error.toStdString();
+    canceller.join();
+    ReleaseWrites();
+    EXPECT_TRUE(summary.Cancelled);
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
+}
+
+// With the register on a server, a data folder that is not there (a disk not mounted)
+// forgets none of the files registered from it.
+TEST_F(RegisterPostgresTest, ADataFolderThatIsNotThereForgetsNothing) {
+    TRun run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString before = Report();
+    ASSERT_TRUE(QDir(root).rename(QStringLiteral("DATA"), QStringLiteral("DATA.away")));
+    run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    EXPECT_EQ(run.status, 75);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not read %1: the folder is not there; the ").arg(data)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(" 0 forgotten,"))) << run.out.toStdString();
+    EXPECT_EQ(Report(), before);
+}
+
+// Two PCs of one host name, each with its own tree under the same folder: the report
+// is that of both trees.
+TEST_F(RegisterPostgresTest, TwoPcsOfOneHostNameKeepEachOthersFiles) {
+    const QString here = root + QStringLiteral("/seen");
+    QDir().mkpath(here);
+    const QString other = root + QStringLiteral("/other");
+    AddMeasurements(0);
+    TFixtureMeasurement m;
+    m.Serial = 6001;
+    m.UserId = 90;
+    m.Intervals = 30;
+    m.Seed = 6001;
+    SaveFixture(other, m);
+    const QString reference = ReferenceReport({other + QStringLiteral("/DATA")});
+    for (const QString& tree : {root, other, root, other}) {
+        const TProgramRun run = RunRegisterOnPc(QStringLiteral("lab-pc"), tree, here, tree + QStringLiteral("/config"),
+                                                {QStringLiteral("--register"), url, QStringLiteral("scan")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral(" 0 forgotten,"))) << run.out.toStdString();
+    }
+    EXPECT_EQ(Report(), reference);
+    EXPECT_EQ(RegisterInconsistencies(locker), QString());
 }
 
 }  // namespace

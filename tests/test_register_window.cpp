@@ -69,7 +69,7 @@ protected:
         root = ScratchDir(QStringLiteral("register-models"));
         tree = BuildTree(root);
         QString error;
-        ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Create, error))
+        ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Write, error))
             << error.toStdString();
         TScanSummary summary;
         ASSERT_TRUE(ScanFolders(reg, {root + QStringLiteral("/DATA"), tree.Outside}, {}, summary, error));
@@ -567,7 +567,7 @@ TEST_F(RegisterWindowTest, SettingsGoIntoTheRegisterAndTheWindowsOwnSettings) {
     EXPECT_EQ(settings->value(QStringLiteral("units")).toString(), QStringLiteral("us"));
     TDoseRegister reg;
     QString error;
-    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error));
+    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Read, error));
     double level = 0;
     ASSERT_TRUE(reg.InvestigationLevel(level, error));
     EXPECT_DOUBLE_EQ(level, 3.5);
@@ -717,7 +717,7 @@ TEST_F(RegisterWindowTest, TheKeyboardReachesEveryControlByNameAndEscapeCancelsT
     EXPECT_LT(stored, 78);
     TDoseRegister reg;
     QString error;
-    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Existing, error));
+    ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Read, error));
     EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
     // F5 scans the rest.
     Press(Qt::Key_F5);

@@ -1,6 +1,7 @@
 // A look into the register's tables for the tests: the measurements that do not count
 // from their best registered copy, the registered copies without a measurement, and
-// the sums per worker and year that are not those of their measurements.
+// the sums per worker and year that are not those of their measurements. And another
+// writer holding an SQLite register.
 #pragma once
 
 #include <QSqlDatabase>
@@ -38,3 +39,28 @@ inline QString RegisterInconsistencies(const QSqlDatabase& db) {
                          " OR g.ab <> w.alpha_bdl OR g.bb <> w.beta_bdl"));
     return found;
 }
+
+// Another program writing to an SQLite register: a write transaction is open on it
+// from construction until the object goes (and then rolled back).
+class TRegisterWriter {
+public:
+    explicit TRegisterWriter(const QString& file) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+        db.setDatabaseName(file);
+        holding_ = db.open() && Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~TRegisterWriter() {
+        Exec(QStringLiteral("ROLLBACK"));
+        QSqlDatabase::database(Name, false).close();
+        QSqlDatabase::removeDatabase(Name);
+    }
+    TRegisterWriter(const TRegisterWriter&) = delete;
+    TRegisterWriter& operator=(const TRegisterWriter&) = delete;
+
+    bool Holding() const { return holding_; }
+    bool Exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(Name, false)).exec(sql); }
+
+private:
+    static inline const QString Name = QStringLiteral("another-writer");
+    bool holding_ = false;
+};

@@ -3,9 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include "ops/DataFiles.h"
 #include "simulator/SimMeasurement.h"
+
+TFixtureMeasurement FixtureOf(uint16_t serial, uint16_t user, const QDateTime& start, int intervals, uint64_t seed) {
+    TFixtureMeasurement m;
+    m.Serial = serial;
+    m.UserId = user;
+    m.Start = start;
+    m.Intervals = intervals;
+    m.Seed = seed;
+    return m;
+}
 
 std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m) {
     auto data = std::make_unique<TInstrumentData>();
@@ -171,6 +182,10 @@ void AddWorkerOverTheAnnualLimit(const QString& root) {
         heavy.Seed = 5100 + static_cast<uint64_t>(month);
         SaveFixture(root, heavy);
     }
+}
+
+TPcIdentity FixturePc(const QString& label) {
+    return {QUuid::createUuidV5(QUuid(), QStringLiteral("talvik-test-pc:") + label).toString(), label};
 }
 
 bool WriteRecordingTalvik(const QString& folder, const QString& record) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "link/NimbrelGlobalDefinitions.h"
+#include "register/RegisterIdentity.h"
 
 struct TFixtureMeasurement {
     uint16_t Serial = 1234;
@@ -23,6 +24,7 @@ struct TFixtureMeasurement {
     QString Comment;
 };
 
+TFixtureMeasurement FixtureOf(uint16_t serial, uint16_t user, const QDateTime& start, int intervals, uint64_t seed);
 std::unique_ptr<TInstrumentData> FixtureRecord(const TFixtureMeasurement& m);
 // Saves under root/DATA/USER_ID_<id>/ as the save button does; returns the path.
 QString SaveFixture(const QString& root, const TFixtureMeasurement& m);
@@ -50,6 +52,10 @@ TFixtureTree BuildFixtureTree(const QString& root);
 // A worker far over the annual limit: user 51, two measurements of 1600 intervals in
 // May and September 2024 (about 70 mSv), saved under root/DATA/.
 void AddWorkerOverTheAnnualLimit(const QString& root);
+
+// A PC of its own for a test, labelled with the name given: the same name always makes
+// the same identity.
+TPcIdentity FixturePc(const QString& label);
 
 // A stand-in for talvik, folder/talvik, that writes the number of its arguments and
 // each argument, one a line, into record once it runs; false when it cannot be made.

@@ -1,0 +1,179 @@
+// The window's side of the scan: opening the register, starting, cancelling and
+// showing a scan, and asking before it forgets many files; closing the window stops it.
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "RegisterWindow.h"
+#include "gui/BusyCursor.h"
+#include "gui/Dialogs.h"
+#include "platform/FileNames.h"
+#include "platform/NumberForms.h"
+#include "register/DoseRegister.h"
+
+void TRegisterWindow::Start() {
+    if (!OpenRegister()) return;
+    if (reg_) Reload();
+    StartScan();
+}
+
+bool TRegisterWindow::OpenRegister() {
+    scanner_.Stop();
+    reg_.reset();
+    QString error;
+    if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, setup_.DataRoot,
+                        choice_, error)) {
+        RegisterLabel->setText(QStringLiteral("No register"));
+        StatusLabel->setText(error);
+        ActiveDialogs().ShowError(error);
+        return false;
+    }
+    // A long path gives up its middle to the status line; the hint holds it whole.
+    const QString where = QStringLiteral("Register: ") + choice_.Address.Text();
+    RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
+    RegisterLabel->setToolTip(where);
+    RegisterLabel->setAccessibleDescription(where);
+    // The window reads; only its scan (in its thread) and its settings write. So it
+    // never waits here for another PC's scan, and shows a register it may not write.
+    auto reg = std::make_unique<TDoseRegister>();
+    bool opened = false;
+    {
+        TBusyCursor busy;
+        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Read, error);
+    }
+    if (!opened && reg->NeedsWriting()) {
+        StatusLabel->setText(QStringLiteral("%1 The scan makes it, or brings it up to date.").arg(error));
+        ScanningChanged();
+        return true;
+    }
+    if (!opened) {
+        StatusLabel->setText(error);
+        ActiveDialogs().ShowError(error);
+        ScanningChanged();
+        return false;
+    }
+    reg_ = std::move(reg);
+    ScanningChanged();
+    return true;
+}
+
+void TRegisterWindow::StartScan(bool forgetMissing) {
+    if (scanner_.Running() || choice_.Address.Text().isEmpty()) return;
+    scanner_.Start(choice_.Address, setup_.DataRoot, forgetMissing);
+    ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
+    StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
+    ScanningChanged();
+}
+
+void TRegisterWindow::Rescan() {
+    if (!reg_) {
+        if (!OpenRegister()) return;
+        if (reg_) Reload();
+    }
+    StartScan();
+}
+
+void TRegisterWindow::CancelScan() {
+    if (!scanner_.Running()) return;
+    scanner_.Cancel();
+    CancelScanButton->setEnabled(false);
+    StatusLabel->setText(QStringLiteral("Cancelling: the files being stored are finished first..."));
+}
+
+void TRegisterWindow::ShowProgress(int done, int total) {
+    if (!scanner_.Running()) return;
+    ScanProgressBar->setRange(0, std::max(total, 1));
+    ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
+    if (!scanner_.Cancelling())
+        StatusLabel->setText(
+            QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
+}
+
+void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
+    QString error;
+    ScanningChanged();
+    if (!reg_ && outcome.Opened) OpenRegister();  // made, or brought up to date, by the scan
+    // A PC's first scan gives it its identity, which the window then knows its files by.
+    if (TPcIdentity pc; reg_ && reg_->Pc().Id.isEmpty() && ThisPc(pc, error, QString(), false)) reg_->SetPc(pc);
+    if (reg_) Reload();
+    const TScanSummary& s = outcome.Summary;
+    QString text;
+    // A register this user may read but not write (another user's file, a role that may
+    // only select) is shown as it is; that is said, not shown as a failure.
+    const bool readOnly = !outcome.Ok && !outcome.Opened && reg_;
+    if (readOnly) {
+        text = QStringLiteral("Shown as it is, not scanned: ") + outcome.Error;
+    } else if (!outcome.Ok) {
+        text = QStringLiteral("The scan failed: ") + outcome.Error;
+    } else if (s.Cancelled) {
+        text = QStringLiteral("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
+                   .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
+    } else {
+        text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
+                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
+                        FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
+                        FormatInteger(static_cast<int64_t>(s.Skipped.size())));
+        text += ScanProblemsText(s);
+    }
+    if (!outcome.Missing.isEmpty()) {
+        QStringList folders;
+        for (const QString& folder : outcome.Missing) folders << OneLine(QDir::toNativeSeparators(folder));
+        text += QStringLiteral("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
+    }
+    std::vector<TSameStart> sameStarts;
+    if (reg_ && reg_->SameStarts(sameStarts, error) && !sameStarts.empty())
+        text += QStringLiteral("; %1: %2 times (see the note beside their measurements)")
+                    .arg(QLatin1String(SameStartWarning), FormatInteger(static_cast<qsizetype>(sameStarts.size())));
+    StatusLabel->setText(text);
+    StatusLabel->setToolTip(text);
+    if (!outcome.Ok && !readOnly) ActiveDialogs().ShowError(text);
+    emit ScanFinished();
+    // Many files gone at once: a disk not mounted looks the same as a clean-up.
+    if (outcome.Ok && !s.Cancelled && !s.NotForgotten.isEmpty() && !outcome.ForgetMissing &&
+        ActiveDialogs().ConfirmWarning(
+            QStringLiteral("Forget files"),
+            QStringLiteral("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
+                           "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
+                           "their measurements leave the register?")
+                .arg(FormatInteger(s.NotForgotten.size()), FormatInteger(s.RegisteredHere))))
+        StartScan(true);
+}
+
+QString TRegisterWindow::ScanProblemsText(const TScanSummary& s) {
+    QStringList problems;
+    for (const TScanProblem& folder : s.UnreadFolders)
+        problems << QStringLiteral("%1 not read (%2), its %3 kept")
+                        .arg(
+                            OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
+                            Plural(folder.Kept, QStringLiteral("registered file"), QStringLiteral("registered files")));
+    if (!s.KeptFiles.empty())
+        problems << QStringLiteral("%1 (%2), what they registered kept")
+                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), QStringLiteral("file cannot be read"),
+                                    QStringLiteral("files cannot be read")),
+                             s.KeptFiles.front().Reason);
+    if (!s.NotForgotten.isEmpty())
+        problems << QStringLiteral("%1 no longer there, kept")
+                        .arg(Plural(s.NotForgotten.size(), QStringLiteral("registered file"),
+                                    QStringLiteral("registered files")));
+    return problems.isEmpty() ? QString() : QStringLiteral("; not complete: ") + problems.join(QStringLiteral("; "));
+}
+
+void TRegisterWindow::ScanningChanged() {
+    const bool scanning = scanner_.Running();
+    ScanProgressBar->setVisible(scanning);
+    CancelScanButton->setVisible(scanning);
+    CancelScanButton->setEnabled(scanning && !scanner_.Cancelling());
+    RescanAction->setEnabled(!scanning);
+    // The settings may change the register or its folders: not under a running scan.
+    SettingsAction->setEnabled(!scanning);
+}
+
+void TRegisterWindow::closeEvent(QCloseEvent* event) {
+    // A scan stops within a second; what it stored stays. One that a call to the system
+    // holds beyond that (a network disk that stopped answering) is left to the end of
+    // the process, which does not wait for it.
+    scanner_.Stop(CloseWaitMs);
+    QMainWindow::closeEvent(event);
+}
