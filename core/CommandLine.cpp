@@ -57,8 +57,6 @@ struct TCommand {
     int (*run)(const TCommandLine&, TBatch&);
 };
 
-QString OneLine(const QString& text);
-
 int ListPorts(const TCommandLine& options, TBatch& batch);
 int Identify(const TCommandLine& options, TBatch& batch);
 int Read(const TCommandLine& options, TBatch& batch);
