@@ -59,6 +59,7 @@ int Collect(const TCommandLine& options, TBatch& batch);
 int Summaries(const TCommandLine& options, TBatch& batch);
 int ExportsAscii(const TCommandLine& options, TBatch& batch);
 int ExportsCsv(const TCommandLine& options, TBatch& batch);
+int ExportsXlsx(const TCommandLine& options, TBatch& batch);
 int Plot(const TCommandLine& options, TBatch& batch);
 
 const QStringList Shared = {QStringLiteral("locale"), QStringLiteral("simulator"), QStringLiteral("trace"),
@@ -89,6 +90,11 @@ const std::vector<TCommand>& Commands() {
          TArguments::Export,
          {QStringLiteral("units"), QStringLiteral("output-dir")},
          ExportsCsv},
+        {QStringLiteral("export-xlsx"),
+         QString(),
+         TArguments::Export,
+         {QStringLiteral("units"), QStringLiteral("output-dir")},
+         ExportsXlsx},
         {QStringLiteral("plot"),
          QString(),
          TArguments::FileAndOutput,
@@ -317,6 +323,7 @@ QString UsageText() {
                "       talvik --summary FILE... [--units si|us]\n"
                "       talvik --export-ascii FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
                "       talvik --export-csv FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
+               "       talvik --export-xlsx FILE OUTFILE | FILE... --output-dir DIR [--units si|us]\n"
                "       talvik --plot FILE OUTFILE [--view VIEW] [--size WxH] [--units si|us]\n"
                "       each command also takes [--locale NAME] [--simulator] [--trace FILE] [--verbose]\n"
                "       talvik --version | --help\n"
@@ -361,6 +368,12 @@ QString UsageText() {
                "  --export-csv FILE OUTFILE | FILE... --output-dir DIR\n"
                "                          the same as CSV for scripts (.csv): UTF-8, one header row,\n"
                "                          '.' as the decimal separator, one row per interval\n"
+               "  --export-xlsx FILE OUTFILE | FILE... --output-dir DIR\n"
+               "                          the same table as a workbook for spreadsheets (.xlsx): the\n"
+               "                          CSV's columns, numbers as numbers and times as dates\n"
+               "                          For a spreadsheet take the .xlsx: it reads the same values\n"
+               "                          in any language, where a CSV's 5.714 may become 5714; for a\n"
+               "                          script take the CSV\n"
                "  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it into\n"
                "                          OUTFILE, a PNG, SVG or PDF file by its extension\n"
                "  --view VIEW             what --plot draws: spectrum (the default), or a view of\n"
@@ -718,6 +731,13 @@ int ExportCsv(const TCommandLine& options, const QString& file, const QString& o
     return 0;
 }
 
+int ExportXlsx(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
+    Records records;
+    if (const int status = Load(options, file, records, err)) return status;
+    WriteXlsxExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
+    return 0;
+}
+
 int Export(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
     Records records;
     if (const int status = Load(options, file, records, err)) return status;
@@ -767,6 +787,10 @@ int ExportsAscii(const TCommandLine& options, TBatch& batch) {
 
 int ExportsCsv(const TCommandLine& options, TBatch& batch) {
     return Exports(options, batch, ExportCsv, QStringLiteral(".csv"));
+}
+
+int ExportsXlsx(const TCommandLine& options, TBatch& batch) {
+    return Exports(options, batch, ExportXlsx, QStringLiteral(".xlsx"));
 }
 
 int Plot(const TCommandLine& options, TBatch& batch) {

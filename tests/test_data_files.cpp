@@ -461,7 +461,8 @@ TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
     EXPECT_TRUE(bytes.startsWith("Talvik data exported from: SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 27 + 24);
     const auto& filters = dialogs.shown.back();
-    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv"));
+    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv|"
+                                            "Workbooks for spreadsheets (*.xlsx)|*.xlsx"));
     EXPECT_EQ(filters.text, QStringLiteral(".txt"));
 
     // The second file type: the CSV for scripts.
@@ -472,6 +473,16 @@ TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
     const QByteArray table = Bytes(csv);
     EXPECT_TRUE(table.startsWith("data_file,serial_number,")) << table.left(40).toStdString();
     EXPECT_EQ(table.count('\n'), 1 + 24);
+
+    // The third, the workbook, is written off the window's thread; a failure still
+    // reaches the user with the system's reason.
+    const QString workbook = root + QStringLiteral("/missing/export.xlsx");
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {workbook};
+    Main().ExportButton->click();
+    Main().FinishExports();
+    EXPECT_EQ(dialogs.Errors(),
+              QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(workbook)});
 }
 
 }  // namespace
