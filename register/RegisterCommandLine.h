@@ -21,6 +21,7 @@ struct TRegisterCommandLine {
     QStringList folders;      // scan: folders besides the data root
     std::optional<int> user, year;
     TReportFormat format = TReportFormat::Tsv;
+    QString output;                    // report, list: the file to write; empty: standard output
     double investigationLevelMSv = 0;  // set investigation-level
 };
 
