@@ -622,7 +622,7 @@ void TRegisterWindow::Export() {
     }
     QString path = QDir(setup_.DataRoot).filePath(name);
     if (!ActiveDialogs().SaveFileName(
-            QStringLiteral("Workbook for spreadsheets (*.xlsx)|*.xlsx|CSV for scripts (*.csv)|*.csv"),
+            QStringLiteral("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"),
             QStringLiteral(".xlsx"), path))
         return;
     const TReportFormat format =

@@ -463,7 +463,7 @@ TEST_F(RegisterWindowTest, ScansAndShowsTheLatestYearAndExportsWhatIsShownAsTheC
     dialogs.saveAnswers.push_back(root + QStringLiteral("/2024.xlsx"));
     window->Export();
     EXPECT_EQ(dialogs.shown.back().title,
-              QStringLiteral("Workbook for spreadsheets (*.xlsx)|*.xlsx|CSV for scripts (*.csv)|*.csv"));
+              QStringLiteral("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"));
     EXPECT_EQ(dialogs.shown.back().text, QStringLiteral(".xlsx"));
     const TWorkbookCheck check =
         CompareWorkbookWithCsv(root + QStringLiteral("/2024.xlsx"), root + QStringLiteral("/2024.csv"));
