@@ -27,25 +27,26 @@ void TWorkbookExport::Start(const QString& path, const QString& dataFileName, co
             job->failure = std::current_exception();
         }
     });
-    connect(thread_, &QThread::finished, this, &TWorkbookExport::Finish, Qt::QueuedConnection);
+    // The thread says it is done just before it ends; the signal of an export that a
+    // wait has finished already must not finish the next.
+    connect(
+        thread_, &QThread::finished, this,
+        [this, serial = ++serial_] {
+            if (serial == serial_) Wait();
+        },
+        Qt::QueuedConnection);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     thread_->start();
 }
 
+// Once, whether the thread's end comes through the event loop or a wait gets there first.
 void TWorkbookExport::Wait() {
     if (!thread_) return;
-    thread_->wait();
-    Finish();
-}
-
-// Once, whether the thread's end comes through the event loop or a wait gets there first.
-void TWorkbookExport::Finish() {
-    if (!thread_ || !thread_->isFinished()) return;
+    thread_->wait();  // the work is done; the thread is at its very end
     delete thread_;
     thread_ = nullptr;
     const std::unique_ptr<TJob> job = std::move(job_);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
     if (job->failure) RunHandler([&] { std::rethrow_exception(job->failure); });
-    emit Finished();
 }

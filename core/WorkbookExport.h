@@ -17,7 +17,6 @@
 class QThread;
 
 class TWorkbookExport : public QObject {
-    Q_OBJECT
 public:
     explicit TWorkbookExport(QObject* parent = nullptr);
     ~TWorkbookExport() override;  // waits for the running export
@@ -30,9 +29,6 @@ public:
     // Waits until the running export is done and its failure, if any, is shown.
     void Wait();
 
-signals:
-    void Finished();
-
 private:
     struct TJob {
         QString path, dataFileName;
@@ -41,7 +37,7 @@ private:
         uint8_t unitCode = 0;
         std::exception_ptr failure;
     };
-    void Finish();
     std::unique_ptr<TJob> job_;
     QThread* thread_ = nullptr;
+    quint64 serial_ = 0;  // of the export started last
 };

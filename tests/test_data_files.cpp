@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include "ops/DataFiles.h"
 #include "ops/Operations.h"
@@ -474,8 +476,17 @@ TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
     EXPECT_TRUE(table.startsWith("data_file,serial_number,")) << table.left(40).toStdString();
     EXPECT_EQ(table.count('\n'), 1 + 24);
 
-    // The third, the workbook, is written off the window's thread; a failure still
-    // reaches the user with the system's reason.
+    // The third, the workbook, is written off the window's thread while the window goes
+    // on with its events, and the pointer says so until the workbook is there.
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {root + QStringLiteral("/export.xlsx")};
+    Main().ExportButton->click();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, 120000));
+    EXPECT_TRUE(Bytes(root + QStringLiteral("/export.xlsx")).startsWith("PK\x03\x04"));
+    EXPECT_EQ(dialogs.Errors(), QStringList());
+    // A failure still reaches the user with the system's reason.
     const QString workbook = root + QStringLiteral("/missing/export.xlsx");
     dialogs = ScriptedDialogs();
     dialogs.saveAnswers = {workbook};
