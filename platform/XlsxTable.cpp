@@ -195,7 +195,7 @@ void TXlsxTable::PutText(const QString& text) {
     if (!b.sheet) return;
     const auto c = static_cast<size_t>(Column());
     b.Note(worksheet_write_string(b.sheet, b.row, static_cast<lxw_col_t>(c), text.toUtf8().constData(), nullptr));
-    b.widths[c] = std::clamp(static_cast<int>(text.size()) + 2, b.widths[c], WidestTextColumn);
+    b.widths[c] = std::max(b.widths[c], std::min(static_cast<int>(text.size()) + 2, WidestTextColumn));
 }
 
 void TXlsxTable::PutInteger(int64_t value) {

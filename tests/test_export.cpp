@@ -707,11 +707,17 @@ TEST_F(CsvExport, FailuresNameTheirReasonAndLeaveAnOlderFile) {
     }
     // A start time that is no date stops the export before the older file is touched.
     const QString older = WriteCsv();
-    const QByteArray before = ReadAll(older);
+    const QString workbook = folder + QStringLiteral("/export.xlsx");
+    WriteXlsxExport(workbook, QString::fromLatin1(DataFileName), *data, UnitsSI, *results);
+    const QByteArray before = ReadAll(older), workbookBefore = ReadAll(workbook);
     data->StartTime.Month = 13;
     EXPECT_THROW(WriteCsv(), ConversionError);
+    EXPECT_THROW(WriteXlsxExport(workbook, QString::fromLatin1(DataFileName), *data, UnitsSI, *results),
+                 ConversionError);
     EXPECT_EQ(ReadAll(older), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("export.csv")});
+    EXPECT_EQ(ReadAll(workbook), workbookBefore);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("export.csv"), QStringLiteral("export.xlsx")}));
     // Nothing to export: no file.
     data->DataValid = 0;
     EXPECT_FALSE(QFileInfo::exists(WriteCsv(UnitsSI, QStringLiteral("no-data.csv"))));
