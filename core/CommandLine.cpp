@@ -370,7 +370,7 @@ QString UsageText() {
                "                          '.' as the decimal separator, one row per interval\n"
                "  --export-xlsx FILE OUTFILE | FILE... --output-dir DIR\n"
                "                          the same table as a workbook for spreadsheets (.xlsx): the\n"
-               "                          CSV's columns, numbers as numbers and times as dates\n"
+               "                          CSV's columns, numbers as numbers and times as dates.\n"
                "                          For a spreadsheet take the .xlsx: it reads the same values\n"
                "                          in any language, where a CSV's 5.714 may become 5714; for a\n"
                "                          script take the CSV\n"
