@@ -64,7 +64,13 @@ void TTableWriter::Integer(int64_t value) {
 
 void TTableWriter::Number(double value) {
     const TColumn& column = Current();
-    if (!std::isfinite(value)) return Empty();
+    // No number a spreadsheet can hold, and no empty cell that would pass for a value
+    // left out: the text the CSV has always had for it.
+    if (!std::isfinite(value)) {
+        PutText(QString::fromLatin1(std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf"));
+        ++column_;
+        return;
+    }
     // Room for the fixed form of any double.
     char text[400];
     double stored = 0;

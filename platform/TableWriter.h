@@ -50,7 +50,7 @@ public:
 
     void Text(const QString& text);
     void Integer(int64_t value);
-    void Number(double value);  // a value that is not finite leaves the cell empty
+    void Number(double value);  // a value that is not finite is the text nan, inf or -inf
     void DateTime(const TDateTime& time);
     void Empty();
     void EndRow();

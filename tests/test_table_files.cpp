@@ -122,9 +122,10 @@ void WriteRows(TTableWriter& table) {
         table.EndRow();
         ++n;
     }
-    // Not a number: an empty cell, as are the cells left out at the end.
+    // Not a number: the text the CSV has for it in both (a workbook cannot hold it as a
+    // number, and an empty cell would pass for a value left out). Then empty cells.
     table.Number(std::numeric_limits<double>::quiet_NaN());
-    table.Number(std::numeric_limits<double>::infinity());
+    table.Number(-std::numeric_limits<double>::infinity());
     for (int empty = 0; empty < 4; ++empty) table.Empty();
     table.Text(QStringLiteral("not a number"));
     table.EndRow();
@@ -143,7 +144,7 @@ TEST(TableFiles, TheWorkbookHoldsTheCsvsValuesTypedAlsoUnderADecimalComma) {
     EXPECT_EQ(lines[4].left(28), "9.000000000000012,9.000,9.00");
     EXPECT_EQ(lines[5].left(19), "1234.5625,1234.563,");
     EXPECT_EQ(lines[7].left(14), "-4e-04,0.000,-");
-    EXPECT_EQ(lines[9], ",,,,,,not a number");
+    EXPECT_EQ(lines[9], "nan,-inf,,,,,not a number");
     EXPECT_EQ(lines[10], "");
 
     {
