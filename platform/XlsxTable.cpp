@@ -101,7 +101,8 @@ struct TXlsxTable::TWorkbook {
     // libxlsxwriter writes its numbers with the C library's printf, which takes the
     // decimal separator of the process's locale: under a German locale 1.5 would be
     // written as 1,5 into the file, which no spreadsheet reads as the number. The
-    // thread that writes uses '.' until the workbook is closed.
+    // thread that writes runs in the C locale until the workbook is closed (the system's
+    // reasons of a failure are put in words after it, in the user's language).
     locale_t numbers = nullptr;
     locale_t before = nullptr;
 
@@ -132,21 +133,13 @@ struct TXlsxTable::TWorkbook {
 TXlsxTable::TXlsxTable(const QString& sheetName, std::vector<TColumn> columns)
     : TTableWriter(std::move(columns)), book_(std::make_unique<TWorkbook>()) {
     TWorkbook& b = *book_;
-    if (locale_t current = duplocale(LC_GLOBAL_LOCALE)) {
-        b.numbers = newlocale(LC_NUMERIC_MASK, "C", current);
-        if (b.numbers)
-            b.before = uselocale(b.numbers);
-        else
-            freelocale(current);
-    }
-    if (!b.numbers) {
-        b.failure = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
     if (!b.folder.isValid()) {
         b.failure = b.folder.errorString();
         return;
     }
+    // The whole C locale, which needs no locale files (LOCPATH and all) looked up.
+    b.numbers = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (b.numbers) b.before = uselocale(b.numbers);
     b.folderName = QFile::encodeName(b.folder.path());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // each row goes to the file as it is finished
@@ -238,15 +231,18 @@ void TXlsxTable::Save(const QString& path) {
             worksheet_set_column(b.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), b.widths[c], nullptr));
     // The library does not look whether its temporary files could be written: the rows
     // written so far are looked at here, and the finished workbook below.
+    int reason = 0;
     if (FILE* rows = b.sheet->optimize_tmpfile; rows && b.failure.isEmpty()) {
         errno = 0;
-        if (std::fflush(rows) != 0 || std::ferror(rows))
-            b.failure = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+        if (std::fflush(rows) != 0 || std::ferror(rows)) reason = errno != 0 ? errno : EIO;
     }
-    if (!b.failure.isEmpty()) throw failure("Cannot write file", b.failure);
+    if (reason != 0 || !b.failure.isEmpty()) {
+        b.RestoreLocale();
+        throw failure("Cannot write file", reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : b.failure);
+    }
     errno = 0;
     const lxw_error closed = workbook_close(b.workbook);  // frees the workbook
-    const int reason = errno;
+    reason = errno;
     b.workbook = nullptr;
     b.sheet = nullptr;
     b.RestoreLocale();
