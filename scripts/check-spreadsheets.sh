@@ -4,7 +4,7 @@
 # checks that each shows the doses of the CSV: equal, not a thousand times off as a
 # German import of the CSV makes them (which it shows for comparison). The data files
 # come from the built-in simulated instruments. LibreOffice starts for every file, so
-# this takes a minute and is not part of the test suite; run it after changing the
+# this takes half a minute and is not part of the test suite; run it after changing the
 # table files (platform/CsvTable, platform/XlsxTable). Exits 1 on a difference.
 #   BUILD_DIR  the build to check (default build; built when it has no talvik-register)
 set -euo pipefail
