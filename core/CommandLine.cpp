@@ -64,6 +64,7 @@ int Collect(const TCommandLine& options, TBatch& batch);
 int Summaries(const TCommandLine& options, TBatch& batch);
 int ExportsAscii(const TCommandLine& options, TBatch& batch);
 int ExportsCsv(const TCommandLine& options, TBatch& batch);
+int ExportsXlsx(const TCommandLine& options, TBatch& batch);
 int Plot(const TCommandLine& options, TBatch& batch);
 
 const QStringList Shared = {QStringLiteral("locale"), QStringLiteral("simulator"), QStringLiteral("trace"),
@@ -94,6 +95,11 @@ const std::vector<TCommand>& Commands() {
          TArguments::Export,
          {QStringLiteral("units"), QStringLiteral("output-dir")},
          ExportsCsv},
+        {QStringLiteral("export-xlsx"),
+         QString(),
+         TArguments::Export,
+         {QStringLiteral("units"), QStringLiteral("output-dir")},
+         ExportsXlsx},
         {QStringLiteral("plot"),
          QString(),
          TArguments::FileAndOutput,
@@ -340,6 +346,7 @@ QString UsageText() {
                "              [--units si|us]\n"
                "       talvik --export-csv FILE OUTFILE | FILE... --output-dir DIR\n"
                "              [--units si|us]\n"
+               "       talvik --export-xlsx FILE OUTFILE | FILE... --output-dir DIR\n"
                "       talvik --plot FILE OUTFILE [--view VIEW] [--size WxH] [--units si|us]\n"
                "       each command also takes [--locale NAME] [--simulator] [--trace FILE]\n"
                "              [--verbose]\n"
@@ -398,6 +405,12 @@ QString UsageText() {
                "                          the same as CSV for scripts (.csv): UTF-8, one header\n"
                "                          row, '.' as the decimal separator, one row per\n"
                "                          interval\n"
+               "  --export-xlsx FILE OUTFILE | FILE... --output-dir DIR\n"
+               "                          the same table as a workbook for spreadsheets\n"
+               "                          (.xlsx): the CSV's columns, numbers as numbers and\n"
+               "                          times as dates. For a spreadsheet take the .xlsx: it\n"
+               "                          reads the same values in any language, where a CSV's\n"
+               "                          5.714 may become 5714; for a script take the CSV\n"
                "  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it\n"
                "                          into OUTFILE, a PNG, SVG or PDF file by its extension\n"
                "  --view VIEW             what --plot draws: spectrum (the default), or a view\n"
@@ -755,6 +768,13 @@ int ExportCsv(const TCommandLine& options, const QString& file, const QString& o
     return 0;
 }
 
+int ExportXlsx(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
+    Records records;
+    if (const int status = Load(options, file, records, err)) return status;
+    WriteXlsxExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
+    return 0;
+}
+
 int Export(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
     Records records;
     if (const int status = Load(options, file, records, err)) return status;
@@ -804,6 +824,10 @@ int ExportsAscii(const TCommandLine& options, TBatch& batch) {
 
 int ExportsCsv(const TCommandLine& options, TBatch& batch) {
     return Exports(options, batch, ExportCsv, QStringLiteral(".csv"));
+}
+
+int ExportsXlsx(const TCommandLine& options, TBatch& batch) {
+    return Exports(options, batch, ExportXlsx, QStringLiteral(".xlsx"));
 }
 
 int Plot(const TCommandLine& options, TBatch& batch) {

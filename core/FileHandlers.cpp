@@ -1,4 +1,5 @@
-// The DATA panel's file buttons: save, load and the export (tab-separated text or CSV).
+// The DATA panel's file buttons: save, load and the export (tab-separated text, CSV or
+// a workbook).
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 
 #include "MainWindow.h"
 #include "TalvikMain.h"
+#include "WorkbookExport.h"
 #include "evaluation/TalvikCsvExport.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
@@ -135,19 +137,30 @@ void TMainWindow::dropEvent(QDropEvent* event) {
     });
 }
 
-// The tab-separated text by default; a name chosen with .csv gets the CSV for scripts.
+// The tab-separated text by default; a name chosen with .csv gets the CSV for scripts,
+// one with .xlsx the workbook for spreadsheets (written off the user-interface thread).
 // A file that cannot be written ends the handler with the system's reason, shown by
 // the general error report.
 void TMainWindow::ExportToAsciiFile() {
     QString path;
-    if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv"),
+    if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv|"
+                                                    "Workbooks for spreadsheets (*.xlsx)|*.xlsx"),
                                      QStringLiteral(".txt"), path)) {
-        if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+            if (!WorkbookExport) WorkbookExport = new TWorkbookExport(this);
+            WorkbookExport->Start(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
+                                  *Talvik().MeasurementData);
+        } else if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
             WriteCsvExport(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
                            *Talvik().MeasurementData);
-        else
+        } else {
             WriteAsciiExport(path, Talvik().CurrentFileName, *Talvik().InstrumentData, UnitSystem,
                              *Talvik().MeasurementData);
+        }
     }
     repaint();
+}
+
+void TMainWindow::FinishExports() {
+    if (WorkbookExport) WorkbookExport->Wait();
 }

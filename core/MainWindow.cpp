@@ -444,6 +444,7 @@ void TMainWindow::showEvent(QShowEvent* event) {
 }
 
 void TMainWindow::CloseTalvik() {
+    FinishExports();
     ReleaseConnection();
     FreeTalvikRecords();
 }

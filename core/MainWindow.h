@@ -16,6 +16,7 @@
 #include "ops/Operations.h"
 
 class TSpectrumPaintBox;
+class TWorkbookExport;
 
 // A bevel drawn as a bottom line, as every bevel of the main window is.
 class TBevel : public QWidget {
@@ -165,6 +166,8 @@ public:
     // the command line or dropped on the window.
     void OpenDataFile(const QString& path);
     void ExportToAsciiFile();
+    // The workbook export writes off the user-interface thread; waits until it is done.
+    void FinishExports();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -190,6 +193,8 @@ private:
     void BuildInfoPanel();
     void BuildResultsPanel();
     void SetupKeyboard();
+
+    TWorkbookExport* WorkbookExport = nullptr;
 };
 
 // The window font of the main window's form: "MS Sans Serif", 10 pixels high.

@@ -59,8 +59,15 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
                 options.format = TReportFormat::Tsv;
             else if (format == QLatin1String("csv"))
                 options.format = TReportFormat::Csv;
+            else if (format == QLatin1String("xlsx"))
+                options.format = TReportFormat::Xlsx;
             else
-                options.error = QStringLiteral("--format takes tsv or csv");
+                options.error = QStringLiteral("--format takes tsv, csv or xlsx");
+        } else if (a == QLatin1String("--output")) {
+            if (i + 1 < args.size() && !args[i + 1].isEmpty())
+                options.output = args[++i];
+            else
+                options.error = QStringLiteral("--output needs a file name");
         } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
             options.error = QStringLiteral("unknown option %1").arg(a);
         } else if (options.command.isEmpty()) {
@@ -73,6 +80,7 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
 
     const QString& c = options.command;
     const bool filters = options.user || options.year;
+
     if (options.forgetMissing && c != QLatin1String("scan")) {
         options.error = QStringLiteral("--forget-missing is an option of scan");
     } else if (c == QLatin1String("scan")) {
@@ -104,6 +112,13 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
     } else {
         options.error = QStringLiteral("unknown command '%1'").arg(c);
     }
+    if (!options.error.isEmpty()) return options;
+    const bool table = c == QLatin1String("report") || c == QLatin1String("list");
+    if (!table && (!options.output.isEmpty() || options.format != TReportFormat::Tsv))
+        options.error = QStringLiteral("--format and --output go with report and list");
+    // A workbook is no text: on a terminal it is noise, and a pipe may cut it short.
+    else if (options.format == TReportFormat::Xlsx && options.output.isEmpty())
+        options.error = QStringLiteral("--format xlsx writes a workbook for spreadsheets: give --output FILE.xlsx");
     return options;
 }
 
@@ -112,8 +127,10 @@ QString RegisterUsageText() {
         "Usage: talvik-register [--register ADDRESS]\n"
         "       talvik-register [--register ADDRESS] init\n"
         "       talvik-register [--register ADDRESS] scan [--forget-missing] [DIR...]\n"
-        "       talvik-register [--register ADDRESS] report [--user N] [--year Y] [--format tsv|csv]\n"
-        "       talvik-register [--register ADDRESS] list --user N [--year Y] [--format tsv|csv]\n"
+        "       talvik-register [--register ADDRESS] report [--user N] [--year Y]\n"
+        "                       [--format tsv|csv|xlsx] [--output FILE]\n"
+        "       talvik-register [--register ADDRESS] list --user N [--year Y]\n"
+        "                       [--format tsv|csv|xlsx] [--output FILE]\n"
         "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
         "\n"
         "The dose register: every worker's committed dose per calendar year, from the data\n"
@@ -135,12 +152,21 @@ QString RegisterUsageText() {
         "  report            one line per worker and year: user_id, year, measurements,\n"
         "                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,\n"
         "                    five_year_uSv, status (ok, investigate, over-annual,\n"
-        "                    over-five-year); tab-separated (tsv) or comma-separated (csv)\n"
+        "                    over-five-year)\n"
         "  list --user N     the measurements that make up a worker's doses\n"
         "  set investigation-level MSV\n"
         "                    the site's investigation level in mSv per year (default 6),\n"
         "                    kept in the register so that every PC reports against it\n"
         "\n"
+        "  --format tsv      report and list as text for the terminal, tab-separated\n"
+        "                    (the default)\n"
+        "  --format csv      for scripts: comma-separated (RFC 4180), UTF-8, '.' decimals\n"
+        "  --format xlsx     for spreadsheets: a workbook with the CSV's columns, doses\n"
+        "                    as numbers and times as dates, which a spreadsheet in any\n"
+        "                    language reads alike (a German import of the CSV reads\n"
+        "                    5.714 as 5714); needs --output\n"
+        "  --output FILE     write the report or list to FILE instead of standard output;\n"
+        "                    an older FILE stays as it was when it cannot be written\n"
         "  --register ADDRESS  the register: an SQLite file (default DATA/register.sqlite),\n"
         "                    or postgresql://USER@HOST/DATABASE for one shared by several\n"
         "                    PCs; the environment variable TALVIK_REGISTER gives a default,\n"
@@ -222,16 +248,22 @@ int Report(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream&
     std::vector<TWorkerYear> rows;
     QString error;
     if (!ReadReport(reg, options.user, options.year, rows, error)) return Unavailable(error, err);
-    out << FormatReport(rows, options.format);
-    return 0;
+    if (options.output.isEmpty()) {
+        out << FormatReport(rows, options.format);
+        return 0;
+    }
+    return WriteReportFile(options.output, rows, options.format, error) ? 0 : Unavailable(error, err);
 }
 
 int List(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
     std::vector<TWorkerMeasurement> rows;
     QString error;
     if (!reg.Measurements(*options.user, options.year, rows, error)) return Unavailable(error, err);
-    out << FormatMeasurements(rows, options.format);
-    return 0;
+    if (options.output.isEmpty()) {
+        out << FormatMeasurements(rows, options.format);
+        return 0;
+    }
+    return WriteMeasurementsFile(options.output, rows, options.format, error) ? 0 : Unavailable(error, err);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct TRegisterCommandLine {
     bool forgetMissing = false;  // scan: forget gone files even when they are many
     std::optional<int> user, year;
     TReportFormat format = TReportFormat::Tsv;
+    QString output;                    // report, list: the file to write; empty: standard output
     double investigationLevelMSv = 0;  // set investigation-level
 };
 

@@ -1,10 +1,12 @@
 #include "RegisterReport.h"
 
-#include <QDir>
-#include <QSaveFile>
-#include <QStringList>
+#include <QDateTime>
 
 #include "DoseRegister.h"
+#include "platform/CsvTable.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/XlsxTable.h"
 
 QString DoseStatusText(TDoseStatus status) {
     switch (status) {
@@ -45,78 +47,118 @@ bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> 
     return true;
 }
 
-QString DoseText(double uSv) { return QString::number(uSv, 'f', 3); }
-
 QString MeasurementNote(const TWorkerMeasurement& m) {
     return m.SharingStart > 1 ? QString::fromLatin1(SameStartWarning) : QString();
 }
 
 namespace {
 
-QString Field(const QString& text, TReportFormat format) {
-    if (format == TReportFormat::Tsv) {
-        QString plain = text;
-        plain.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return plain;
-    }
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+TColumn Integer(const char* key) { return {QString::fromLatin1(key), TColumnType::Integer}; }
+TColumn Dose(const char* key) { return {QString::fromLatin1(key), TColumnType::Number, 3, false, true}; }
+TColumn Text(const char* key) { return {QString::fromLatin1(key)}; }
+TColumn Time(const char* key) { return {QString::fromLatin1(key), TColumnType::DateTime, 0, false, false, true}; }
+
+std::vector<TColumn> ReportColumns() {
+    return {Integer("user_id"), Integer("year"),      Integer("measurements"), Dose("alpha_uSv"),     Dose("beta_uSv"),
+            Dose("total_uSv"),  Integer("alpha_bdl"), Integer("beta_bdl"),     Dose("five_year_uSv"), Text("status")};
 }
 
-QString Line(const QStringList& fields, TReportFormat format) {
-    QStringList out;
-    for (const QString& field : fields) out << Field(field, format);
-    return out.join(format == TReportFormat::Tsv ? QLatin1Char('\t') : QLatin1Char(',')) + QLatin1Char('\n');
+std::vector<TColumn> MeasurementColumns() {
+    return {Integer("user_id"),  Integer("year"),  Time("start"),       Time("end"),
+            Integer("serial"),   Integer("model"), Integer("firmware"), Integer("intervals"),
+            Dose("alpha_uSv"),   Dose("beta_uSv"), Dose("total_uSv"),   Integer("alpha_bdl"),
+            Integer("beta_bdl"), Text("host"),     Text("file"),        Text("note")};
+}
+
+void WriteRows(TTableWriter& table, const std::vector<TWorkerYear>& rows) {
+    for (const TWorkerYear& row : rows) {
+        table.Integer(row.UserId);
+        table.Integer(row.Year);
+        table.Integer(row.Measurements);
+        table.Number(row.AlphaUSv);
+        table.Number(row.BetaUSv);
+        table.Number(row.TotalUSv);
+        table.Integer(row.AlphaBelowLimit);
+        table.Integer(row.BetaBelowLimit);
+        table.Number(row.FiveYearUSv);
+        table.Text(DoseStatusText(row.Status));
+        table.EndRow();
+    }
+}
+
+// The register keeps a measurement's start and end as "yyyy-MM-dd HH:mm" of the
+// instrument's clock; a text that is not one stays a text.
+void Time(TTableWriter& table, const QString& text) {
+    const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!time.isValid()) return table.Text(text);
+    const QDate d = time.date();
+    const QTime t = time.time();
+    table.DateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), 0});
+}
+
+void WriteRows(TTableWriter& table, const std::vector<TWorkerMeasurement>& rows) {
+    for (const TWorkerMeasurement& row : rows) {
+        table.Integer(row.UserId);
+        table.Integer(row.Year);
+        Time(table, row.Start);
+        Time(table, row.End);
+        table.Integer(row.SerialNumber);
+        table.Integer(row.Model);
+        table.Integer(row.Firmware);
+        table.Integer(row.Intervals);
+        table.Number(row.AlphaUSv);
+        table.Number(row.BetaUSv);
+        table.Number(MeasurementTotalUSv(row));
+        table.Integer(row.AlphaBelowLimit ? 1 : 0);
+        table.Integer(row.BetaBelowLimit ? 1 : 0);
+        table.Text(row.Host);
+        table.Text(row.Path);
+        table.Text(MeasurementNote(row));
+        table.EndRow();
+    }
+}
+
+template <typename Row>
+QString Format(const std::vector<Row>& rows, std::vector<TColumn> columns, TReportFormat format) {
+    TCsvTable table(std::move(columns),
+                    format == TReportFormat::Tsv ? TCsvTable::TSeparator::Tab : TCsvTable::TSeparator::Comma);
+    WriteRows(table, rows);
+    return QString::fromUtf8(table.Bytes());
+}
+
+template <typename Row>
+bool WriteFile(const QString& path, const std::vector<Row>& rows, std::vector<TColumn> columns, const QString& sheet,
+               TReportFormat format, QString& error) {
+    try {
+        if (format != TReportFormat::Xlsx) {
+            WriteWholeFile(path, Format(rows, std::move(columns), format).toUtf8());
+            return true;
+        }
+        TXlsxTable table(sheet, std::move(columns));
+        WriteRows(table, rows);
+        table.Save(path);
+        return true;
+    } catch (const TalvikError& failure) {
+        error = failure.text();
+        return false;
+    }
 }
 
 }  // namespace
 
 QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format) {
-    QString text = Line(
-        {QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("measurements"), QStringLiteral("alpha_uSv"),
-         QStringLiteral("beta_uSv"), QStringLiteral("total_uSv"), QStringLiteral("alpha_bdl"),
-         QStringLiteral("beta_bdl"), QStringLiteral("five_year_uSv"), QStringLiteral("status")},
-        format);
-    for (const TWorkerYear& row : rows)
-        text += Line({QString::number(row.UserId), QString::number(row.Year), QString::number(row.Measurements),
-                      DoseText(row.AlphaUSv), DoseText(row.BetaUSv), DoseText(row.TotalUSv),
-                      QString::number(row.AlphaBelowLimit), QString::number(row.BetaBelowLimit),
-                      DoseText(row.FiveYearUSv), DoseStatusText(row.Status)},
-                     format);
-    return text;
+    return Format(rows, ReportColumns(), format);
 }
 
 QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportFormat format) {
-    QString text =
-        Line({QStringLiteral("user_id"), QStringLiteral("year"), QStringLiteral("start"), QStringLiteral("end"),
-              QStringLiteral("serial"), QStringLiteral("model"), QStringLiteral("firmware"),
-              QStringLiteral("intervals"), QStringLiteral("alpha_uSv"), QStringLiteral("beta_uSv"),
-              QStringLiteral("total_uSv"), QStringLiteral("alpha_bdl"), QStringLiteral("beta_bdl"),
-              QStringLiteral("host"), QStringLiteral("file"), QStringLiteral("note")},
-             format);
-    for (const TWorkerMeasurement& row : rows)
-        text += Line({QString::number(row.UserId), QString::number(row.Year), row.Start, row.End,
-                      QString::number(row.SerialNumber), QString::number(row.Model), QString::number(row.Firmware),
-                      QString::number(row.Intervals), DoseText(row.AlphaUSv), DoseText(row.BetaUSv),
-                      DoseText(MeasurementTotalUSv(row)), QString::number(row.AlphaBelowLimit ? 1 : 0),
-                      QString::number(row.BetaBelowLimit ? 1 : 0), row.Host, row.Path, MeasurementNote(row)},
-                     format);
-    return text;
+    return Format(rows, MeasurementColumns(), format);
 }
 
-bool WriteReportFile(const QString& path, const QString& text, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+bool WriteReportFile(const QString& path, const std::vector<TWorkerYear>& rows, TReportFormat format, QString& error) {
+    return WriteFile(path, rows, ReportColumns(), QStringLiteral("Dose report"), format, error);
+}
+
+bool WriteMeasurementsFile(const QString& path, const std::vector<TWorkerMeasurement>& rows, TReportFormat format,
+                           QString& error) {
+    return WriteFile(path, rows, MeasurementColumns(), QStringLiteral("Measurements"), format, error);
 }

@@ -1,6 +1,7 @@
 // The report of the register as data (one row per worker and calendar year, the
-// measurements of one worker) and its text forms for scripts and spreadsheets. The
-// window's tables and its export use the same rows and the same text.
+// measurements of one worker) and its files: text for a terminal (TSV), CSV for
+// scripts, .xlsx for spreadsheets, all with the same columns and values. The window's
+// tables and its export use the same rows and the same files.
 #pragma once
 
 #include <optional>
@@ -12,7 +13,7 @@
 
 class TDoseRegister;
 
-enum class TReportFormat { Tsv, Csv };
+enum class TReportFormat { Tsv, Csv, Xlsx };
 
 // Fills in the five-year totals and the statuses of rows sorted by user ID and year;
 // the years before the first row count as nothing.
@@ -25,14 +26,16 @@ bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> 
                 QString& error);
 
 // Header line and one line per row, '\n' line ends; doses in µSv with three decimals
-// and '.' whatever the locale.
+// and '.' whatever the locale (Tsv or Csv; the workbook is no text).
 QString FormatReport(const std::vector<TWorkerYear>& rows, TReportFormat format);
 QString FormatMeasurements(const std::vector<TWorkerMeasurement>& rows, TReportFormat format);
-QString DoseText(double uSv);  // "1234.567"
 // What list says beside a measurement: "same instrument and start, different data", or nothing.
 QString MeasurementNote(const TWorkerMeasurement& m);
 
-// Writes a report's text to a file, UTF-8, through a temporary file put in place whole:
+// Writes the rows as a file of the format through a temporary file put in place whole:
 // an older file of that name survives any failure. False with the reason (the
-// system's) otherwise.
-bool WriteReportFile(const QString& path, const QString& text, QString& error);
+// system's) otherwise. In the workbook the doses are numbers shown to three decimals
+// and the start and end of a measurement date-times.
+bool WriteReportFile(const QString& path, const std::vector<TWorkerYear>& rows, TReportFormat format, QString& error);
+bool WriteMeasurementsFile(const QString& path, const std::vector<TWorkerMeasurement>& rows, TReportFormat format,
+                           QString& error);

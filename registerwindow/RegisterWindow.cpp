@@ -116,7 +116,7 @@ void TRegisterWindow::BuildMenus() {
     QMenu* registerMenu = menuBar()->addMenu(QStringLiteral("&Register"));
     RescanAction = registerMenu->addAction(QStringLiteral("&Scan again"), this, [this] { Rescan(); });
     RescanAction->setShortcut(QKeySequence(Qt::Key_F5));
-    ExportAction = registerMenu->addAction(QStringLiteral("&Export as CSV..."), this, [this] { Export(); });
+    ExportAction = registerMenu->addAction(QStringLiteral("&Export..."), this, [this] { Export(); });
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     registerMenu->addSeparator();
     SettingsAction = registerMenu->addAction(QStringLiteral("Se&ttings..."), this, [this] { ShowSettings(); });
@@ -136,7 +136,8 @@ void TRegisterWindow::BuildMenus() {
     RescanAction->setToolTip(
         HintWithShortcut(QStringLiteral("Read the new and changed data files"), RescanAction->shortcut()));
     ExportAction->setToolTip(
-        HintWithShortcut(QStringLiteral("Save what the page shows as CSV"), ExportAction->shortcut()));
+        HintWithShortcut(QStringLiteral("Save what the page shows for a spreadsheet (.xlsx) or a script (.csv)"),
+                         ExportAction->shortcut()));
     for (QMenu* menu : {registerMenu, viewMenu}) menu->setToolTipsVisible(true);
 }
 
@@ -495,35 +496,42 @@ void TRegisterWindow::OpenMeasurement(int shownRow) {
 
 // ---------------------------------------------------------------------------
 
+// What the page shows, as a workbook for spreadsheets (the default) or as CSV for
+// scripts, by the name's extension; the columns of report and list either way.
 void TRegisterWindow::Export() {
-    QString text, name;
-    int rows = 0;
-    if (Tabs->currentWidget() == WorkersPage) {
-        const std::vector<TWorkerYear> shown = WorkersShown.ShownRows();
-        text = FormatReport(shown, TReportFormat::Csv);
-        rows = static_cast<int>(shown.size());
+    QString name;
+    std::vector<TWorkerYear> years;
+    std::vector<TWorkerMeasurement> measurements;
+    const bool workers = Tabs->currentWidget() == WorkersPage;
+    if (workers) {
+        years = WorkersShown.ShownRows();
         const int year = YearComboBox->currentData().toInt();
-        name = year == AllYears ? QStringLiteral("dose-report.csv") : QStringLiteral("dose-report-%1.csv").arg(year);
+        name = year == AllYears ? QStringLiteral("dose-report.xlsx") : QStringLiteral("dose-report-%1.xlsx").arg(year);
     } else if (Tabs->currentWidget() == WorkerPage && ShownUser()) {
-        const std::vector<TWorkerMeasurement> shown = ShownMeasurements(MeasurementsShown);
-        text = FormatMeasurements(shown, TReportFormat::Csv);
-        rows = static_cast<int>(shown.size());
-        name = QStringLiteral("measurements-user-%1-%2.csv").arg(*ShownUser()).arg(ShownYear().value_or(0));
+        measurements = ShownMeasurements(MeasurementsShown);
+        name = QStringLiteral("measurements-user-%1-%2.xlsx").arg(*ShownUser()).arg(ShownYear().value_or(0));
     } else {
         return;
     }
     QString path = QDir(setup_.DataRoot).filePath(name);
-    if (!ActiveDialogs().SaveFileName(QStringLiteral("CSV file (*.csv)|*.csv"), QStringLiteral(".csv"), path)) return;
+    if (!ActiveDialogs().SaveFileName(
+            QStringLiteral("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"),
+            QStringLiteral(".xlsx"), path))
+        return;
+    const TReportFormat format =
+        path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? TReportFormat::Csv : TReportFormat::Xlsx;
     QString error;
     bool written = false;
     {
         TBusyCursor busy;
-        written = WriteReportFile(path, text, error);
+        written = workers ? WriteReportFile(path, years, format, error)
+                          : WriteMeasurementsFile(path, measurements, format, error);
     }
     if (!written) {
         ActiveDialogs().ShowError(error);
         return;
     }
+    const int rows = static_cast<int>(workers ? years.size() : measurements.size());
     StatusLabel->setText(
         QStringLiteral("%1 exported to %2")
             .arg(Plural(rows, QStringLiteral("row"), QStringLiteral("rows")), QDir::toNativeSeparators(path)));

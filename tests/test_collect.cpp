@@ -394,7 +394,7 @@ TEST(CollectOptions, GoWithTheCommandsTheyServe) {
         {{"--summary", "f.tvk", "--stop"}, "--stop goes with --read, --collect"},
         {{"--collect", "a", "--read", "b"},
          "give one of --list-ports, --identify, --read, --collect, --summary, "
-         "--export-ascii, --export-csv, --plot"},
+         "--export-ascii, --export-csv, --export-xlsx, --plot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());

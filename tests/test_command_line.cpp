@@ -27,6 +27,7 @@
 #include "support/MeasuredApp.h"
 #include "support/NotRegularFiles.h"
 #include "support/Programs.h"
+#include "support/Spreadsheets.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(CommandLine, EveryCommandLineEndsWithItsStatusAndSaysWhy) {
         {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("--export-csv")},
          64,
          QStringLiteral("talvik: give one of --list-ports, --identify, --read, --collect, --summary, "
-                        "--export-ascii, --export-csv, --plot"),
+                        "--export-ascii, --export-csv, --export-xlsx, --plot"),
          true},
         {{QStringLiteral("--summary"), QStringLiteral("good.tvk"), QStringLiteral("--units"),
           QStringLiteral("imperial")},
@@ -482,6 +483,25 @@ TEST_F(CommandLine, StopReadAndSaveThenSummariseAndExport) {
     EXPECT_TRUE(batchBytes.contains(",alpha_exposure_pCih_L,"));
     EXPECT_EQ(batchBytes, Contents(windowCsv));
     EXPECT_EQ(Contents(QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv"))), batchBytes);
+
+    // And the workbook, the batch's through the output folder and the window's written off
+    // its thread: each holds the CSV's cells.
+    const TProgramRun workbook = RunTalvik({QStringLiteral("--export-xlsx"), path, QStringLiteral("--output-dir"),
+                                            folder, QStringLiteral("--units"), QStringLiteral("us")});
+    ASSERT_EQ(workbook.status, 0) << workbook.err.toStdString();
+    const QString windowXlsx = folder + QStringLiteral("/window.xlsx");
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {windowXlsx};
+    Main().ExportButton->click();
+    Main().FinishExports();
+    EXPECT_EQ(dialogs.Errors(), QStringList());
+    for (const QString& xlsx :
+         {QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx")), windowXlsx}) {
+        const TWorkbookCheck check = CompareWorkbookWithCsv(xlsx, batchCsv);
+        EXPECT_TRUE(check.problems.isEmpty())
+            << xlsx.toStdString() << ": " << check.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(check.rows, 1 + 30) << xlsx.toStdString();
+    }
 }
 
 // --plot draws what PlotDataFile draws, at the size asked for, and its failures end
@@ -585,7 +605,8 @@ TEST_F(CommandLine, ADataFileWithAnE50ThatIsNoNumberGives6) {
 TEST_F(CommandLine, AnExportThatCannotBeWrittenGives74AndSaysWhy) {
     FillRecordForExport();
     const QString data = Path(QStringLiteral("data.tvk"));
-    for (const auto& [option, suffix] : {std::pair{"--export-ascii", ".txt"}, std::pair{"--export-csv", ".csv"}}) {
+    for (const auto& [option, suffix] : {std::pair{"--export-ascii", ".txt"}, std::pair{"--export-csv", ".csv"},
+                                         std::pair{"--export-xlsx", ".xlsx"}}) {
         const QString missing = folder + QStringLiteral("/missing/out") + QString::fromLatin1(suffix);
         std::vector<TNotRegularFile> targets = MakeNotRegularFiles(folder, QString::fromLatin1(suffix));
         targets.push_back({"missing folder", missing, 0, QString::fromLocal8Bit(strerror(ENOENT))});
@@ -610,7 +631,8 @@ TEST_F(CommandLine, AnExportThatRunsOutOfRoomKeepsTheOlderFile) {
     record->StorageInterval = 1;
     const QString longer = Path(QStringLiteral("long.tvk"));
     Write(longer, QByteArray(reinterpret_cast<const char*>(record.get()), InstrumentDataSize));
-    for (const auto& [option, name] : {std::pair{"--export-ascii", "out.txt"}, std::pair{"--export-csv", "out.csv"}}) {
+    for (const auto& [option, name] : {std::pair{"--export-ascii", "out.txt"}, std::pair{"--export-csv", "out.csv"},
+                                       std::pair{"--export-xlsx", "out.xlsx"}}) {
         const QString out = Path(QString::fromLatin1(name));
         ASSERT_EQ(RunTalvik({QString::fromLatin1(option), Path(QStringLiteral("data.tvk")), out}, folder).status, 0);
         const QByteArray older = Contents(out);

@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include "ops/DataFiles.h"
 #include "ops/Operations.h"
@@ -460,7 +462,8 @@ TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
     EXPECT_TRUE(bytes.startsWith("Talvik data exported from: SN1234_3_15_2011 14-05 ... 3_16_2011 14-05.tvk\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 27 + 24);
     const auto& filters = dialogs.shown.back();
-    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv"));
+    EXPECT_EQ(filters.title, QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv|"
+                                            "Workbooks for spreadsheets (*.xlsx)|*.xlsx"));
     EXPECT_EQ(filters.text, QStringLiteral(".txt"));
 
     // The second file type: the CSV for scripts.
@@ -471,6 +474,25 @@ TEST_F(DataFiles, ExportWritesTheLoadedMeasurement) {
     const QByteArray table = Bytes(csv);
     EXPECT_TRUE(table.startsWith("data_file,serial_number,")) << table.left(40).toStdString();
     EXPECT_EQ(table.count('\n'), 1 + 24);
+
+    // The third, the workbook, is written off the window's thread while the window goes
+    // on with its events, and the pointer says so until the workbook is there.
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {root + QStringLiteral("/export.xlsx")};
+    Main().ExportButton->click();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, 120000));
+    EXPECT_TRUE(Bytes(root + QStringLiteral("/export.xlsx")).startsWith("PK\x03\x04"));
+    EXPECT_EQ(dialogs.Errors(), QStringList());
+    // A failure still reaches the user with the system's reason.
+    const QString workbook = root + QStringLiteral("/missing/export.xlsx");
+    dialogs = ScriptedDialogs();
+    dialogs.saveAnswers = {workbook};
+    Main().ExportButton->click();
+    Main().FinishExports();
+    EXPECT_EQ(dialogs.Errors(),
+              QStringList{QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(workbook)});
 }
 
 }  // namespace

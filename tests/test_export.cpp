@@ -30,6 +30,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 #include "support/Seams.h"
+#include "support/Spreadsheets.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -269,7 +270,7 @@ TEST_F(Export, WithoutValidDataOrResultsNoFileIsCreated) {
     EXPECT_FALSE(QFileInfo::exists(Write(UnitsSI, QStringLiteral("no-results.txt"))));
 }
 
-// Both exports write through the same writer: whatever cannot be written says why,
+// Every export writes through the same writer: whatever cannot be written says why,
 // with the system's reason, and nothing that stood at the name is lost or changed.
 class ExportFailures : public Export {
 protected:
@@ -278,7 +279,7 @@ protected:
         const char* suffix;
         Writer write;
     };
-    static constexpr Kind kinds[] = {{".txt", WriteAsciiExport}, {".csv", WriteCsvExport}};
+    static constexpr Kind kinds[] = {{".txt", WriteAsciiExport}, {".csv", WriteCsvExport}, {".xlsx", WriteXlsxExport}};
 
     // The FileSystemError's text, or a failure when there was none.
     QString ErrorOf(const Kind& kind, const QString& path) {
@@ -628,7 +629,48 @@ TEST_F(CsvExport, BelowTheDetectionLimitTheCellIsEmptyAndTheFlagSet) {
     EXPECT_EQ(at("beta_dose_uSv"), "");
     EXPECT_EQ(at("beta_dose_below_dl"), "1");
     EXPECT_EQ(at("alpha_dose_below_dl"), "0");
-    EXPECT_EQ(std::stod(at("alpha_dose_uSv")), results->Intervals[0].AlphaDose);  // every digit of the double
+    // Every digit of the double that the .xlsx can hold as well: 16 significant.
+    EXPECT_EQ(std::stod(at("alpha_dose_uSv")), QString::number(results->Intervals[0].AlphaDose, 'g', 16).toDouble());
+}
+
+// The workbook is the CSV with types: every cell the same value, numbers as numbers
+// shown to the ASCII export's decimals, times as date-times, a value below its limit
+// an empty cell beside its flag and its limit.
+TEST_F(CsvExport, TheWorkbookHoldsTheCsvsCellsTyped) {
+    SetComment(*data, QStringLiteral("hall 3, \"east\" 5 \u00B5Sv"));
+    for (const uint8_t units : {UnitsSI, UnitsUS}) {
+        SCOPED_TRACE(units);
+        Evaluate(*data, units, *results, Coefficients());
+        results->Intervals[0].AlphaExposure = -1;
+        const QString workbook = folder + QStringLiteral("/export.xlsx");
+        WriteXlsxExport(workbook, QString::fromLatin1(DataFileName), *data, units, *results);
+        const TWorkbookCheck check = CompareWorkbookWithCsv(workbook, WriteCsv(units));
+        EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(check.rows, 3);
+        const QString dose = units == UnitsUS ? QStringLiteral("alpha_dose_mrem") : QStringLiteral("alpha_dose_uSv");
+        const QString exposure =
+            units == UnitsUS ? QStringLiteral("alpha_exposure_pCih_L") : QStringLiteral("alpha_exposure_Bqh_m3");
+        const std::pair<QString, QString> expected[] = {
+            {QStringLiteral("data_file"), QStringLiteral("text")},
+            {QStringLiteral("comment"), QStringLiteral("text")},
+            {QStringLiteral("start_time"), QStringLiteral("date")},
+            {QStringLiteral("end_time"), QStringLiteral("date")},
+            {QStringLiteral("roi1_counts"), QStringLiteral("number")},
+            {QStringLiteral("alpha_exposure_below_dl"), QStringLiteral("number")},
+            {exposure, QStringLiteral("number")},
+            {dose, QStringLiteral("number")},
+        };
+        for (const auto& [column, kind] : expected) EXPECT_EQ(check.kinds.value(column), kind) << column.toStdString();
+        EXPECT_EQ(check.formats.value(dose), QStringLiteral("0.00"));
+        EXPECT_EQ(check.formats.value(QStringLiteral("alpha_exposure_error_percent")), QStringLiteral("0.0"));
+        EXPECT_EQ(check.formats.value(QStringLiteral("alpha_avg_concentration_dl_") +
+                                      (units == UnitsUS ? QStringLiteral("pCi_L") : QStringLiteral("Bq_m3"))),
+                  QStringLiteral("0.000"));
+        EXPECT_EQ(check.formats.value(QStringLiteral("beta_e50_") +
+                                      (units == UnitsUS ? QStringLiteral("rem_nCi") : QStringLiteral("Sv_Bq"))),
+                  QStringLiteral("0.000E+00"));
+        EXPECT_EQ(check.formats.value(QStringLiteral("end_time")), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    }
 }
 
 // A channel that was not evaluated has no value, no flag and no made-up limit of 0.
@@ -679,11 +721,17 @@ TEST_F(CsvExport, FailuresNameTheirReasonAndLeaveAnOlderFile) {
     }
     // A start time that is no date stops the export before the older file is touched.
     const QString older = WriteCsv();
-    const QByteArray before = ReadAll(older);
+    const QString workbook = folder + QStringLiteral("/export.xlsx");
+    WriteXlsxExport(workbook, QString::fromLatin1(DataFileName), *data, UnitsSI, *results);
+    const QByteArray before = ReadAll(older), workbookBefore = ReadAll(workbook);
     data->StartTime.Month = 13;
     EXPECT_THROW(WriteCsv(), ConversionError);
+    EXPECT_THROW(WriteXlsxExport(workbook, QString::fromLatin1(DataFileName), *data, UnitsSI, *results),
+                 ConversionError);
     EXPECT_EQ(ReadAll(older), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("export.csv")});
+    EXPECT_EQ(ReadAll(workbook), workbookBefore);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("export.csv"), QStringLiteral("export.xlsx")}));
     // Nothing to export: no file.
     data->DataValid = 0;
     EXPECT_FALSE(QFileInfo::exists(WriteCsv(UnitsSI, QStringLiteral("no-data.csv"))));

@@ -26,6 +26,7 @@
 #include "support/RegisterChecks.h"
 #include "support/RegisterFixtures.h"
 #include "support/Seams.h"
+#include "support/Spreadsheets.h"
 
 namespace {
 
@@ -384,6 +385,10 @@ TEST(RegisterReport, TextForms) {
     TWorkerMeasurement m;
     m.Path = QStringLiteral("/data/a, \"b\".tvk");
     EXPECT_TRUE(FormatMeasurements({m}, TReportFormat::Csv).endsWith(QStringLiteral(",\"/data/a, \"\"b\"\".tvk\",\n")));
+    // A carriage return is a line end to a csv reader: quoted too, and a space in the TSV.
+    m.Path = QStringLiteral("/data/a\rb.tvk");
+    EXPECT_TRUE(FormatMeasurements({m}, TReportFormat::Csv).endsWith(QStringLiteral(",\"/data/a\rb.tvk\",\n")));
+    EXPECT_TRUE(FormatMeasurements({m}, TReportFormat::Tsv).endsWith(QStringLiteral("\t/data/a b.tvk\t\n")));
 }
 
 TEST(RegisterAddressText, Forms) {
@@ -519,6 +524,65 @@ TEST(RegisterProgram, ScanReportListAndSet) {
                     .out.contains(tree.Outside + QStringLiteral("/2024/SN2003.tvk")));
 }
 
+// The report and a worker's list as workbooks for spreadsheets: the CSV's values,
+// typed, also when written under German regional settings; the file given is what
+// standard output would show, and one that cannot be written leaves the older one.
+TEST(RegisterProgram, ReportAndListAsWorkbooksHoldTheCsvsValues) {
+    const QString root = ScratchDir(QStringLiteral("register-program"));
+    BuildFixtureTree(root);
+    ASSERT_EQ(Register({QStringLiteral("scan")}, root).status, 0);
+    const QStringList german = GermanLocaleEnvironment();
+    ASSERT_FALSE(german.isEmpty());
+    const QString csv = root + QStringLiteral("/table.csv"), workbook = root + QStringLiteral("/table.xlsx");
+    const QStringList commands[] = {{QStringLiteral("report")},
+                                    {QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("17")}};
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+        TRun run = Register(
+            command + QStringList{QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--output"), csv},
+            root);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        QFile written(csv);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(written.readAll()),
+                  Register(command + QStringList{QStringLiteral("--format"), QStringLiteral("csv")}, root).out);
+        run = Register(command + QStringList{QStringLiteral("--format"), QStringLiteral("xlsx"),
+                                             QStringLiteral("--output"), workbook},
+                       root, german);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const TWorkbookCheck check = CompareWorkbookWithCsv(workbook, csv);
+        EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(check.rows, 2);
+        EXPECT_EQ(check.kinds.value(QStringLiteral("total_uSv")), QStringLiteral("number"));
+        EXPECT_EQ(check.formats.value(QStringLiteral("total_uSv")), QStringLiteral("0.000"));
+        EXPECT_EQ(check.kinds.value(QStringLiteral("user_id")), QStringLiteral("number"));
+        if (command[0] == QLatin1String("list")) {
+            EXPECT_EQ(check.kinds.value(QStringLiteral("start")), QStringLiteral("date"));
+            EXPECT_EQ(check.formats.value(QStringLiteral("start")), QStringLiteral("yyyy-mm-dd hh:mm"));
+            EXPECT_EQ(check.kinds.value(QStringLiteral("file")), QStringLiteral("text"));
+        } else {
+            EXPECT_EQ(check.kinds.value(QStringLiteral("status")), QStringLiteral("text"));
+        }
+    }
+    QFile older(workbook);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QByteArray before = older.readAll();
+    older.close();
+    QDir(root).mkdir(QStringLiteral("folder.xlsx"));
+    for (const QString& target :
+         {root + QStringLiteral("/missing/table.xlsx"), root + QStringLiteral("/folder.xlsx")}) {
+        const TRun run = Register({QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("xlsx"),
+                                   QStringLiteral("--output"), target},
+                                  root);
+        EXPECT_EQ(run.status, 74);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("talvik-register: Cannot create file \"%1\". ").arg(target)))
+            << run.err.toStdString();
+    }
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), before);
+}
+
 TEST(RegisterProgram, ExitStatuses) {
     const QString root = ScratchDir(QStringLiteral("register-program"));
     const std::vector<std::pair<QStringList, int>> cases = {
@@ -526,6 +590,9 @@ TEST(RegisterProgram, ExitStatuses) {
         {{QStringLiteral("frobnicate")}, 64},
         {{QStringLiteral("list")}, 64},
         {{QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("xml")}, 64},
+        {{QStringLiteral("report"), QStringLiteral("--format"), QStringLiteral("xlsx")}, 64},  // not to a terminal
+        {{QStringLiteral("report"), QStringLiteral("--output")}, 64},
+        {{QStringLiteral("scan"), QStringLiteral("--output"), QStringLiteral("x.csv")}, 64},
         {{QStringLiteral("report"), QStringLiteral("--user"), QStringLiteral("seventeen")}, 64},
         {{QStringLiteral("set"), QStringLiteral("investigation-level"), QStringLiteral("-1")}, 64},
         {{QStringLiteral("scan"), QStringLiteral("no such folder")}, 64},

@@ -41,6 +41,7 @@
 #include "support/RegisterChecks.h"
 #include "support/RegisterFixtures.h"
 #include "support/Seams.h"
+#include "support/Spreadsheets.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 
@@ -458,6 +459,18 @@ TEST_F(RegisterWindowTest, ScansAndShowsTheLatestYearAndExportsWhatIsShownAsTheC
                                QStringLiteral("--format"), QStringLiteral("csv")},
                               root)
                   .out);
+    // By default a workbook for spreadsheets, with the same cells.
+    dialogs.saveAnswers.push_back(root + QStringLiteral("/2024.xlsx"));
+    window->Export();
+    EXPECT_EQ(dialogs.shown.back().title,
+              QStringLiteral("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"));
+    EXPECT_EQ(dialogs.shown.back().text, QStringLiteral(".xlsx"));
+    const TWorkbookCheck check =
+        CompareWorkbookWithCsv(root + QStringLiteral("/2024.xlsx"), root + QStringLiteral("/2024.csv"));
+    EXPECT_TRUE(check.problems.isEmpty()) << check.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(check.rows, 1 + 4);
+    EXPECT_TRUE(window->StatusLabel->text().endsWith(QStringLiteral("2024.xlsx")))
+        << window->StatusLabel->text().toStdString();
     window->YearComboBox->setCurrentIndex(window->YearComboBox->findText(QStringLiteral("All years")));
     emit window->YearComboBox->activated(window->YearComboBox->currentIndex());
     EXPECT_EQ(Exported(QStringLiteral("all.csv")),
