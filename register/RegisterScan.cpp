@@ -429,6 +429,9 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     }
     queue.Stop();
     for (std::thread& thread : threads) thread.join();
+    // The readers may see the cancel first and end the queue before the loop above
+    // sees it: a scan that stored less than it found was cancelled all the same.
+    if (ok && done < total && Cancelled(options)) summary.Cancelled = true;
     std::sort(summary.Skipped.begin(), summary.Skipped.end(),
               [](const TSkippedFile& a, const TSkippedFile& b) { return a.Path < b.Path; });
     std::sort(summary.KeptFiles.begin(), summary.KeptFiles.end(),
