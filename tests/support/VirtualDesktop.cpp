@@ -125,6 +125,15 @@ QStringList VirtualDesktop::VisibleWindows(const QString& title) {
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool VirtualDesktop::Shown(const QString& window) {
+    // Any visible window, by its title or, for one without (an opened list), its class.
+    QString out;
+    Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("--class"),
+         QStringLiteral(".")},
+        &out);
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(window);
+}
+
 QString VirtualDesktop::WaitForWindow(const QString& title, int timeoutMs, const QStringList& except) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -135,10 +144,24 @@ QString VirtualDesktop::WaitForWindow(const QString& title, int timeoutMs, const
     return {};
 }
 
+QString VirtualDesktop::WaitForPopup(const QString& program, const QStringList& except, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QString out;
+        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+             QLatin1Char('^') + program + QLatin1Char('$')},
+            &out);
+        for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!except.contains(id)) return id;
+        PauseMs(100);
+    }
+    return {};
+}
+
 bool VirtualDesktop::WaitUntilGone(const QString& window, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (!VisibleWindows(QStringLiteral(".")).contains(window)) return true;
+        if (!Shown(window)) return true;
         PauseMs(100);
     }
     return false;
@@ -154,6 +177,59 @@ QString VirtualDesktop::ActiveWindow() {
     QString id;
     Xdo({QStringLiteral("getactivewindow")}, &id);
     return id.trimmed();
+}
+
+bool VirtualDesktop::HoldsKeyboard(const QString& window) {
+    QString focused;
+    return Xdo({QStringLiteral("getwindowfocus")}, &focused) && focused.trimmed() == window && ActiveWindow() == window;
+}
+
+bool VirtualDesktop::Key(const QStringList& keys) {
+    return Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                           QStringLiteral("60")} +
+               keys);
+}
+
+bool VirtualDesktop::WaitForFocus(const QString& window, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer ask(0);
+    while (!deadline.hasExpired()) {
+        if (HoldsKeyboard(window)) return true;
+        // Asked only once the window is mapped: before, the window manager ignores it.
+        if (ask.hasExpired() && Shown(window)) {
+            Xdo({QStringLiteral("windowactivate"), window});
+            ask.setRemainingTime(1000);
+        }
+        PauseMs(100);
+    }
+    return Fail(QStringLiteral("the window \"%1\" did not get the keyboard (\"%2\" has it)")
+                    .arg(WindowName(window), WindowName(ActiveWindow())));
+}
+
+bool VirtualDesktop::PressKeys(const QString& window, const QStringList& keys) {
+    return WaitForFocus(window) && Key(keys);
+}
+
+bool VirtualDesktop::Dismiss(const QString& window, const QStringList& keys) {
+    const QString name = WindowName(window);
+    if (!PressKeys(window, keys)) return false;
+    const QDeadlineTimer deadline(StepMs), retry(4000);
+    QDeadlineTimer ask(0);
+    bool retried = false;
+    while (!deadline.hasExpired()) {
+        if (!Shown(window)) return true;
+        if (!retried && retry.hasExpired()) {
+            if (HoldsKeyboard(window)) {
+                retried = true;
+                if (!Key(keys)) return false;
+            } else if (ask.hasExpired()) {
+                Xdo({QStringLiteral("windowactivate"), window});
+                ask.setRemainingTime(1000);
+            }
+        }
+        PauseMs(100);
+    }
+    return Fail(QStringLiteral("the window \"%1\" stayed").arg(name));
 }
 
 QImage VirtualDesktop::Grab(const QString& window) {
