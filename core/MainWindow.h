@@ -35,6 +35,8 @@ class TPortComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+    // Each entry's hint is its whole name (and device), the box's that of the chosen one.
+    void ShowWholeNames();
 signals:
     void droppedDown();
 
