@@ -236,6 +236,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     });
 
     SetupKeyboard();
+    SetupHelp();
 }
 
 void TMainWindow::SetupKeyboard() {

@@ -168,11 +168,16 @@ public:
     void OpenDataFile(const QString& path);
     void ExportToAsciiFile();
 
+    // Help: F1 opens the manual and Ctrl+Q quits wherever the keyboard is in the
+    // program; the window's menu holds both and the About box.
+    void ShowAboutBox();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void RedrawTimeDistributionIfVisible();
@@ -187,6 +192,7 @@ private:
     void BuildInfoPanel();
     void BuildResultsPanel();
     void SetupKeyboard();
+    void SetupHelp();
 };
 
 // The window font of the main window's form: "MS Sans Serif", 10 pixels high.
