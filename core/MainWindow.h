@@ -10,11 +10,15 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <vector>
+
+#include "SingleInstance.h"
 #include "evaluation/TalvikCalculations.h"
 #include "link/CorvexAccess.h"
 #include "link/NimbrelGlobalDefinitions.h"
 #include "ops/Operations.h"
 
+class QTimer;
 class TSpectrumPaintBox;
 
 // A bevel drawn as a bottom line, as every bevel of the main window is.
@@ -171,6 +175,12 @@ public:
     // Help: F1 opens the manual and Ctrl+Q quits wherever the keyboard is in the
     // program; the window's menu holds both and the About box.
     void ShowAboutBox();
+    // A data file (or devices for the port list) handed over by a later start of the
+    // program. It is taken in once no other handler is under way; one sent during a
+    // download is not opened, and the window says so.
+    void TakeOpenRequest(const TOpenRequest& request);
+    // The downloads of this run (STOP and READ).
+    TDownloadPeriods Downloads;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -193,6 +203,9 @@ private:
     void BuildResultsPanel();
     void SetupKeyboard();
     void SetupHelp();
+    void TakeWaitingOpenRequests();
+    std::vector<TOpenRequest> openRequests_;
+    QTimer* openRequestsLater_ = nullptr;
 };
 
 // The window font of the main window's form: "MS Sans Serif", 10 pixels high.
