@@ -39,5 +39,8 @@ void TMainWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 void TMainWindow::ShowAboutBox() {
     const QString root = Talvik().DataRootDirectory;
-    ShowAbout({QStringLiteral("Talvik"), QDir(root).filePath(QStringLiteral("DATA")), RegisterOfDataRoot(root)});
+    ShowAbout({QStringLiteral("Talvik"),
+               QStringLiteral("Control and evaluation of the Talvik air-sampling dosimeter for inhaled alpha and "
+                              "beta radioactivity."),
+               QDir(root).filePath(QStringLiteral("DATA")), RegisterOfDataRoot(root)});
 }

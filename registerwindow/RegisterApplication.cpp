@@ -30,7 +30,9 @@ void AddHelpMenu(TRegisterWindow& window, const QString& dataRoot) {
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Manual"), QKeySequence::HelpContents, &window, [] { OpenManual(); });
     help->addAction(QStringLiteral("&About Talvik Dose Register"), &window, [&window, dataRoot] {
-        ShowAbout({QLatin1String(RegisterWindowCaption), QDir(dataRoot).filePath(QStringLiteral("DATA")),
-                   window.Register().Address.Text()});
+        ShowAbout({QLatin1String(RegisterWindowCaption),
+                   QStringLiteral("The dose register of the Talvik dosimeter's measurements: every worker's "
+                                  "committed dose per year and over five years against the limits."),
+                   QDir(dataRoot).filePath(QStringLiteral("DATA")), window.Register().Address.Text()});
     });
 }

@@ -36,15 +36,14 @@ void OpenManual() {
 
 QString AboutText(const TAboutFacts& facts) {
     return QStringLiteral(
-               "%1 %2\n"
-               "Control and evaluation of the Talvik air-sampling dosimeter for inhaled alpha and beta "
-               "radioactivity.\n\n"
+               "%1 %2\n%3\n\n"
                "Licence: GPL-3.0-or-later. This program is free software: you may pass it on and change "
                "it under the GNU General Public License, version 3 or any later version. It comes "
                "without any warranty.\n\n"
-               "Data folder: %3\n"
-               "Register: %4")
-        .arg(facts.Program, QLatin1String(TALVIK_VERSION), QDir::toNativeSeparators(facts.DataFolder), facts.Register);
+               "Data folder: %4\n"
+               "Register: %5")
+        .arg(facts.Program, QLatin1String(TALVIK_VERSION), facts.Purpose, QDir::toNativeSeparators(facts.DataFolder),
+             facts.Register);
 }
 
 void ShowAbout(const TAboutFacts& facts) {

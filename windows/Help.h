@@ -16,6 +16,7 @@ void OpenManual();
 // What the About box says of a program.
 struct TAboutFacts {
     QString Program;     // "Talvik", "Talvik Dose Register"
+    QString Purpose;     // what it is for, in a sentence
     QString DataFolder;  // where the data files are (the data root's DATA/)
     QString Register;    // the register that counts them, as its address reads
 };
