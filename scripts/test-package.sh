@@ -34,6 +34,7 @@ grep -q '^application/x-talvik-data=.*org.talvik.Talvik.desktop' /usr/share/appl
 grep -q 'application/x-talvik-data:\*\.tvk' /usr/share/mime/globs2
 test -f /usr/share/applications/org.talvik.TalvikRegister.desktop
 test -f /usr/share/icons/hicolor/16x16/apps/org.talvik.TalvikRegister.png
+test -f /usr/share/doc/talvik/manual.html  # what F1 opens
 export QT_QPA_PLATFORM=offscreen
 version=$(/usr/bin/talvik --version)
 if [ "$version" != "talvik $(dpkg-deb --field "$deb" Version)" ]; then
