@@ -54,7 +54,13 @@ public:
         program_.process.setWorkingDirectory(folder);
         program_.process.start(BinaryDir() + QStringLiteral("/talvik"), {port, QStringLiteral("--trace"), trace});
         main_ = screen_.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
-        return !main_.isEmpty() || Fail(QStringLiteral("the main window did not appear"));
+        if (!main_.isEmpty()) return true;
+        QProcess& program = program_.process;
+        return Fail(QStringLiteral("the main window did not appear (the program %1; it said: %2)")
+                        .arg(program.state() == QProcess::NotRunning
+                                 ? QStringLiteral("ended with %1").arg(program.exitCode())
+                                 : QStringLiteral("runs"),
+                             QString::fromLocal8Bit(program.readAllStandardError())));
     }
 
     // The main window as the screen shows it.
