@@ -1,5 +1,7 @@
 #include "support/VirtualDesktop.h"
 
+#include <cstdio>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -141,6 +143,9 @@ QString VirtualDesktop::WaitForWindow(const QString& title, int timeoutMs, const
             if (!except.contains(id)) return id;
         PauseMs(100);
     }
+    // Said on the test's output, which shows when the test fails: what the display held.
+    fprintf(stderr, "VirtualDesktop: no window titled /%s/ after %d ms; %s\n", qPrintable(title), timeoutMs,
+            qPrintable(Scene()));
     return {};
 }
 
@@ -202,8 +207,11 @@ bool VirtualDesktop::WaitForFocus(const QString& window, int timeoutMs) {
         }
         PauseMs(100);
     }
-    return Fail(QStringLiteral("the window \"%1\" did not get the keyboard (\"%2\" has it)")
-                    .arg(WindowName(window), WindowName(ActiveWindow())));
+    QString focused;
+    Xdo({QStringLiteral("getwindowfocus")}, &focused);
+    return Fail(QStringLiteral("the window %1 \"%2\" did not get the keyboard (the window manager made %3 active, "
+                               "the keyboard is with %4)")
+                    .arg(window, WindowName(window), ActiveWindow(), focused.trimmed()));
 }
 
 bool VirtualDesktop::PressKeys(const QString& window, const QStringList& keys) {
@@ -258,16 +266,33 @@ bool VirtualDesktop::Fail(const QString& what) {
     if (!error.isEmpty()) return false;
     error = what;
     if (display_.isEmpty() || xvfb_.process.state() == QProcess::NotRunning) return false;
-    QString out;
-    Run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")},
-        &out, nullptr);
-    QStringList titles;
-    for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString name;
-        Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, &name, nullptr);
-        titles << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
-    }
-    error += QStringLiteral("; windows on screen: ") + titles.join(QStringLiteral(", "));
+    error += QStringLiteral("; ") + Scene();
     return false;
+}
+
+QString VirtualDesktop::Scene() {
+    // Called on the way out of a failure: its own runs must not record one.
+    const auto titles = [this](const QStringList& search) {
+        QString out;
+        QStringList names;
+        Run(QStringLiteral("xdotool"), search, &out, nullptr);
+        for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QString name;
+            Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, &name, nullptr);
+            names << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
+        }
+        return names;
+    };
+    const QStringList shown = titles(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
+    QStringList hidden = titles({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QString& name : shown) hidden.removeOne(name);
+    QString manager = QStringLiteral("none");
+    if (windowManager_.process.state() != QProcess::NotRunning) {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(windowManager_.process.processId()));
+        manager = QStringLiteral("openbox waiting in ") +
+                  (wchan.open(QIODevice::ReadOnly) ? QString::fromLatin1(wchan.readAll()) : QStringLiteral("?"));
+    }
+    return QStringLiteral("windows on screen: %1; not on screen: %2; %3")
+        .arg(shown.join(QStringLiteral(", ")), hidden.join(QStringLiteral(", ")), manager);
 }

@@ -91,6 +91,9 @@ private:
     QString display_;
 
     bool Shown(const QString& window);
+    // What the display holds: the titles on screen and of windows not (or not yet)
+    // mapped, and where the window manager waits.
+    QString Scene();
     bool HoldsKeyboard(const QString& window);
     bool Key(const QStringList& keys);
 
