@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include "SpectrumPlot.h"
@@ -39,7 +40,23 @@ void TBevel::paintEvent(QPaintEvent*) {
 
 void TPortComboBox::showPopup() {
     emit droppedDown();
+    // Device names are longer than the box is wide; the opened list shows each whole.
+    QAbstractItemView* list = view();
+    const int scrollBar = count() > maxVisibleItems() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    list->setMinimumWidth(
+        std::max(width(), list->sizeHintForColumn(modelColumn()) + 2 * list->frameWidth() + scrollBar + 8));
     QComboBox::showPopup();
+}
+
+void TPortComboBox::ShowWholeNames() {
+    for (int row = 0; row < count(); ++row) {
+        const QString name = itemText(row), device = itemData(row).toString();
+        setItemData(row, device.isEmpty() || device == name ? name : name + QStringLiteral(" (") + device + ')',
+                    Qt::ToolTipRole);
+    }
+    // The closed box shows the first letters of the chosen port; its hint the whole name.
+    const int chosen = currentIndex();
+    setToolTip(chosen >= 0 ? itemData(chosen, Qt::ToolTipRole).toString() : QString());
 }
 
 // Choosing a port connects to it, and one with nothing behind it holds the window for
@@ -219,6 +236,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     });
 
     SetupKeyboard();
+    SetupHelp();
 }
 
 void TMainWindow::SetupKeyboard() {
@@ -296,8 +314,8 @@ void TMainWindow::BuildControlPanel() {
     PortSelectionComboBox->setGeometry(7, 32, 58, 21);
     PortSelectionComboBox->setPlaceholderText(QStringLiteral("COM"));
     PortSelectionComboBox->setFont(FormFont());
-    // Device names are longer than the box; the opened list shows them whole.
-    PortSelectionComboBox->view()->setMinimumWidth(180);
+    connect(PortSelectionComboBox, &QComboBox::currentIndexChanged, PortSelectionComboBox,
+            &TPortComboBox::ShowWholeNames);
     NameList(PortSelectionComboBox, QStringLiteral("COM port"),
              QStringLiteral("The serial port of the instrument or of the ZigBee adapter"));
     TALVIK_HANDLER(PortSelectionComboBox, &TPortComboBox::droppedDown, SelectComPort);

@@ -10,11 +10,15 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <vector>
+
+#include "SingleInstance.h"
 #include "evaluation/TalvikCalculations.h"
 #include "link/CorvexAccess.h"
 #include "link/NimbrelGlobalDefinitions.h"
 #include "ops/Operations.h"
 
+class QTimer;
 class TSpectrumPaintBox;
 class TWorkbookExport;
 
@@ -36,6 +40,8 @@ class TPortComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+    // Each entry's hint is its whole name (and device), the box's that of the chosen one.
+    void ShowWholeNames();
 signals:
     void droppedDown();
 
@@ -169,11 +175,22 @@ public:
     // The workbook export writes off the user-interface thread; waits until it is done.
     void FinishExports();
 
+    // Help: F1 opens the manual and Ctrl+Q quits wherever the keyboard is in the
+    // program; the window's menu holds both and the About box.
+    void ShowAboutBox();
+    // A data file (or devices for the port list) handed over by a later start of the
+    // program. It is taken in once no other handler is under way; one sent during a
+    // download is not opened, and the window says so.
+    void TakeOpenRequest(const TOpenRequest& request);
+    // The downloads of this run (STOP and READ).
+    TDownloadPeriods Downloads;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void RedrawTimeDistributionIfVisible();
@@ -193,6 +210,10 @@ private:
     void BuildInfoPanel();
     void BuildResultsPanel();
     void SetupKeyboard();
+    void SetupHelp();
+    void TakeWaitingOpenRequests();
+    std::vector<TOpenRequest> openRequests_;
+    QTimer* openRequestsLater_ = nullptr;
 
     TWorkbookExport* WorkbookExport = nullptr;
 };

@@ -34,7 +34,12 @@ void TMainWindow::FetchAndTake(TFetch kind) {
     // The download record (~66 kB) lives for this click only, on every path.
     auto download = std::make_unique<TDownloadRecord>();
     TWindowUserInterface ui = WindowUser();
-    const TFetchOutcome outcome = FetchMeasurement(ui, Connection, kind, *download);
+    TFetchOutcome outcome;
+    {
+        TDownloadPeriods::Guard underWay(Downloads);  // its question included, unless answered No
+        outcome = FetchMeasurement(ui, Connection, kind, *download);
+        if (outcome.Declined) underWay.Discard();
+    }
     Report(ui, outcome);
     if (!outcome.Declined && outcome.Code == ResultOk) TakeDownload(*download, outcome.NoDataText);
 }

@@ -9,6 +9,7 @@
 void TMainWindow::ListComPorts() {
     PortSelectionComboBox->clear();
     for (const auto& [name, device] : OpenablePorts(ActivePortProvider())) PortSelectionComboBox->addItem(name, device);
+    PortSelectionComboBox->ShowWholeNames();
 }
 
 void TMainWindow::ReleaseConnection() { ::ReleaseConnection(Connection); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 #include <QTextStream>
@@ -10,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "MainWindow.h"
+#include "SingleInstance.h"
 #include "TalvikMain.h"
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
@@ -80,6 +82,22 @@ int main(int argc, char** argv) {
         return status;
     }
 
+    // One window per user and display: a data file opened from the file manager while
+    // the program runs opens there. A start with simulated instruments is a window of
+    // its own, and so is one with options that only it can honour (its own data root,
+    // trace, regional forms or log); those do not hand anything over.
+    TInstanceServer instances;
+    if (const QString name = InstanceSocketName(); !name.isEmpty() && !options.simulator) {
+        const bool ownOptions =
+            !options.dataRoot.isEmpty() || !trace.isEmpty() || !options.locale.isEmpty() || options.verbose;
+        TOpenRequest request{SharedClockMs(), options.dataFile, {}};
+        for (const QString& device : options.devices) request.Devices << QFileInfo(device).absoluteFilePath();
+        if (ownOptions)
+            instances.Listen(name);
+        else if (HandOverOrListen(name, request, &instances))
+            return 0;
+    }
+
     // Every title is its window's own caption: no display name for the toolkit to
     // append to it. The boxes without a caption of their own carry the program's.
     SetMessageBoxTitle(QString::fromLatin1(ProgramCaption));
@@ -87,6 +105,7 @@ int main(int argc, char** argv) {
     app.setDesktopFileName(QStringLiteral("org.talvik.Talvik"));
     if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));
     CreateTalvikWindows();
+    QObject::connect(&instances, &TInstanceServer::Requested, MainWindow, &TMainWindow::TakeOpenRequest);
     MainWindow->show();
     // Opened from inside the event loop, so that a message of the load (a file that
     // cannot be loaded) shows over the window instead of before it.

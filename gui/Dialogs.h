@@ -6,6 +6,11 @@
 #include <QStringList>
 #include <vector>
 
+class QFont;
+class QPoint;
+class QSize;
+class QWidget;
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -22,6 +27,8 @@ public:
     virtual bool SaveFileName(const QString& filter, const QString& defaultExtension, QString& path) = 0;
     // The modal error box of the application's general error report.
     virtual void ShowError(const QString& text) = 0;
+    // The program's About box: its title and what it says. Without windows, the text.
+    virtual void ShowAbout(const QString& /*title*/, const QString& text) { ShowMessage(text); }
 };
 
 // Real dialogs on Qt widgets.
@@ -33,14 +40,15 @@ public:
     bool OpenFileName(const QString& filter, QString& path) override;
     bool SaveFileName(const QString& filter, const QString& defaultExtension, QString& path) override;
     void ShowError(const QString& text) override;
+    void ShowAbout(const QString& title, const QString& text) override;
 };
 
 // Dialogs answered from a script; everything shown is recorded in order.
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        enum Kind { Message, Confirm, Input, OpenFile, SaveFile, Error } kind;
-        QString title;  // the box's title (Confirm, Input) or the filter (file dialogs)
+        enum Kind { Message, Confirm, Input, OpenFile, SaveFile, Error, About } kind;
+        QString title;  // the box's title (Confirm, Input, About) or the filter (file dialogs)
         QString text;   // the message, question or prompt
         QString start;  // the text an input query started with
     };
@@ -67,6 +75,7 @@ public:
     bool OpenFileName(const QString& filter, QString& path) override;
     bool SaveFileName(const QString& filter, const QString& defaultExtension, QString& path) override;
     void ShowError(const QString& text) override;
+    void ShowAbout(const QString& title, const QString& text) override;
 
 private:
     size_t nextConfirm_ = 0, nextInput_ = 0, nextOpen_ = 0, nextSave_ = 0;
@@ -77,3 +86,11 @@ void SetActiveDialogs(Dialogs* dialogs);  // nullptr restores the Qt dialogs
 // The title of the plain message and error boxes, which have none of their own: the
 // program's caption. Window titles carry nothing else.
 void SetMessageBoxTitle(const QString& title);
+
+// Where every box of the program goes: the width a title bar needs to show the title
+// whole, and the top left corner that centres a box of that size on the window (on
+// the screen, without one), whole on the screen.
+int TitleBarWidth(const QString& title, const QFont& font);
+QPoint CentredOn(const QWidget* window, QSize size);
+// Makes a box (a message box, a dialog) as wide as its title needs.
+void FitTitle(QWidget& box);

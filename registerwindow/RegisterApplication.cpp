@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QMenuBar>
 
 #include "RegisterWindow.h"
 #include "gui/Dialogs.h"
 #include "gui/Fonts.h"
+#include "register/RegisterChoice.h"
+#include "windows/Help.h"
 
 void PrepareRegisterApplication(QApplication& app) {
     // QSettings keeps the window's choices in ~/.config/Talvik/talvik-register.conf.
-    app.setOrganizationName(QStringLiteral("Talvik"));
-    app.setApplicationName(QStringLiteral("talvik-register"));
+    app.setOrganizationName(QLatin1String(RegisterSettingsOrganization));
+    app.setApplicationName(QLatin1String(RegisterSettingsProgram));
     InstallFontSubstitutions();
     SetMessageBoxTitle(QString::fromLatin1(RegisterWindowCaption));
     QIcon icon;
@@ -21,4 +24,15 @@ void PrepareRegisterApplication(QApplication& app) {
             sizes.filePath(size + QLatin1Char('/') + QLatin1String(RegisterDesktopId) + QStringLiteral(".png")));
     app.setWindowIcon(icon);
     app.setDesktopFileName(QLatin1String(RegisterDesktopId));
+}
+
+void AddHelpMenu(TRegisterWindow& window, const QString& dataRoot) {
+    QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Manual"), QKeySequence::HelpContents, &window, [] { OpenManual(); });
+    help->addAction(QStringLiteral("&About Talvik Dose Register"), &window, [&window, dataRoot] {
+        ShowAbout({QLatin1String(RegisterWindowCaption),
+                   QStringLiteral("The dose register of the Talvik dosimeter's measurements: every worker's "
+                                  "committed dose per year and over five years against the limits."),
+                   QDir(dataRoot).filePath(QStringLiteral("DATA")), window.Register().Address.Text()});
+    });
 }

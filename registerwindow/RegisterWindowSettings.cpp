@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 namespace {
-const QString RegisterKey = QStringLiteral("register");
+const QString RegisterKey = QLatin1String(RegisterSettingKey);
 const QString UnitsKey = QStringLiteral("units");
 }  // namespace
 
@@ -30,34 +30,6 @@ bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QStr
                                                                         ? QStringLiteral("It cannot be written there.")
                                                                         : QStringLiteral("It is not a settings file."));
     return false;
-}
-
-bool ChooseRegister(const QString& commandLine, const QString& environment, const QString& setting,
-                    const QString& dataRoot, TRegisterChoice& choice, QString& error) {
-    const std::pair<const QString&, TRegisterSource> candidates[] = {
-        {commandLine, TRegisterSource::CommandLine},
-        {environment, TRegisterSource::Environment},
-        {setting, TRegisterSource::Settings},
-    };
-    for (const auto& [text, source] : candidates) {
-        if (text.trimmed().isEmpty()) continue;
-        choice.Source = source;
-        return ParseRegisterAddress(text.trimmed(), choice.Address, error);
-    }
-    choice.Source = TRegisterSource::DataRoot;
-    choice.Address = DefaultRegisterAddress(dataRoot);
-    return true;
-}
-
-QString RegisterFixedBy(TRegisterSource source) {
-    switch (source) {
-    case TRegisterSource::CommandLine: return QStringLiteral("--register names the register of this run.");
-    case TRegisterSource::Environment:
-        return QStringLiteral("%1 names the register of this run.").arg(QLatin1String(RegisterEnvironmentVariable));
-    case TRegisterSource::Settings:
-    case TRegisterSource::DataRoot: break;
-    }
-    return {};
 }
 
 QString TalvikProgram() {

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "RegisterModels.h"
-#include "register/RegisterAddress.h"
+#include "register/RegisterChoice.h"
 
 class QSettings;
 
@@ -18,22 +18,6 @@ struct TWindowSettings {
 TWindowSettings LoadWindowSettings(QSettings& settings);
 // False, with what could not be written, when the settings' file was not written.
 bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QString& error);
-
-enum class TRegisterSource { CommandLine, Environment, Settings, DataRoot };
-
-struct TRegisterChoice {
-    TRegisterAddress Address;
-    TRegisterSource Source = TRegisterSource::DataRoot;
-};
-
-// The register to open: --register, else TALVIK_REGISTER, else the window's setting,
-// else DATA/register.sqlite under the data root. False with the reason for an address
-// that names no register.
-bool ChooseRegister(const QString& commandLine, const QString& environment, const QString& setting,
-                    const QString& dataRoot, TRegisterChoice& choice, QString& error);
-
-// Why the settings cannot change the register of this run, or empty when they can.
-QString RegisterFixedBy(TRegisterSource source);
 
 // The program that opens a data file: the one TALVIK_PROGRAM names, else talvik in the
 // folder of this program, else talvik on the PATH; empty when there is none.

@@ -8,7 +8,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libssl-dev libpq-dev libsqlite3-dev libxlsxwriter-dev postgresql
   postgresql-common libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3 python3-openpyxl locales
   xvfb xauth xdotool x11-utils openbox poppler-utils
-  desktop-file-utils appstream shared-mime-info man-db dpkg-dev file
+  desktop-file-utils appstream shared-mime-info man-db dpkg-dev file groff python3-markdown
   "$@")
 
 missing=()

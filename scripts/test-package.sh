@@ -58,6 +58,7 @@ export QT_QPA_PLATFORM=offscreen
 cd "$(mktemp -d)"
 say() { echo "In the fresh root: $*" >&2; }
 [ "$(talvik --version)" = "talvik $version" ] || { say "talvik --version: $(talvik --version)"; exit 1; }
+[ -f /usr/share/doc/talvik/manual.html ] || { say "no manual where F1 looks for it"; exit 1; }
 [ "$(talvik-sim --version)" = "talvik-sim $version" ] || { say "talvik-sim --version is wrong"; exit 1; }
 fc-list : family | grep -qx 'Liberation Sans' || { say "no Liberation Sans, the windows' font"; exit 1; }
 

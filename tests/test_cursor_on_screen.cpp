@@ -42,7 +42,7 @@ bool StartWindow(VirtualDesktop& desktop, ChildProcess& child, double scale, Sho
     shown.width = fields[6].toInt();
     shown.height = fields[7].toInt();
     // The plot follows the mouse only while its window is the active one.
-    return desktop.Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown.window});
+    return desktop.WaitForFocus(shown.window);
 }
 
 // Columns of the plot area (device pixels) that hold red, with how many red pixels.

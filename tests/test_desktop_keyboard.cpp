@@ -57,16 +57,13 @@ public:
 
     void StopProgram() { program_.Stop(); }
 
-    // Keys to the window that has the keyboard, as a user types them.
-    bool Keys(const QStringList& keys) {
-        PauseMs(150);  // the window that just came up sets its focus widget first
-        return screen_.Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                       QStringLiteral("--delay"), QStringLiteral("60")} +
-                           keys);
-    }
+    // Keys to a window once it has the keyboard, as a user types them.
+    bool Keys(const QString& window, const QStringList& keys) { return screen_.PressKeys(window, keys); }
     bool Type(const QString& text) {
         return screen_.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
     }
+    // Keys that close a window, and it has gone.
+    bool Dismiss(const QString& window, const QStringList& keys) { return screen_.Dismiss(window, keys); }
 
     // Waits for a window titled so (other than the main window), which then has the
     // keyboard under the window manager; empty when none came.
@@ -76,8 +73,17 @@ public:
     // The program's message box (titled like the program), dismissed with Enter.
     bool Acknowledge() {
         const QString box = Await(QStringLiteral("^Talvik V1\\.2\\.0$"));
-        return (!box.isEmpty() || screen_.Fail(QStringLiteral("no message box"))) && Keys({QStringLiteral("Return")}) &&
-               (Gone(box) || screen_.Fail(QStringLiteral("the message box stayed")));
+        return (!box.isEmpty() || screen_.Fail(QStringLiteral("no message box"))) &&
+               Dismiss(box, {QStringLiteral("Return")});
+    }
+
+    // The port list opened from the keyboard (it is a window of its own, named after the
+    // program), the port chosen by typing its name.
+    bool ChoosePort(const QString& name) {
+        if (!Keys(main_, {QStringLiteral("alt+Down")})) return false;
+        const QString list = screen_.WaitForPopup(QStringLiteral("talvik"), {main_});
+        return (!list.isEmpty() || screen_.Fail(QStringLiteral("the port list did not open"))) && Type(name) &&
+               screen_.Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && Gone(list);
     }
 
 private:
@@ -108,30 +114,27 @@ TEST(DesktopKeyboard, TabToStopAsksWithNoFocusedAndCtrlSSaves) {
     ASSERT_TRUE(desktop.StartProgram(folder, {link, QStringLiteral("--trace"), trace})) << desktop.Error();
 
     // The port list has the keyboard first: drop it down, pick the instrument.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+Down")}) && PauseMs(300) &&
-                desktop.Type(QStringLiteral("ttyTALVIK")) && desktop.Keys({QStringLiteral("Return")}) &&
-                desktop.Acknowledge())
-        << desktop.Error();
+    ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.Error();
 
     // Tab, Tab: START, STOP. Space asks; Space in the box presses the focused button.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}))
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}))
         << desktop.Error();
     QString box = desktop.Await(QStringLiteral("^Stop sample$"));
     ASSERT_FALSE(box.isEmpty()) << "no confirmation after Space on STOP; " << desktop.Error();
     EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/stop-asks.png"))) << desktop.Error();
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("space")}) && desktop.Gone(box)) << desktop.Error();
+    ASSERT_TRUE(desktop.Dismiss(box, {QStringLiteral("space")})) << desktop.Error();
     // The keyboard is back on STOP: Space asks again, and Yes stops and downloads.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("space")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("space")})) << desktop.Error();
     box = desktop.Await(QStringLiteral("^Stop sample$"));
     ASSERT_FALSE(box.isEmpty()) << desktop.Error();
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+y")}) && desktop.Acknowledge()) << desktop.Error();
+    ASSERT_TRUE(desktop.Dismiss(box, {QStringLiteral("alt+y")}) && desktop.Acknowledge()) << desktop.Error();
 
     // Ctrl+S: the comment, then the file.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+s")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+s")})) << desktop.Error();
     const QString comment = desktop.Await(QStringLiteral("^Add comment to file$"));
     ASSERT_FALSE(comment.isEmpty()) << "Ctrl+S asked for no comment; " << desktop.Error();
-    ASSERT_TRUE(desktop.Type(QStringLiteral("by keyboard")) && desktop.Keys({QStringLiteral("Return")}) &&
-                desktop.Gone(comment) && desktop.Acknowledge())
+    ASSERT_TRUE(desktop.Screen().WaitForFocus(comment) && desktop.Type(QStringLiteral("by keyboard")) &&
+                desktop.Dismiss(comment, {QStringLiteral("Return")}) && desktop.Acknowledge())
         << desktop.Error();
     EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/saved.png"), desktop.Main()));
     desktop.StopProgram();
@@ -241,22 +244,24 @@ TEST_P(DesktopScales, WindowsFillTheirScaledSize) {
     KeyboardDesktop desktop;
     ASSERT_TRUE(desktop.Start({1920, 1440})) << desktop.Error();
     ASSERT_TRUE(desktop.StartProgram(folder, {}, scale)) << desktop.Error();
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+o")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+o")})) << desktop.Error();
     const QString open = desktop.Await(QStringLiteral("^Open"));
     ASSERT_FALSE(open.isEmpty()) << desktop.Error();
-    ASSERT_TRUE(desktop.Type(data) && PauseMs(300) && desktop.Keys({QStringLiteral("Return")}) && desktop.Gone(open))
+    // The name's completion list may take the first Enter for itself; Dismiss gives it again.
+    ASSERT_TRUE(desktop.Screen().WaitForFocus(open) && desktop.Type(data) &&
+                desktop.Dismiss(open, {QStringLiteral("Return")}))
         << desktop.Error();
     const QImage main = desktop.Screen().Grab(desktop.Main());
     EXPECT_EQ(main.size(), (QSizeF(741, 520) * factor).toSize()) << desktop.Error();
     main.save(folder + QStringLiteral("/main.png"));
 
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+t")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+t")})) << desktop.Error();
     const QString graphic = desktop.Await(QStringLiteral("^Sorbel Time Distribution$"));
     ASSERT_FALSE(graphic.isEmpty()) << desktop.Error();
     PauseMs(500);
     EXPECT_TRUE(desktop.Screen().SaveScreenshot(folder + QStringLiteral("/time-distribution.png"), graphic));
     // Escape closes it again.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("Escape")}) && desktop.Gone(graphic)) << desktop.Error();
+    ASSERT_TRUE(desktop.Dismiss(graphic, {QStringLiteral("Escape")})) << desktop.Error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, DesktopScales, ::testing::Values("1", "1.5", "2"), [](const auto& info) {

@@ -55,7 +55,13 @@ public:
         program_.process.setWorkingDirectory(folder);
         program_.process.start(BinaryDir() + QStringLiteral("/talvik"), {port, QStringLiteral("--trace"), trace});
         main_ = screen_.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0$"), StepMs);
-        return !main_.isEmpty() || Fail(QStringLiteral("the main window did not appear"));
+        if (!main_.isEmpty()) return true;
+        QProcess& program = program_.process;
+        return Fail(QStringLiteral("the main window did not appear (the program %1; it said: %2)")
+                        .arg(program.state() == QProcess::NotRunning
+                                 ? QStringLiteral("ended with %1").arg(program.exitCode())
+                                 : QStringLiteral("runs"),
+                             QString::fromLocal8Bit(program.readAllStandardError())));
     }
 
     // The main window as the screen shows it.
@@ -100,22 +106,16 @@ public:
         return Respond(window, title, text, keys);
     }
 
+    // A completion list still open takes the first Enter for itself; the dialog then
+    // stays, and Dismiss gives the keys once more.
     bool Respond(const QString& window, const QString& title, const QString& text, const QStringList& keys) {
-        if (!Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) return false;
-        PauseMs(400);  // the dialog sets its own focus widget once it is shown
-        if (!text.isEmpty()) {
-            if (!Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})) return false;
-            PauseMs(300);  // a file dialog's completion list settles
-        }
-        const QStringList press = QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys;
-        // A completion list still open takes the first Enter for itself; the dialog then
-        // stays, and the keys are given once more.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!Xdo(press)) return false;
-            // A click on the bare window takes whatever grab the dialog's lists left behind.
-            if (screen_.WaitUntilGone(window, attempt == 0 ? 5000 : StepMs)) return Click(3, 296) && PauseMs(200);
-        }
-        return Fail(QStringLiteral("the window titled ") + title + QStringLiteral(" stayed"));
+        if (!screen_.WaitForFocus(window)) return false;
+        if (!text.isEmpty() && !Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}))
+            return false;
+        if (!screen_.Dismiss(window, keys))
+            return Fail(QStringLiteral("the window titled ") + title + QStringLiteral(" stayed"));
+        // A click on the bare window takes whatever grab the dialog's lists left behind.
+        return Click(3, 296) && PauseMs(200);
     }
 
     // The program's message box (titled like the program), dismissed with Enter.
@@ -129,11 +129,14 @@ public:
     bool Gone(const QString& window) { return screen_.WaitUntilGone(window, StepMs) || Fail(window + " stayed"); }
     bool SaveScreen(const QString& path) { return screen_.SaveScreenshot(path); }
 
-    // The port list dropped down, the port chosen by typing its name.
+    // The port list dropped down (the opened list is a window of its own, named after
+    // the program), the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        return Click(43, 49) && PauseMs(300) &&
+        if (!Click(43, 49)) return false;
+        const QString list = screen_.WaitForPopup(QStringLiteral("talvik"), {main_});
+        return (!list.isEmpty() || Fail(QStringLiteral("the port list did not open"))) &&
                Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), name}) &&
-               Xdo({QStringLiteral("key"), QStringLiteral("Return")});
+               Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && screen_.WaitUntilGone(list);
     }
 
 private:

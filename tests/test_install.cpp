@@ -1,7 +1,7 @@
 // The program as a Linux desktop installs it: `cmake --install` into a scratch prefix,
 // and what lands there checked with the desktop's own tools: desktop-file-validate,
 // appstreamcli, the shared MIME database, man. The man pages must name every option
-// of the programs' --help.
+// of the programs' --help, and the manual must hold them and the README.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "support/Seams.h"
+#include "windows/Help.h"
 
 namespace {
 
@@ -296,6 +297,32 @@ TEST(ChangelogFromNews, EntriesOrTheLineToMend) {
         EXPECT_EQ(run.status, 1) << refused[k].news;
         EXPECT_TRUE(run.err.contains(QLatin1String(refused[k].says))) << run.err.toStdString();
     }
+}
+
+// The manual F1 opens: where the package keeps a package's documents, found there by
+// the installed programs, with every section of the README and every man page, and
+// nothing it would have to fetch.
+TEST_F(Installed, TheManualHoldsTheReadmeAndTheManPagesAndIsFoundBesideThePrograms) {
+    const QString manual = Share(QStringLiteral("doc/talvik/manual.html"));
+    EXPECT_EQ(ManualFile(prefix + QStringLiteral("/bin")), QFileInfo(manual).canonicalFilePath());
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    QFile readme(SourceDir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    int sections = 0;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("## "))) continue;
+        ++sections;
+        EXPECT_TRUE(html.contains(QLatin1Char('>') + line.mid(3).toHtmlEscaped() + QStringLiteral("</h2>")))
+            << line.toStdString();
+    }
+    EXPECT_GE(sections, 8);
+    for (const char* page : {"talvik(1)", "talvik-register(1)", "talvik-sim(1)"})
+        EXPECT_TRUE(html.contains(QStringLiteral("<h2>%1</h2>").arg(QLatin1String(page)))) << page;
+    EXPECT_TRUE(html.contains(QLatin1String("--collect")));
+    for (const char* outside : {" src=", "<link", "<script", "@import"})
+        EXPECT_FALSE(html.contains(QLatin1String(outside))) << outside;
 }
 
 TEST_F(Installed, EachIconInEverySizeOfTheTheme) {

@@ -328,9 +328,9 @@ TEST_F(KeyboardTest, TheSecondaryWindowsAreNamedReachedOperatedAndClosedWithEsca
         {s.SetTimeSpeedButton, "Set the instrument's clock to the PC's time", Operation::Space},
     };
     CheckWindow(&s, s.UserIDEdit, setup);
-    // The picture buttons are named for the screen reader only; they show no hint.
+    // The picture buttons have no caption: their hint says what the screen reader says.
     for (QToolButton* button : {s.LoadSetupSpeedButton, s.SetupSpeedButton, s.SetTimeSpeedButton})
-        EXPECT_TRUE(button->toolTip().isEmpty());
+        EXPECT_EQ(button->toolTip(), AccessibleText(button, QAccessible::Name));
     EXPECT_EQ(AccessibleText(s.AlarmLevelEdit, QAccessible::Description), QStringLiteral("µSv"));
     Press(Qt::Key_Escape);
     EXPECT_FALSE(s.isVisible());

@@ -104,9 +104,7 @@ TEST_F(OpeningFiles, AFileThatCannotBeLoadedIsSaidInTheWindow) {
     const QString box = screen.WaitForWindow(Exactly(QStringLiteral("Talvik V1.2.0")), StepMs, {main});
     ASSERT_FALSE(box.isEmpty()) << "no message of the load: " << screen.error.toStdString();
     screen.SaveScreenshot(folder + QStringLiteral("/message.png"), box);
-    ASSERT_TRUE(screen.Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}) && PauseMs(300) &&
-                screen.Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && screen.WaitUntilGone(box))
-        << screen.error.toStdString();
+    ASSERT_TRUE(screen.Dismiss(box, {QStringLiteral("Return")})) << screen.error.toStdString();
     EXPECT_FALSE(program.process.waitForFinished(1000)) << "the program ended";
     EXPECT_EQ(screen.WindowName(main), QStringLiteral("Talvik V1.2.0"));
 }

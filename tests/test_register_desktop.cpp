@@ -169,7 +169,7 @@ TEST(RegisterDesktop, WorkersOneWorkersYearAndTheSkippedFilesOnScreen) {
     const QString dialog = screen.WaitForWindow(QStringLiteral("^Register Settings$"), StepMs, {window.Window()});
     ASSERT_FALSE(dialog.isEmpty()) << screen.error.toStdString();
     EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/settings.png"), dialog)) << screen.error.toStdString();
-    ASSERT_TRUE(screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(screen.Dismiss(dialog, {QStringLiteral("Escape")})) << screen.error.toStdString();
     EXPECT_FALSE(window.Await(QStringLiteral("closed settings")).isEmpty()) << screen.error.toStdString();
 }
 
@@ -284,10 +284,7 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
 
     // The worker's page (Alt+O), its measurements (Alt+M), Enter on the first.
-    ASSERT_TRUE(
-        screen.Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) && PauseMs(300) &&
-        screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
-                    QStringLiteral("100"), QStringLiteral("alt+o"), QStringLiteral("alt+m"), QStringLiteral("Return")}))
+    ASSERT_TRUE(screen.PressKeys(window, {QStringLiteral("alt+o"), QStringLiteral("alt+m"), QStringLiteral("Return")}))
         << screen.error.toStdString();
     for (QDeadlineTimer deadline(StepMs); !QFile::exists(record) && !deadline.hasExpired();) PauseMs(100);
     QFile started(record);

@@ -91,12 +91,8 @@ protected:
                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     }
 
-    // Gives the window the keyboard, presses the keys and waits until it has gone.
-    bool Dismiss(const QString& window, const QString& keys) {
-        return screen.Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) && PauseMs(300) &&
-               screen.Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}) &&
-               screen.WaitUntilGone(window);
-    }
+    // Presses the keys in the window once it has the keyboard, and waits until it has gone.
+    bool Dismiss(const QString& window, const QString& keys) { return screen.Dismiss(window, {keys}); }
 
     // The program's plain message box, checked and closed.
     void Acknowledge(const QStringList& besides = {}) {
@@ -105,10 +101,14 @@ protected:
         ASSERT_TRUE(Dismiss(box, QStringLiteral("Return"))) << "the message box stayed";
     }
 
+    // The port list dropped down (the opened list is a window of its own, named after
+    // the program), the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        return Click(43, 49) && PauseMs(300) &&
+        if (!Click(43, 49)) return false;
+        const QString list = screen.WaitForPopup(QStringLiteral("talvik"), {main});
+        return (!list.isEmpty() || screen.Fail(QStringLiteral("the port list did not open"))) &&
                screen.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), name}) &&
-               screen.Xdo({QStringLiteral("key"), QStringLiteral("Return")});
+               screen.Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && screen.WaitUntilGone(list);
     }
 
     VirtualDesktop screen;

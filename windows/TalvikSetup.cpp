@@ -266,12 +266,14 @@ QIcon ButtonPicture(Picture picture) {
     });
 }
 
-// The buttons show pictures only and no hint; a screen reader is told what they do.
+// The buttons show pictures only; their hint says what they do, and a screen reader
+// is told the same.
 QToolButton* MakePictureButton(QWidget* parent, Picture picture, int left, int top, const QString& name) {
     auto* button = new QToolButton(parent);
     button->setIcon(ButtonPicture(picture));
     button->setIconSize(QSize(28, 28));
     button->setGeometry(left, top, 58, 39);
+    button->setToolTip(name);
     MakeKeyboardOperable(button);
     Describe(button, name);
     return button;

@@ -1,5 +1,7 @@
 #include "support/VirtualDesktop.h"
 
+#include <cstdio>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -125,10 +127,36 @@ QStringList VirtualDesktop::VisibleWindows(const QString& title) {
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool VirtualDesktop::Shown(const QString& window) {
+    // Any visible window, by its title or, for one without (an opened list), its class.
+    QString out;
+    Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("--class"),
+         QStringLiteral(".")},
+        &out);
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(window);
+}
+
 QString VirtualDesktop::WaitForWindow(const QString& title, int timeoutMs, const QStringList& except) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         for (const QString& id : VisibleWindows(title))
+            if (!except.contains(id)) return id;
+        PauseMs(100);
+    }
+    // Said on the test's output, which shows when the test fails: what the display held.
+    fprintf(stderr, "VirtualDesktop: no window titled /%s/ after %d ms; %s\n", qPrintable(title), timeoutMs,
+            qPrintable(Scene()));
+    return {};
+}
+
+QString VirtualDesktop::WaitForPopup(const QString& program, const QStringList& except, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QString out;
+        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+             QLatin1Char('^') + program + QLatin1Char('$')},
+            &out);
+        for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!except.contains(id)) return id;
         PauseMs(100);
     }
@@ -138,7 +166,7 @@ QString VirtualDesktop::WaitForWindow(const QString& title, int timeoutMs, const
 bool VirtualDesktop::WaitUntilGone(const QString& window, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (!VisibleWindows(QStringLiteral(".")).contains(window)) return true;
+        if (!Shown(window)) return true;
         PauseMs(100);
     }
     return false;
@@ -154,6 +182,62 @@ QString VirtualDesktop::ActiveWindow() {
     QString id;
     Xdo({QStringLiteral("getactivewindow")}, &id);
     return id.trimmed();
+}
+
+bool VirtualDesktop::HoldsKeyboard(const QString& window) {
+    QString focused;
+    return Xdo({QStringLiteral("getwindowfocus")}, &focused) && focused.trimmed() == window && ActiveWindow() == window;
+}
+
+bool VirtualDesktop::Key(const QStringList& keys) {
+    return Xdo(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                           QStringLiteral("60")} +
+               keys);
+}
+
+bool VirtualDesktop::WaitForFocus(const QString& window, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer ask(0);
+    while (!deadline.hasExpired()) {
+        if (HoldsKeyboard(window)) return true;
+        // Asked only once the window is mapped: before, the window manager ignores it.
+        if (ask.hasExpired() && Shown(window)) {
+            Xdo({QStringLiteral("windowactivate"), window});
+            ask.setRemainingTime(1000);
+        }
+        PauseMs(100);
+    }
+    QString focused;
+    Xdo({QStringLiteral("getwindowfocus")}, &focused);
+    return Fail(QStringLiteral("the window %1 \"%2\" did not get the keyboard (the window manager made %3 active, "
+                               "the keyboard is with %4)")
+                    .arg(window, WindowName(window), ActiveWindow(), focused.trimmed()));
+}
+
+bool VirtualDesktop::PressKeys(const QString& window, const QStringList& keys) {
+    return WaitForFocus(window) && Key(keys);
+}
+
+bool VirtualDesktop::Dismiss(const QString& window, const QStringList& keys) {
+    const QString name = WindowName(window);
+    if (!PressKeys(window, keys)) return false;
+    const QDeadlineTimer deadline(StepMs), retry(4000);
+    QDeadlineTimer ask(0);
+    bool retried = false;
+    while (!deadline.hasExpired()) {
+        if (!Shown(window)) return true;
+        if (!retried && retry.hasExpired()) {
+            if (HoldsKeyboard(window)) {
+                retried = true;
+                if (!Key(keys)) return false;
+            } else if (ask.hasExpired()) {
+                Xdo({QStringLiteral("windowactivate"), window});
+                ask.setRemainingTime(1000);
+            }
+        }
+        PauseMs(100);
+    }
+    return Fail(QStringLiteral("the window \"%1\" stayed").arg(name));
 }
 
 QImage VirtualDesktop::Grab(const QString& window) {
@@ -193,16 +277,33 @@ bool VirtualDesktop::Fail(const QString& what) {
     if (!error.isEmpty()) return false;
     error = what;
     if (display_.isEmpty() || xvfb_.process.state() == QProcess::NotRunning) return false;
-    QString out;
-    Run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")},
-        &out, nullptr);
-    QStringList titles;
-    for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString name;
-        Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, &name, nullptr);
-        titles << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
-    }
-    error += QStringLiteral("; windows on screen: ") + titles.join(QStringLiteral(", "));
+    error += QStringLiteral("; ") + Scene();
     return false;
+}
+
+QString VirtualDesktop::Scene() {
+    // Called on the way out of a failure: its own runs must not record one.
+    const auto titles = [this](const QStringList& search) {
+        QString out;
+        QStringList names;
+        Run(QStringLiteral("xdotool"), search, &out, nullptr);
+        for (const QString& id : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QString name;
+            Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, &name, nullptr);
+            names << QLatin1Char('"') + name.trimmed() + QLatin1Char('"');
+        }
+        return names;
+    };
+    const QStringList shown = titles(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")});
+    QStringList hidden = titles({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QString& name : shown) hidden.removeOne(name);
+    QString manager = QStringLiteral("none");
+    if (windowManager_.process.state() != QProcess::NotRunning) {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(windowManager_.process.processId()));
+        manager = QStringLiteral("openbox waiting in ") +
+                  (wchan.open(QIODevice::ReadOnly) ? QString::fromLatin1(wchan.readAll()) : QStringLiteral("?"));
+    }
+    return QStringLiteral("windows on screen: %1; not on screen: %2; %3")
+        .arg(shown.join(QStringLiteral(", ")), hidden.join(QStringLiteral(", ")), manager);
 }

@@ -53,10 +53,27 @@ public:
     // The first visible window with a matching title that is not among except; empty
     // when none came within timeoutMs.
     QString WaitForWindow(const QString& title, int timeoutMs = StepMs, const QStringList& except = {});
+    // The same for a window without a title of its own (an opened list, a menu), found
+    // by the program's window class (its program name).
+    QString WaitForPopup(const QString& program, const QStringList& except, int timeoutMs = StepMs);
     bool WaitUntilGone(const QString& window, int timeoutMs = StepMs);
     QString WindowName(const QString& window);
     // The window that has the keyboard focus, as xdotool names it.
     QString ActiveWindow();
+
+    // Waits until the window is on screen and holds the keyboard: the window manager
+    // has made it the active window and the X server's input focus is on it. A busy
+    // window manager may still be placing a window that is already mapped, or hand the
+    // focus back to the window before; while the window does not hold it, the window
+    // manager is asked for it again every second.
+    bool WaitForFocus(const QString& window, int timeoutMs = StepMs);
+    // Presses keys (xdotool's names) in the window once it holds the keyboard.
+    bool PressKeys(const QString& window, const QStringList& keys);
+    // Presses the keys that close the window (Return in a message box, Escape, alt+y)
+    // and waits until it has gone. A window that is still there a while later and still
+    // holds the keyboard lost them: they are pressed once more. Keys are only ever
+    // pressed while this window holds the keyboard, so none can reach the next one.
+    bool Dismiss(const QString& window, const QStringList& keys);
 
     // What the screen shows: the whole screen, or the area of one window (its client
     // area, in device pixels, with whatever lies on top of it). A null image (and
@@ -75,6 +92,13 @@ public:
 private:
     ChildProcess xvfb_, windowManager_;
     QString display_;
+
+    bool Shown(const QString& window);
+    // What the display holds: the titles on screen and of windows not (or not yet)
+    // mapped, and where the window manager waits.
+    QString Scene();
+    bool HoldsKeyboard(const QString& window);
+    bool Key(const QStringList& keys);
 
     bool StartWindowManager();
     bool Run(const QString& program, const QStringList& arguments, QString* output, int* exitCode);
