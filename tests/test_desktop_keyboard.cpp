@@ -177,14 +177,11 @@ TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItSho
                                      QStringLiteral("^Talvik V1\\.2\\.0 \\[measurement\\.tvk\\]$")))
         << desktop.Error();
     VirtualDesktop& screen = desktop.Screen();
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("alt+Down")}) && PauseMs(300) &&
-                desktop.Type(QStringLiteral("ttyTALVIK")) && desktop.Keys({QStringLiteral("Return")}) &&
-                desktop.Acknowledge())
-        << desktop.Error();
+    ASSERT_TRUE(desktop.ChoosePort(QStringLiteral("ttyTALVIK")) && desktop.Acknowledge()) << desktop.Error();
     const QImage loaded = screen.Settled(desktop.Main());
     EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/loaded-screen.png"))) << desktop.Error();
 
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+r")}) && desktop.Acknowledge()) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+r")}) && desktop.Acknowledge()) << desktop.Error();
     ASSERT_EQ(screen.WaitForWindow(QStringLiteral("^Talvik V1\\.2\\.0 \\[not saved\\]$")), desktop.Main())
         << "the caption after READ: " << screen.WindowName(desktop.Main()).toStdString();
     const QImage downloaded = screen.Settled(desktop.Main());
@@ -197,7 +194,7 @@ TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItSho
     ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), desktop.Main(),
                             QString::number(beta.center().x()), QString::number(beta.center().y()),
                             QStringLiteral("click"), QStringLiteral("1")}) &&
-                desktop.Keys({QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("abc")))
+                desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("abc")))
         << desktop.Error();
     // Everything but the field itself (marked later, with the caret in it).
     const auto outsideTheField = [&beta](QImage image) {
@@ -205,24 +202,24 @@ TEST_F(DesktopRefusal, AfterADownloadAndARefusedUnitSwitchTheWindowSaysWhatItSho
         return image;
     };
     const QImage before = outsideTheField(screen.Settled(desktop.Main()));
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+u")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+u")})) << desktop.Error();
     const QString box = desktop.Await(QStringLiteral("^Talvik V1\\.2\\.0$"));
     ASSERT_FALSE(box.isEmpty()) << "no message for the refused switch; " << desktop.Error();
     PauseMs(300);
     EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/refused-unit-switch.png"))) << desktop.Error();
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("Return")}) && desktop.Gone(box)) << desktop.Error();
+    ASSERT_TRUE(desktop.Dismiss(box, {QStringLiteral("Return")})) << desktop.Error();
     const QImage refused = screen.Settled(desktop.Main());
     refused.save(folder + QStringLiteral("/after-the-refusal.png"));
     EXPECT_TRUE(outsideTheField(refused) == before) << "the refused switch changed the window";
     EXPECT_TRUE(Shows(refused.copy(beta), QColor(255, 200, 200))) << "the field is not marked";
 
     // The keyboard is still in the field: mended and Enter, then Ctrl+U switches.
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("1.50E-7")) &&
-                desktop.Keys({QStringLiteral("Return")}))
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+a")}) && desktop.Type(QStringLiteral("1.50E-7")) &&
+                desktop.Keys(desktop.Main(), {QStringLiteral("Return")}))
         << desktop.Error();
     const QImage mended = screen.Settled(desktop.Main());
     EXPECT_NE(mended.copy(beta), refused.copy(beta)) << "what was typed did not reach the field";
-    ASSERT_TRUE(desktop.Keys({QStringLiteral("ctrl+u")})) << desktop.Error();
+    ASSERT_TRUE(desktop.Keys(desktop.Main(), {QStringLiteral("ctrl+u")})) << desktop.Error();
     const QImage switched = screen.Settled(desktop.Main());
     switched.save(folder + QStringLiteral("/switched.png"));
     const QRect units(85 + 260, 404 + 52, 60, 47);  // the two coefficient unit labels
