@@ -132,11 +132,7 @@ public:
     // The port list dropped down (the opened list is a window of its own, named after
     // the program), the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        if (!Click(43, 49)) return false;
-        const QString list = screen_.WaitForPopup(QStringLiteral("talvik"), {main_});
-        return (!list.isEmpty() || Fail(QStringLiteral("the port list did not open"))) &&
-               Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), name}) &&
-               Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && screen_.WaitUntilGone(list);
+        return screen_.ChooseInList([this] { return Click(43, 49); }, QStringLiteral("talvik"), {main_}, name);
     }
 
 private:
