@@ -82,7 +82,7 @@ public:
     // Clicks at a point of the main window, then parks the mouse on the bare window
     // between two panels, where no tool tip comes up.
     bool Click(int x, int y) {
-        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main_,
+        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main_,
                     QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) &&
                Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main_, QStringLiteral("3"),
                     QStringLiteral("297")});
@@ -123,7 +123,7 @@ public:
 
     // Clicks at a point of another window (the download window's Cancel button).
     bool ClickIn(const QString& window, int x, int y) {
-        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
+        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                     QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     }
     bool Gone(const QString& window) { return screen_.WaitUntilGone(window, StepMs) || Fail(window + " stayed"); }

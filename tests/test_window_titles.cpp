@@ -87,7 +87,7 @@ protected:
     }
 
     bool Click(int x, int y) {
-        return screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main,
+        return screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     }
 
