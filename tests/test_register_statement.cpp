@@ -9,12 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
 
 #include "platform/ProgramInfo.h"
+#include "registerwindow/RegisterWindow.h"
 #include "support/Programs.h"
 #include "support/RegisterFixtures.h"
 #include "support/RegisterPrograms.h"
+#include "support/Seams.h"
 
 namespace {
 
@@ -229,6 +235,56 @@ TEST_F(StatementTest, SeveralWorkersIntoAFolder) {
         EXPECT_EQ(run.status, ExitUsage) << wrong.join(' ').toStdString();
         EXPECT_TRUE(run.err.endsWith(QStringLiteral("Try 'talvik-register --help'.\n"))) << run.err.toStdString();
     }
+}
+
+// The worker's page's button saves the statement of the year shown: the command line's
+// document, but for the moment of issue; a file that cannot be written is said.
+class StatementWindowTest : public SeamTest {};
+
+TEST_F(StatementWindowTest, TheWorkersPageSavesTheStatementOfTheYearShown) {
+    const QString root = ScratchDir(QStringLiteral("register-statement-window"));
+    BuildFixtureTree(root);
+    QSettings settings(root + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    TRegisterWindowSetup setup;
+    setup.DataRoot = root;
+    setup.Settings = &settings;
+    TRegisterWindow window(setup);
+    window.show();
+    QSignalSpy finished(&window, &TRegisterWindow::ScanFinished);
+    window.Start();
+    ASSERT_TRUE(finished.wait(120000)) << "the scan did not finish";
+
+    window.OpenWorker(17, 2023);
+    ASSERT_TRUE(window.StatementButton->isEnabled());
+    const QString saved = root + QStringLiteral("/from-the-window.pdf");
+    dialogs.saveAnswers.push_back(saved);
+    window.StatementButton->click();
+    EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("PDF documents (*.pdf)|*.pdf"));
+    EXPECT_TRUE(dialogs.Errors().empty());
+    EXPECT_EQ(window.StatusLabel->text(), QStringLiteral("The dose statement of user 17 for 2023 saved to ") + saved);
+
+    const QString typed = root + QStringLiteral("/from-the-command-line.pdf");
+    ASSERT_EQ(RunRegister({QStringLiteral("statement"), QStringLiteral("--user=17"), QStringLiteral("--year=2023"),
+                           QStringLiteral("--output=") + typed},
+                          root)
+                  .status,
+              0);
+    const auto withoutIssue = [&root](const QString& pdf) {
+        QStringList lines = PdfText(pdf, root).split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& line) { return line.contains(QStringLiteral("ssued")); });
+        return lines;
+    };
+    const QStringList expected = withoutIssue(typed);
+    EXPECT_GT(expected.size(), 40);
+    EXPECT_EQ(withoutIssue(saved), expected);
+
+    // Into a folder that is not there: said, and the status line stays.
+    dialogs.saveAnswers.push_back(root + QStringLiteral("/no such folder/s.pdf"));
+    window.StatementButton->click();
+    ASSERT_EQ(dialogs.Errors().size(), 1u);
+    EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("No such file or directory")))
+        << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(window.StatusLabel->text().endsWith(saved));
 }
 
 }  // namespace
