@@ -10,9 +10,11 @@
 
 #include "DoseRegister.h"
 #include "RegisterScan.h"
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
+#include "platform/TerminalBar.h"
 
 namespace {
 
@@ -258,8 +260,24 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     for (const QString& folder : missing) err << "not scanned " << Plain(folder) << ": the folder is not there\n";
     TScanOptions scan;
     scan.ForgetMissing = options.forgetMissing;
+    // On a terminal a bar in place: the files done of those found and the rate; a pipe
+    // or a file gets nothing, its lines are for what the scan could not register.
+    TTerminalBar bar(err);
+    const int64_t startMs = ActiveClock().NowMs();
+    if (!options.quiet && bar.OnTerminal())
+        scan.Progress = [&bar, startMs](int done, int total) {
+            const int64_t elapsedMs = ActiveClock().NowMs() - startMs;
+            QString detail = total > 0 ? QStringLiteral("%1 of %2 files").arg(done).arg(total)
+                                       : QStringLiteral("looking for data files");
+            if (done > 0 && elapsedMs > 0)
+                detail += QStringLiteral(", %1 files/s").arg(std::llround(done * 1000.0 / elapsedMs));
+            bar.Draw(QStringLiteral("Scanning"), done, total, detail);
+        };
+    if (scan.Progress) scan.Progress(0, 0);
     TScanSummary summary;
-    if (!ScanFolders(reg, folders, scan, summary, error)) return Unavailable(error, err);
+    const bool scanned = ScanFolders(reg, folders, scan, summary, error);
+    bar.Clear();
+    if (!scanned) return Unavailable(error, err);
     // Every skipped file under these folders, not only those read now: a damaged file
     // that has not changed is not read again, but it is still not counted.
     std::vector<TSkippedFile> skipped;
