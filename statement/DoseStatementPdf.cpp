@@ -95,7 +95,8 @@ public:
 
 private:
     QFont Font(double points, bool bold = false) const {
-        QFont font(QStringLiteral("DejaVu Sans"));
+        // Liberation Sans: the package depends on it, so every PC draws the same pages.
+        QFont font(QStringLiteral("Liberation Sans"));
         font.setPointSizeF(points);
         font.setBold(bold);
         // Spacing, however slight, keeps the shaper from joining "fi" or "ff" into one
