@@ -11,12 +11,16 @@ namespace {
 // database on its server, or the file on the PC that holds it.
 QString SiteOf(const TRegisterAddress& address) {
     if (address.Kind == TRegisterAddress::TKind::SQLite)
-        return QStringLiteral("file on %1").arg(QSysInfo::machineHostName());
-    QString host = address.Parameter(QStringLiteral("host"));
+        return QStringLiteral("SQLite file on PC %1").arg(QSysInfo::machineHostName());
+    // What the address leaves out libpq takes from the environment, and so does this.
+    const auto setting = [&address](const char* keyword, const char* variable) {
+        const QString value = address.Parameter(QLatin1String(keyword));
+        return value.isEmpty() ? qEnvironmentVariable(variable) : value;
+    };
+    QString host = setting("host", "PGHOST");
     if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
         host = QStringLiteral("%1 (local)").arg(QSysInfo::machineHostName());
-    QString database = address.Parameter(QStringLiteral("dbname"));
-    if (database.isEmpty()) database = qEnvironmentVariable("PGDATABASE");
+    const QString database = setting("dbname", "PGDATABASE");
     return database.isEmpty() ? QStringLiteral("PostgreSQL server %1").arg(host)
                               : QStringLiteral("database %1 on PostgreSQL server %2").arg(database, host);
 }
