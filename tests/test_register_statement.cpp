@@ -55,7 +55,8 @@ bool HasLineWith(const QString& text, const QStringList& cells) {
 
 class StatementTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // Each test on a tree of its own: ctest runs the tests of this file side by side.
+    void SetUp() override {
         root = ScratchDir(QStringLiteral("register-statement"));
         config = root + QStringLiteral("/config");
         BuildFixtureTree(root);
@@ -70,7 +71,7 @@ protected:
 
     TProgramRun Register(const QStringList& arguments) { return RunRegister(arguments, root, config); }
 
-    static inline QString root, config;
+    QString root, config;
 };
 
 // For each worker and year of the table, the statement holds every measurement of
