@@ -14,7 +14,8 @@
 
 namespace {
 
-const QStringList Programs = {QStringLiteral("talvik"), QStringLiteral("talvik-sim")};
+const QStringList Programs = {QStringLiteral("talvik"), QStringLiteral("talvik-register"),
+                              QStringLiteral("talvik-sim")};
 
 TEST(ProgramConventions, VersionHelpAndAnUnknownOption) {
     for (const QString& program : Programs) {
