@@ -41,6 +41,19 @@ bool IsTransient(const QSqlError& error) {
     return code == QLatin1String("40001") || code == QLatin1String("40P01");
 }
 
+// The PC's offset from UTC, in seconds, at a local time "yyyy-MM-dd HH:mm" of its
+// clock; none for a time that is not there (in the hour skipped in spring).
+QVariant UtcOffsetAt(const QString& local) {
+    const QDateTime time = QDateTime::fromString(local, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return time.isValid() ? QVariant(time.offsetFromUtc()) : QVariant(QMetaType(QMetaType::Int));
+}
+
+std::vector<std::pair<int, QString>> Distinct(std::vector<std::pair<int, QString>> identities) {
+    std::sort(identities.begin(), identities.end());
+    identities.erase(std::unique(identities.begin(), identities.end()), identities.end());
+    return identities;
+}
+
 QVariant NullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 // Qt binds a null text as NULL; a file that could not be read has no hash, but a text.
@@ -164,13 +177,15 @@ bool TDoseRegister::Prepare(QString& error) {
     const bool prepared =
         (!postgres_ || (s.lockFile.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")) &&
                         s.lockPair.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")))) &&
-        s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, start_time FROM files"
-                                             " WHERE pc = ? AND path = ? AND skip_reason IS NULL")) &&
+        s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, %1 FROM files"
+                                             " WHERE pc = ? AND path = ? AND skip_reason IS NULL")
+                                  .arg(TimeText(QStringLiteral("start_time")))) &&
         s.upsertFile.prepare(QStringLiteral(
             "INSERT INTO files (pc, path, size, modified_ms, hash, skip_reason, serial_number, model, firmware,"
             " user_id, start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv,"
-            " alpha_bdl, beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate, interval_chain)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " alpha_bdl, beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate, interval_chain,"
+            " start_utc_offset, end_utc_offset)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
             " ON CONFLICT (pc, path) DO UPDATE SET size = excluded.size, modified_ms = excluded.modified_ms,"
             " hash = excluded.hash, skip_reason = excluded.skip_reason, serial_number = excluded.serial_number,"
             " model = excluded.model, firmware = excluded.firmware, user_id = excluded.user_id,"
@@ -180,20 +195,22 @@ bool TDoseRegister::Prepare(QString& error) {
             " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl, alpha_e50 = excluded.alpha_e50,"
             " beta_e50 = excluded.beta_e50, breathing_rate = excluded.breathing_rate,"
             " alpha_aux = excluded.alpha_aux, beta_detection_rate = excluded.beta_detection_rate,"
-            " interval_chain = excluded.interval_chain")) &&
+            " interval_chain = excluded.interval_chain, start_utc_offset = excluded.start_utc_offset,"
+            " end_utc_offset = excluded.end_utc_offset")) &&
         s.deleteFile.prepare(QStringLiteral("DELETE FROM files WHERE pc = ? AND path = ?")) &&
         s.counting.prepare(
             QStringLiteral("SELECT user_id, year FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
-        s.copies.prepare(QStringLiteral(
-            "SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware,"
-            " pc, path, interval_chain FROM files"
-            " WHERE serial_number = ? AND start_time = ? AND skip_reason IS NULL ORDER BY id")) &&
+        s.copies.prepare(
+            QStringLiteral("SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, %1,"
+                           " model, firmware, pc, path, interval_chain, start_utc_offset, end_utc_offset FROM files"
+                           " WHERE serial_number = ? AND start_time = ? AND skip_reason IS NULL ORDER BY id")
+                .arg(TimeText(QStringLiteral("end_time")))) &&
         s.deleteMeasurements.prepare(
             QStringLiteral("DELETE FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
         s.insertMeasurement.prepare(QStringLiteral(
             "INSERT INTO measurements (file_id, serial_number, start_time, user_id, year, intervals, alpha_usv,"
-            " beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, sharing_start)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
+            " beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, sharing_start, start_utc_offset,"
+            " end_utc_offset) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
         s.sumYear.prepare(QStringLiteral("SELECT COUNT(*), SUM(alpha_usv), SUM(beta_usv), SUM(alpha_bdl), SUM(beta_bdl)"
                                          " FROM measurements WHERE user_id = ? AND year = ?")) &&
         s.upsertYear.prepare(QStringLiteral(
@@ -276,8 +293,8 @@ bool TDoseRegister::BringUpToDate(QString& error) {
             // The measurements as this program counts them, from the files registered.
             std::vector<std::pair<int, QString>> identities;
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT DISTINCT serial_number, start_time FROM files"
-                                       " WHERE skip_reason IS NULL"))) {
+            if (!q.exec(QStringLiteral("SELECT DISTINCT serial_number, %1 FROM files WHERE skip_reason IS NULL")
+                            .arg(TimeText(QStringLiteral("start_time"))))) {
                 reason = ErrorText(q.lastError());
                 return false;
             }
@@ -363,7 +380,7 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
         std::vector<QVariantList> rows;
         while (s.copies.next()) {
             QVariantList row;
-            for (int c = 0; c < 14; ++c) row << s.copies.value(c);
+            for (int c = 0; c < 16; ++c) row << s.copies.value(c);
             copies.push_back({row[1].toInt(), row[3].toInt(), row[13].toByteArray()});
             rows.push_back(row);
         }
@@ -377,7 +394,7 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
             const double beta = f[5].isNull() ? 0.0 : CountedDose(f[5].toDouble());
             if (!s.Run(s.insertMeasurement,
                        {f[0], serialNumber, start, user, year, f[3], alpha, beta, f[6].toInt(), f[7].toInt(), f[8],
-                        f[9], f[10], f[11], f[12], static_cast<int>(groups.size())}))
+                        f[9], f[10], f[11], f[12], static_cast<int>(groups.size()), f[14], f[15]}))
                 return false;
             years.emplace_back(user, year);
         }
@@ -405,11 +422,10 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
     return true;
 }
 
-bool TDoseRegister::StoreOne(const TFileFacts& f) {
+bool TDoseRegister::StoreOne(const TFileFacts& f, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
     if (postgres_ && !s.Run(s.lockFile, {FileLockKey(pc_.Id, f.Path)})) return false;
     if (!s.Run(s.oldIdentity, {pc_.Id, f.Path})) return false;
-    std::vector<std::pair<int, QString>> identities;
     if (s.oldIdentity.next())
         identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
     s.oldIdentity.finish();
@@ -429,30 +445,40 @@ bool TDoseRegister::StoreOne(const TFileFacts& f) {
                 measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)), measured(flag(f.BetaBelowLimit)),
                 measured(f.AlphaCoefficient), measured(f.BetaCoefficient), measured(f.BreathingRate),
                 measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate),
-                registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray))}))
+                registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray)),
+                measured(UtcOffsetAt(f.Start)), measured(UtcOffsetAt(f.End))}))
         return false;
-    return Settle(identities);
+    return true;
 }
 
-bool TDoseRegister::ForgetOne(const QString& path) {
+bool TDoseRegister::ForgetOne(const QString& path, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
     if (postgres_ && !s.Run(s.lockFile, {FileLockKey(pc_.Id, path)})) return false;
     if (!s.Run(s.oldIdentity, {pc_.Id, path})) return false;
-    std::vector<std::pair<int, QString>> identities;
     if (s.oldIdentity.next())
         identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
     s.oldIdentity.finish();
-    if (!s.Run(s.deleteFile, {pc_.Id, path})) return false;
-    return Settle(identities);
+    return s.Run(s.deleteFile, {pc_.Id, path});
 }
 
-int TDoseRegister::FilesPerTransaction() const { return postgres_ ? 1 : 256; }
+QString TDoseRegister::TimeText(const QString& column) const {
+    // The text the program works with, whatever the column's type.
+    return postgres_ ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI')").arg(column) : column;
+}
+
+int TDoseRegister::FilesPerTransaction() const { return postgres_ ? 64 : 256; }
 
 bool TDoseRegister::StoreFiles(const std::vector<TFileFacts>& files, QString& error) {
     if (!Writable(error)) return false;
     return InTransaction(
         [&](QString&) {
-            return std::all_of(files.begin(), files.end(), [&](const TFileFacts& f) { return StoreOne(f); });
+            // The measurements of the files' instruments and starts settled once, after
+            // all files of the batch: a worker's yearly sum is summed again once per
+            // batch, not once per file.
+            std::vector<std::pair<int, QString>> identities;
+            return std::all_of(files.begin(), files.end(),
+                               [&](const TFileFacts& f) { return StoreOne(f, identities); }) &&
+                   Settle(Distinct(identities));
         },
         error);
 }
@@ -463,7 +489,10 @@ bool TDoseRegister::ForgetFiles(const QStringList& paths, QString& error) {
     if (!Writable(error)) return false;
     return InTransaction(
         [&](QString&) {
-            return std::all_of(paths.begin(), paths.end(), [&](const QString& p) { return ForgetOne(p); });
+            std::vector<std::pair<int, QString>> identities;
+            return std::all_of(paths.begin(), paths.end(),
+                               [&](const QString& p) { return ForgetOne(p, identities); }) &&
+                   Settle(Distinct(identities));
         },
         error);
 }

@@ -50,9 +50,12 @@ QStringList SetUpStatements(const QString& database) {
         << QStringLiteral("GRANT UPDATE (value) ON register_info TO %1").arg(officer)
         << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(tables, scanner)
         << QStringLiteral("GRANT USAGE ON SEQUENCE files_id_seq TO %1").arg(scanner)
-        << QStringLiteral("GRANT SELECT ON %1, worker_logins TO %2, %3").arg(tables, officer, auditor)
+        << QStringLiteral("GRANT SELECT ON %1, worker_logins, worker_years_report TO %2, %3")
+               .arg(tables, officer, auditor)
         << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON worker_logins TO %1").arg(officer)
-        << QStringLiteral("GRANT SELECT ON files, measurements, worker_years, pcs, worker_logins TO %1").arg(worker);
+        << QStringLiteral(
+               "GRANT SELECT ON files, measurements, worker_years, pcs, worker_logins, worker_years_report TO %1")
+               .arg(worker);
     const auto policy = [&](const QString& table, const QString& name, const QString& rest) {
         sql << QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(name, table)
             << QStringLiteral("CREATE POLICY %1 ON %2 %3").arg(name, table, rest);

@@ -138,7 +138,9 @@ protected:
         run = As(Worker, {QStringLiteral("list"), QStringLiteral("--user"), other});
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, header);
-        EXPECT_EQ(Column(Worker, {QStringLiteral("SELECT DISTINCT user_id FROM files")}), QStringList{user});
+        for (const char* table : {"files", "worker_years_report"})
+            EXPECT_EQ(Column(Worker, {QStringLiteral("SELECT DISTINCT user_id FROM %1").arg(QLatin1String(table))}),
+                      QStringList{user});
         EXPECT_EQ(Column(Worker, {QStringLiteral("SELECT COUNT(*) FROM files WHERE skip_reason IS NOT NULL")}),
                   QStringList{QStringLiteral("0")});
         EXPECT_TRUE(Column(Worker, {QStringLiteral("SELECT path FROM added_folders")})
