@@ -73,7 +73,6 @@ struct TDoseRegister::TStatements {
           oldIdentity(db),
           upsertFile(db),
           deleteFile(db),
-          counting(db),
           copies(db),
           deleteMeasurements(db),
           insertMeasurement(db),
@@ -81,8 +80,8 @@ struct TDoseRegister::TStatements {
           upsertYear(db),
           deleteYear(db),
           guard(guard) {}
-    QSqlQuery lockFile, lockPair, oldIdentity, upsertFile, deleteFile, counting, copies, deleteMeasurements,
-        insertMeasurement, sumYear, upsertYear, deleteYear;
+    QSqlQuery lockFile, lockPair, oldIdentity, upsertFile, deleteFile, copies, deleteMeasurements, insertMeasurement,
+        sumYear, upsertYear, deleteYear;
     QSqlError lastError;  // of the statement that failed
     TCallGuard& guard;
 
@@ -175,8 +174,14 @@ bool TDoseRegister::Prepare(QString& error) {
     statements_ = std::make_unique<TStatements>(db, *guard_);
     TStatements& s = *statements_;
     const bool prepared =
-        (!postgres_ || (s.lockFile.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")) &&
-                        s.lockPair.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")))) &&
+        // All locks of a batch in one call each, in the same order in every process.
+        (!postgres_ ||
+         (s.lockFile.prepare(QStringLiteral(
+              "SELECT pg_advisory_xact_lock(k) FROM (SELECT unnest(string_to_array(?, ',')::bigint[]) AS k"
+              " ORDER BY 1 OFFSET 0) AS keys")) &&
+          s.lockPair.prepare(QStringLiteral(
+              "SELECT pg_advisory_xact_lock(a, b) FROM (SELECT * FROM unnest(string_to_array(?, ',')::int[],"
+              " string_to_array(?, ',')::int[]) AS t (a, b) ORDER BY a, b OFFSET 0) AS keys")))) &&
         s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, %1 FROM files"
                                              " WHERE pc = ? AND path = ? AND skip_reason IS NULL")
                                   .arg(TimeText(QStringLiteral("start_time")))) &&
@@ -198,15 +203,14 @@ bool TDoseRegister::Prepare(QString& error) {
             " interval_chain = excluded.interval_chain, start_utc_offset = excluded.start_utc_offset,"
             " end_utc_offset = excluded.end_utc_offset")) &&
         s.deleteFile.prepare(QStringLiteral("DELETE FROM files WHERE pc = ? AND path = ?")) &&
-        s.counting.prepare(
-            QStringLiteral("SELECT user_id, year FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
         s.copies.prepare(
             QStringLiteral("SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, %1,"
                            " model, firmware, pc, path, interval_chain, start_utc_offset, end_utc_offset FROM files"
                            " WHERE serial_number = ? AND start_time = ? AND skip_reason IS NULL ORDER BY id")
                 .arg(TimeText(QStringLiteral("end_time")))) &&
-        s.deleteMeasurements.prepare(
-            QStringLiteral("DELETE FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
+        // The workers and years of the measurements removed, whose sums change.
+        s.deleteMeasurements.prepare(QStringLiteral(
+            "DELETE FROM measurements WHERE serial_number = ? AND start_time = ? RETURNING user_id, year")) &&
         s.insertMeasurement.prepare(QStringLiteral(
             "INSERT INTO measurements (file_id, serial_number, start_time, user_id, year, intervals, alpha_usv,"
             " beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, sharing_start, start_utc_offset,"
@@ -220,7 +224,7 @@ bool TDoseRegister::Prepare(QString& error) {
             " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl")) &&
         s.deleteYear.prepare(QStringLiteral("DELETE FROM worker_years WHERE user_id = ? AND year = ?"));
     if (prepared) return true;
-    for (QSqlQuery* q : {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.counting, &s.copies,
+    for (QSqlQuery* q : {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.copies,
                          &s.deleteMeasurements, &s.insertMeasurement, &s.sumYear, &s.upsertYear, &s.deleteYear})
         if (q->lastError().isValid()) error = ErrorText(q->lastError());
     statements_.reset();
@@ -353,14 +357,25 @@ bool TDoseRegister::KnownFiles(QHash<QString, TKnownFile>& files, QString& error
         error);
 }
 
+bool TDoseRegister::LockFiles(const QStringList& paths) {
+    if (!postgres_ || paths.isEmpty()) return true;
+    QStringList keys;
+    for (const QString& path : paths) keys << QString::number(FileLockKey(pc_.Id, path));
+    return statements_->Run(statements_->lockFile, {keys.join(QLatin1Char(','))});
+}
+
 bool TDoseRegister::LockPairs(std::vector<std::pair<int, int>> keys) {
     if (!postgres_) return true;  // SQLite: the transaction holds the whole file
     // Always in the same order, so two scans that need the same two never wait for each other.
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const auto& [first, second] : keys)
-        if (!statements_->Run(statements_->lockPair, {first, second})) return false;
-    return true;
+    if (keys.empty()) return true;
+    QStringList firsts, seconds;
+    for (const auto& [first, second] : keys) {
+        firsts << QString::number(first);
+        seconds << QString::number(second);
+    }
+    return statements_->Run(statements_->lockPair, {firsts.join(QLatin1Char(',')), seconds.join(QLatin1Char(','))});
 }
 
 bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identities, bool lock) {
@@ -371,11 +386,11 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
 
     std::vector<std::pair<int, int>> years;  // (user ID, year) whose sums change
     for (const auto& [serialNumber, start] : identities) {
-        if (!s.Run(s.counting, {serialNumber, start})) return false;
-        while (s.counting.next()) years.emplace_back(s.counting.value(0).toInt(), s.counting.value(1).toInt());
-        s.counting.finish();
-        if (!s.Run(s.deleteMeasurements, {serialNumber, start}) || !s.Run(s.copies, {serialNumber, start}))
-            return false;
+        if (!s.Run(s.deleteMeasurements, {serialNumber, start})) return false;
+        while (s.deleteMeasurements.next())
+            years.emplace_back(s.deleteMeasurements.value(0).toInt(), s.deleteMeasurements.value(1).toInt());
+        s.deleteMeasurements.finish();
+        if (!s.Run(s.copies, {serialNumber, start})) return false;
         std::vector<TCopy> copies;
         std::vector<QVariantList> rows;
         while (s.copies.next()) {
@@ -424,7 +439,6 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
 
 bool TDoseRegister::StoreOne(const TFileFacts& f, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
-    if (postgres_ && !s.Run(s.lockFile, {FileLockKey(pc_.Id, f.Path)})) return false;
     if (!s.Run(s.oldIdentity, {pc_.Id, f.Path})) return false;
     if (s.oldIdentity.next())
         identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
@@ -453,7 +467,6 @@ bool TDoseRegister::StoreOne(const TFileFacts& f, std::vector<std::pair<int, QSt
 
 bool TDoseRegister::ForgetOne(const QString& path, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
-    if (postgres_ && !s.Run(s.lockFile, {FileLockKey(pc_.Id, path)})) return false;
     if (!s.Run(s.oldIdentity, {pc_.Id, path})) return false;
     if (s.oldIdentity.next())
         identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
@@ -476,7 +489,10 @@ bool TDoseRegister::StoreFiles(const std::vector<TFileFacts>& files, QString& er
             // all files of the batch: a worker's yearly sum is summed again once per
             // batch, not once per file.
             std::vector<std::pair<int, QString>> identities;
-            return std::all_of(files.begin(), files.end(),
+            QStringList paths;
+            for (const TFileFacts& f : files) paths << f.Path;
+            return LockFiles(paths) &&
+                   std::all_of(files.begin(), files.end(),
                                [&](const TFileFacts& f) { return StoreOne(f, identities); }) &&
                    Settle(Distinct(identities));
         },
@@ -490,7 +506,8 @@ bool TDoseRegister::ForgetFiles(const QStringList& paths, QString& error) {
     return InTransaction(
         [&](QString&) {
             std::vector<std::pair<int, QString>> identities;
-            return std::all_of(paths.begin(), paths.end(),
+            return LockFiles(paths) &&
+                   std::all_of(paths.begin(), paths.end(),
                                [&](const QString& p) { return ForgetOne(p, identities); }) &&
                    Settle(Distinct(identities));
         },

@@ -128,6 +128,8 @@ private:
     // Groups the files of each instrument and start into measurements, and makes the
     // sums of the workers and years concerned agree with them.
     bool Settle(const std::vector<std::pair<int, QString>>& identities, bool lock = true);
+    // Two processes of one PC storing one file: the second waits for the first.
+    bool LockFiles(const QStringList& paths);
     bool LockPairs(std::vector<std::pair<int, int>> keys);
     // Store or forget one file, adding the instruments and starts to settle.
     bool StoreOne(const TFileFacts& facts, std::vector<std::pair<int, QString>>& identities);
