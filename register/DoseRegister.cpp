@@ -185,23 +185,33 @@ bool TDoseRegister::Prepare(QString& error) {
         s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, %1 FROM files"
                                              " WHERE pc = ? AND path = ? AND skip_reason IS NULL")
                                   .arg(TimeText(QStringLiteral("start_time")))) &&
-        s.upsertFile.prepare(QStringLiteral(
-            "INSERT INTO files (pc, path, size, modified_ms, hash, skip_reason, serial_number, model, firmware,"
-            " user_id, start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv,"
-            " alpha_bdl, beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate, interval_chain,"
-            " start_utc_offset, end_utc_offset)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-            " ON CONFLICT (pc, path) DO UPDATE SET size = excluded.size, modified_ms = excluded.modified_ms,"
-            " hash = excluded.hash, skip_reason = excluded.skip_reason, serial_number = excluded.serial_number,"
-            " model = excluded.model, firmware = excluded.firmware, user_id = excluded.user_id,"
-            " start_time = excluded.start_time, end_time = excluded.end_time, year = excluded.year,"
-            " intervals = excluded.intervals, alpha_usv = excluded.alpha_usv, beta_usv = excluded.beta_usv,"
-            " alpha_dl_usv = excluded.alpha_dl_usv, beta_dl_usv = excluded.beta_dl_usv,"
-            " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl, alpha_e50 = excluded.alpha_e50,"
-            " beta_e50 = excluded.beta_e50, breathing_rate = excluded.breathing_rate,"
-            " alpha_aux = excluded.alpha_aux, beta_detection_rate = excluded.beta_detection_rate,"
-            " interval_chain = excluded.interval_chain, start_utc_offset = excluded.start_utc_offset,"
-            " end_utc_offset = excluded.end_utc_offset")) &&
+        // PostgreSQL: the identity the file had, read in the same call (as the statement
+        // began, after the file's lock was taken).
+        s.upsertFile.prepare(
+            (postgres_ ? QStringLiteral("WITH old AS (SELECT serial_number, %1 AS start FROM files"
+                                        " WHERE pc = ? AND path = ? AND skip_reason IS NULL) ")
+                             .arg(TimeText(QStringLiteral("start_time")))
+                       : QString()) +
+            QStringLiteral(
+                "INSERT INTO files (pc, path, size, modified_ms, hash, skip_reason, serial_number, model, firmware,"
+                " user_id, start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv,"
+                " alpha_bdl, beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate, "
+                "interval_chain,"
+                " start_utc_offset, end_utc_offset)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT (pc, path) DO UPDATE SET size = excluded.size, modified_ms = excluded.modified_ms,"
+                " hash = excluded.hash, skip_reason = excluded.skip_reason, serial_number = excluded.serial_number,"
+                " model = excluded.model, firmware = excluded.firmware, user_id = excluded.user_id,"
+                " start_time = excluded.start_time, end_time = excluded.end_time, year = excluded.year,"
+                " intervals = excluded.intervals, alpha_usv = excluded.alpha_usv, beta_usv = excluded.beta_usv,"
+                " alpha_dl_usv = excluded.alpha_dl_usv, beta_dl_usv = excluded.beta_dl_usv,"
+                " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl, alpha_e50 = excluded.alpha_e50,"
+                " beta_e50 = excluded.beta_e50, breathing_rate = excluded.breathing_rate,"
+                " alpha_aux = excluded.alpha_aux, beta_detection_rate = excluded.beta_detection_rate,"
+                " interval_chain = excluded.interval_chain, start_utc_offset = excluded.start_utc_offset,"
+                " end_utc_offset = excluded.end_utc_offset") +
+            (postgres_ ? QStringLiteral(" RETURNING (SELECT serial_number FROM old), (SELECT start FROM old)")
+                       : QString())) &&
         s.deleteFile.prepare(QStringLiteral("DELETE FROM files WHERE pc = ? AND path = ?")) &&
         s.copies.prepare(
             QStringLiteral("SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, %1,"
@@ -439,29 +449,34 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
 
 bool TDoseRegister::StoreOne(const TFileFacts& f, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
-    if (!s.Run(s.oldIdentity, {pc_.Id, f.Path})) return false;
-    if (s.oldIdentity.next())
-        identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
-    s.oldIdentity.finish();
+    if (!postgres_) {
+        if (!s.Run(s.oldIdentity, {pc_.Id, f.Path})) return false;
+        if (s.oldIdentity.next())
+            identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
+        s.oldIdentity.finish();
+    }
     const bool registered = f.SkipReason.isEmpty();
     if (registered) identities.emplace_back(f.SerialNumber, f.Start);
     const QVariant none;
     const auto dose = [&](double value) { return f.HasDose ? QVariant(value) : none; };
     const auto flag = [&](bool below) { return QVariant(f.HasDose && below ? 1 : 0); };
     const auto measured = [&](const QVariant& value) { return registered ? value : none; };
-    if (!s.Run(s.upsertFile,
-               {pc_.Id, f.Path, f.Size,
-                // One that could not be read is read again by every scan.
-                f.ReadFailed ? qint64{-1} : f.ModifiedMs, TextOrEmpty(f.Hash), NullIfEmpty(f.SkipReason),
-                measured(f.SerialNumber), measured(f.Model), measured(f.Firmware), measured(f.UserId),
-                measured(f.Start), measured(f.End), measured(f.Year), measured(f.Intervals),
-                measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)), measured(dose(f.AlphaDoseLimit)),
-                measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)), measured(flag(f.BetaBelowLimit)),
-                measured(f.AlphaCoefficient), measured(f.BetaCoefficient), measured(f.BreathingRate),
-                measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate),
-                registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray)),
-                measured(UtcOffsetAt(f.Start)), measured(UtcOffsetAt(f.End))}))
-        return false;
+    QVariantList values{pc_.Id, f.Path, f.Size,
+                        // One that could not be read is read again by every scan.
+                        f.ReadFailed ? qint64{-1} : f.ModifiedMs, TextOrEmpty(f.Hash), NullIfEmpty(f.SkipReason),
+                        measured(f.SerialNumber), measured(f.Model), measured(f.Firmware), measured(f.UserId),
+                        measured(f.Start), measured(f.End), measured(f.Year), measured(f.Intervals),
+                        measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)), measured(dose(f.AlphaDoseLimit)),
+                        measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)),
+                        measured(flag(f.BetaBelowLimit)), measured(f.AlphaCoefficient), measured(f.BetaCoefficient),
+                        measured(f.BreathingRate), measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate),
+                        registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray)),
+                        measured(UtcOffsetAt(f.Start)), measured(UtcOffsetAt(f.End))};
+    if (postgres_) values = QVariantList{pc_.Id, f.Path} + values;
+    if (!s.Run(s.upsertFile, values)) return false;
+    if (postgres_ && s.upsertFile.next() && !s.upsertFile.value(0).isNull())
+        identities.emplace_back(s.upsertFile.value(0).toInt(), s.upsertFile.value(1).toString());
+    s.upsertFile.finish();
     return true;
 }
 

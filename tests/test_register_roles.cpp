@@ -41,6 +41,18 @@ QString ReadmeRolesSql() {
     return match.captured(1);
 }
 
+// The man page's example of the same, as the page's reader copies it.
+QString ManPageRolesSql() {
+    QFile page(SourceDir() + QStringLiteral("/packaging/man/talvik-register.1"));
+    if (!page.open(QIODevice::ReadOnly)) return {};
+    QString block = QRegularExpression(QStringLiteral("\n\\.EX\n(\\\\-\\\\- The roles of the register .*?)\\.EE\n"),
+                                       QRegularExpression::DotMatchesEverythingOption)
+                        .match(QString::fromUtf8(page.readAll()))
+                        .captured(1);
+    block.replace(QStringLiteral("\\-"), QStringLiteral("-")).replace(QStringLiteral("\\&"), QString());
+    return block.replace(QStringLiteral("\\e"), QStringLiteral("\\"));
+}
+
 class RegisterRolesTest : public SeamTest {
 protected:
     void SetUp() override {
@@ -229,6 +241,7 @@ TEST_F(RegisterRolesTest, TheGrantCommandSetsUpRolesTheServerEnforces) {
 TEST_F(RegisterRolesTest, TheReadmesSqlSetsUpTheSameRoles) {
     const QString sql = ReadmeRolesSql();
     ASSERT_FALSE(sql.isEmpty()) << "the README holds no block of SQL for the roles";
+    EXPECT_EQ(ManPageRolesSql(), sql) << "the man page's SQL is not the README's";
     MakeRegister(QStringLiteral("doses"));
     QProcess psql;
     psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
