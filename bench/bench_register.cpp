@@ -1,8 +1,11 @@
 // The dose register on SQLite: the first scan of 10,000 data files of 300 intervals
-// (read, hashed and evaluated on every core, each stored in its own transaction), the
-// rescan with nothing changed, and the report and one worker's list over a register
-// of 1,000,000 measurements. The files are written just before, so they are read from
-// the page cache: the figure is the scan's own work, not the disk's.
+// (read, hashed and evaluated on every core, stored in batches of transactions), the
+// rescan with nothing changed, and the report, the view worker_years_report for one
+// year and one worker's list over a register of 1,000,000 measurements. The files are
+// written just before, so they are read from the page cache: the figure is the scan's
+// own work, not the disk's. Where a PostgreSQL server is given (PGHOST, PGPORT, as
+// tests/with-postgresql.sh sets them), the same first scan into it over loopback, in
+// the same run, beside SQLite's.
 //
 //   bench_register [--files N] [--repetitions N]
 #include <sys/resource.h>
@@ -31,6 +34,7 @@ constexpr double ScanGoalFilesPerSecond = 2000;
 constexpr double RescanGoalMs = 500;
 constexpr double ReportGoalMs = 200;
 constexpr double ListGoalMs = 10;
+constexpr double ViewGoalMs = 10;
 constexpr int RegisteredMeasurements = 1000000;
 constexpr int Workers = 1000;  // 10 years of 100 measurements each
 
@@ -121,8 +125,8 @@ bool FillRegister(TDoseRegister& reg) {
             .replace(QStringLiteral("{workers}"), QString::number(Workers)),
         QStringLiteral(
             "INSERT INTO measurements SELECT id, serial_number, start_time, user_id, year, intervals,"
-            " max(alpha_usv, 0), max(beta_usv, 0), alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, 1"
-            " FROM files"),
+            " max(alpha_usv, 0), max(beta_usv, 0), alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, 1,"
+            " 3600, 3600 FROM files"),
         QStringLiteral("INSERT INTO worker_years SELECT user_id, year, COUNT(*), SUM(alpha_usv), SUM(beta_usv),"
                        " SUM(alpha_bdl), SUM(beta_bdl) FROM measurements GROUP BY user_id, year"),
         QStringLiteral("COMMIT"),
@@ -134,6 +138,33 @@ bool FillRegister(TDoseRegister& reg) {
             return false;
         }
     return true;
+}
+
+// The first scan into a new database on the server of PGHOST and PGPORT, once; 0
+// when there is no server.
+double PostgresFilesPerSecond(const QString& data, int files) {
+    if (qEnvironmentVariableIsEmpty("PGHOST") || qEnvironmentVariableIsEmpty("PGPORT")) return 0;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
+        QSqlQuery q(admin);
+        if (!admin.open() || !q.exec(QStringLiteral("DROP DATABASE IF EXISTS bench_register")) ||
+            !q.exec(QStringLiteral("CREATE DATABASE bench_register"))) {
+            std::fprintf(stderr, "no database on the server: %s %s\n", qPrintable(admin.lastError().text()),
+                         qPrintable(q.lastError().text()));
+            return 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    TScanSummary summary;
+    const TTimed scan = Time(1, [&] {
+        TDoseRegister reg;
+        return Open(reg, QStringLiteral("postgresql://%1:%2/bench_register")
+                             .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"))) &&
+               Scan(reg, data, summary) && summary.Read == files;
+    });
+    if (summary.Read != files) return 0;
+    std::printf("first scan on PostgreSQL: %d files in %.0f ms, cpu %.0f ms\n", files, scan.realMs, scan.cpuMs);
+    return files / (scan.realMs / 1e3);
 }
 
 }  // namespace
@@ -176,6 +207,13 @@ int main(int argc, char** argv) {
         QStringLiteral("%1 cores, 300 intervals a file").arg(QThread::idealThreadCount()),
         QStringLiteral(">= %1 files/s").arg(ScanGoalFilesPerSecond), perSecond >= ScanGoalFilesPerSecond);
 
+    if (const double postgres = PostgresFilesPerSecond(data, files);
+        postgres > 0 || !qEnvironmentVariableIsEmpty("PGHOST"))
+        Row(QStringLiteral("register: first scan, PostgreSQL"),
+            QStringLiteral("%1 files/s over loopback").arg(postgres, 0, 'f', 0),
+            QStringLiteral("SQLite in this run: %1 files/s").arg(perSecond, 0, 'f', 0),
+            QStringLiteral(">= half of SQLite's"), postgres >= perSecond / 2);
+
     TDoseRegister reg;
     if (!Open(reg, scanned)) return 1;
     const TTimed rescan = Time(repetitions, [&] { return Scan(reg, data, summary) && summary.Unchanged == files; });
@@ -201,6 +239,26 @@ int main(int argc, char** argv) {
             .arg(rows.size()),
         QStringLiteral("%1 measurements").arg(RegisteredMeasurements), QStringLiteral("< %1 ms").arg(ReportGoalMs),
         rows.size() == static_cast<size_t>(Workers) * 10 && report.realMs < ReportGoalMs);
+
+    // A reporting tool's (or the web view's) workers table for a year, through the view.
+    int viewRows = 0;
+    QSqlQuery view(QSqlDatabase::database(big.ConnectionName()));
+    view.setForwardOnly(true);
+    const TTimed workers = Time(std::max(repetitions, 5), [&] {
+        if (!view.exec(QStringLiteral("SELECT * FROM worker_years_report WHERE year = 2020 ORDER BY user_id")))
+            return false;
+        for (viewRows = 0; view.next();) ++viewRows;
+        return true;
+    });
+    std::printf("view, one year: %d rows in %.2f ms %s\n", viewRows, workers.realMs,
+                qPrintable(view.lastError().text()));
+    Row(QStringLiteral("register: workers of a year (view)"),
+        QStringLiteral("%1 ms, cpu %2 ms (%3 rows)")
+            .arg(workers.realMs, 0, 'f', 2)
+            .arg(workers.cpuMs, 0, 'f', 2)
+            .arg(viewRows),
+        QStringLiteral("%1 measurements").arg(RegisteredMeasurements), QStringLiteral("< %1 ms").arg(ViewGoalMs),
+        viewRows == Workers && workers.realMs < ViewGoalMs);
 
     std::vector<TWorkerMeasurement> list;
     const TTimed all = Time(std::max(repetitions, 5), [&] { return big.Measurements(500, {}, list, error); });

@@ -41,6 +41,19 @@ bool IsTransient(const QSqlError& error) {
     return code == QLatin1String("40001") || code == QLatin1String("40P01");
 }
 
+// The PC's offset from UTC, in seconds, at a local time "yyyy-MM-dd HH:mm" of its
+// clock; none for a time that is not there (in the hour skipped in spring).
+QVariant UtcOffsetAt(const QString& local) {
+    const QDateTime time = QDateTime::fromString(local, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return time.isValid() ? QVariant(time.offsetFromUtc()) : QVariant(QMetaType(QMetaType::Int));
+}
+
+std::vector<std::pair<int, QString>> Distinct(std::vector<std::pair<int, QString>> identities) {
+    std::sort(identities.begin(), identities.end());
+    identities.erase(std::unique(identities.begin(), identities.end()), identities.end());
+    return identities;
+}
+
 QVariant NullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 // Qt binds a null text as NULL; a file that could not be read has no hash, but a text.
@@ -60,7 +73,6 @@ struct TDoseRegister::TStatements {
           oldIdentity(db),
           upsertFile(db),
           deleteFile(db),
-          counting(db),
           copies(db),
           deleteMeasurements(db),
           insertMeasurement(db),
@@ -68,8 +80,8 @@ struct TDoseRegister::TStatements {
           upsertYear(db),
           deleteYear(db),
           guard(guard) {}
-    QSqlQuery lockFile, lockPair, oldIdentity, upsertFile, deleteFile, counting, copies, deleteMeasurements,
-        insertMeasurement, sumYear, upsertYear, deleteYear;
+    QSqlQuery lockFile, lockPair, oldIdentity, upsertFile, deleteFile, copies, deleteMeasurements, insertMeasurement,
+        sumYear, upsertYear, deleteYear;
     QSqlError lastError;  // of the statement that failed
     TCallGuard& guard;
 
@@ -110,7 +122,7 @@ QString TDoseRegister::FailureText(const QString& reason) const {
 bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QString& error) {
     address_ = address;
     postgres_ = address.Kind == TRegisterAddress::TKind::PostgreSQL;
-    writing_ = mode == TOpenMode::Write;
+    writing_ = mode != TOpenMode::Read;
     const auto fail = [&](const QString& reason) {
         error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), FailureText(reason));
         statements_.reset();
@@ -141,7 +153,7 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
     if (writing_ && ((version < RegisterSchemaVersion && !BringUpToDate(reason)) || (!statements_ && !Prepare(reason))))
         return fail(reason);
     open_ = true;
-    if (writing_ && !TakePc(reason)) return fail(reason);
+    if (mode == TOpenMode::Write && !TakePc(reason)) return fail(reason);
     return true;
 }
 
@@ -162,38 +174,57 @@ bool TDoseRegister::Prepare(QString& error) {
     statements_ = std::make_unique<TStatements>(db, *guard_);
     TStatements& s = *statements_;
     const bool prepared =
-        (!postgres_ || (s.lockFile.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)")) &&
-                        s.lockPair.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")))) &&
-        s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, start_time FROM files"
-                                             " WHERE pc = ? AND path = ? AND skip_reason IS NULL")) &&
-        s.upsertFile.prepare(QStringLiteral(
-            "INSERT INTO files (pc, path, size, modified_ms, hash, skip_reason, serial_number, model, firmware,"
-            " user_id, start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv,"
-            " alpha_bdl, beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate, interval_chain)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-            " ON CONFLICT (pc, path) DO UPDATE SET size = excluded.size, modified_ms = excluded.modified_ms,"
-            " hash = excluded.hash, skip_reason = excluded.skip_reason, serial_number = excluded.serial_number,"
-            " model = excluded.model, firmware = excluded.firmware, user_id = excluded.user_id,"
-            " start_time = excluded.start_time, end_time = excluded.end_time, year = excluded.year,"
-            " intervals = excluded.intervals, alpha_usv = excluded.alpha_usv, beta_usv = excluded.beta_usv,"
-            " alpha_dl_usv = excluded.alpha_dl_usv, beta_dl_usv = excluded.beta_dl_usv,"
-            " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl, alpha_e50 = excluded.alpha_e50,"
-            " beta_e50 = excluded.beta_e50, breathing_rate = excluded.breathing_rate,"
-            " alpha_aux = excluded.alpha_aux, beta_detection_rate = excluded.beta_detection_rate,"
-            " interval_chain = excluded.interval_chain")) &&
+        // All locks of a batch in one call each, in the same order in every process.
+        (!postgres_ ||
+         (s.lockFile.prepare(QStringLiteral(
+              "SELECT pg_advisory_xact_lock(k) FROM (SELECT unnest(string_to_array(?, ',')::bigint[]) AS k"
+              " ORDER BY 1 OFFSET 0) AS keys")) &&
+          s.lockPair.prepare(QStringLiteral(
+              "SELECT pg_advisory_xact_lock(a, b) FROM (SELECT * FROM unnest(string_to_array(?, ',')::int[],"
+              " string_to_array(?, ',')::int[]) AS t (a, b) ORDER BY a, b OFFSET 0) AS keys")))) &&
+        s.oldIdentity.prepare(QStringLiteral("SELECT serial_number, %1 FROM files"
+                                             " WHERE pc = ? AND path = ? AND skip_reason IS NULL")
+                                  .arg(TimeText(QStringLiteral("start_time")))) &&
+        // PostgreSQL: the identity the file had, read in the same call (as the statement
+        // began, after the file's lock was taken).
+        s.upsertFile.prepare(
+            (postgres_ ? QStringLiteral("WITH old AS (SELECT serial_number, %1 AS start FROM files"
+                                        " WHERE pc = ? AND path = ? AND skip_reason IS NULL) ")
+                             .arg(TimeText(QStringLiteral("start_time")))
+                       : QString()) +
+            QStringLiteral(
+                "INSERT INTO files (pc, path, size, modified_ms, hash, skip_reason, serial_number, model, firmware,"
+                " user_id, start_time, end_time, year, intervals, alpha_usv, beta_usv, alpha_dl_usv, beta_dl_usv,"
+                " alpha_bdl, beta_bdl, alpha_e50, beta_e50, breathing_rate, alpha_aux, beta_detection_rate, "
+                "interval_chain,"
+                " start_utc_offset, end_utc_offset)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT (pc, path) DO UPDATE SET size = excluded.size, modified_ms = excluded.modified_ms,"
+                " hash = excluded.hash, skip_reason = excluded.skip_reason, serial_number = excluded.serial_number,"
+                " model = excluded.model, firmware = excluded.firmware, user_id = excluded.user_id,"
+                " start_time = excluded.start_time, end_time = excluded.end_time, year = excluded.year,"
+                " intervals = excluded.intervals, alpha_usv = excluded.alpha_usv, beta_usv = excluded.beta_usv,"
+                " alpha_dl_usv = excluded.alpha_dl_usv, beta_dl_usv = excluded.beta_dl_usv,"
+                " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl, alpha_e50 = excluded.alpha_e50,"
+                " beta_e50 = excluded.beta_e50, breathing_rate = excluded.breathing_rate,"
+                " alpha_aux = excluded.alpha_aux, beta_detection_rate = excluded.beta_detection_rate,"
+                " interval_chain = excluded.interval_chain, start_utc_offset = excluded.start_utc_offset,"
+                " end_utc_offset = excluded.end_utc_offset") +
+            (postgres_ ? QStringLiteral(" RETURNING (SELECT serial_number FROM old), (SELECT start FROM old)")
+                       : QString())) &&
         s.deleteFile.prepare(QStringLiteral("DELETE FROM files WHERE pc = ? AND path = ?")) &&
-        s.counting.prepare(
-            QStringLiteral("SELECT user_id, year FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
-        s.copies.prepare(QStringLiteral(
-            "SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware,"
-            " pc, path, interval_chain FROM files"
-            " WHERE serial_number = ? AND start_time = ? AND skip_reason IS NULL ORDER BY id")) &&
-        s.deleteMeasurements.prepare(
-            QStringLiteral("DELETE FROM measurements WHERE serial_number = ? AND start_time = ?")) &&
+        s.copies.prepare(
+            QStringLiteral("SELECT id, user_id, year, intervals, alpha_usv, beta_usv, alpha_bdl, beta_bdl, %1,"
+                           " model, firmware, pc, path, interval_chain, start_utc_offset, end_utc_offset FROM files"
+                           " WHERE serial_number = ? AND start_time = ? AND skip_reason IS NULL ORDER BY id")
+                .arg(TimeText(QStringLiteral("end_time")))) &&
+        // The workers and years of the measurements removed, whose sums change.
+        s.deleteMeasurements.prepare(QStringLiteral(
+            "DELETE FROM measurements WHERE serial_number = ? AND start_time = ? RETURNING user_id, year")) &&
         s.insertMeasurement.prepare(QStringLiteral(
             "INSERT INTO measurements (file_id, serial_number, start_time, user_id, year, intervals, alpha_usv,"
-            " beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, sharing_start)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
+            " beta_usv, alpha_bdl, beta_bdl, end_time, model, firmware, pc, path, sharing_start, start_utc_offset,"
+            " end_utc_offset) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) &&
         s.sumYear.prepare(QStringLiteral("SELECT COUNT(*), SUM(alpha_usv), SUM(beta_usv), SUM(alpha_bdl), SUM(beta_bdl)"
                                          " FROM measurements WHERE user_id = ? AND year = ?")) &&
         s.upsertYear.prepare(QStringLiteral(
@@ -203,7 +234,7 @@ bool TDoseRegister::Prepare(QString& error) {
             " alpha_bdl = excluded.alpha_bdl, beta_bdl = excluded.beta_bdl")) &&
         s.deleteYear.prepare(QStringLiteral("DELETE FROM worker_years WHERE user_id = ? AND year = ?"));
     if (prepared) return true;
-    for (QSqlQuery* q : {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.counting, &s.copies,
+    for (QSqlQuery* q : {&s.lockFile, &s.lockPair, &s.oldIdentity, &s.upsertFile, &s.deleteFile, &s.copies,
                          &s.deleteMeasurements, &s.insertMeasurement, &s.sumYear, &s.upsertYear, &s.deleteYear})
         if (q->lastError().isValid()) error = ErrorText(q->lastError());
     statements_.reset();
@@ -276,8 +307,8 @@ bool TDoseRegister::BringUpToDate(QString& error) {
             // The measurements as this program counts them, from the files registered.
             std::vector<std::pair<int, QString>> identities;
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT DISTINCT serial_number, start_time FROM files"
-                                       " WHERE skip_reason IS NULL"))) {
+            if (!q.exec(QStringLiteral("SELECT DISTINCT serial_number, %1 FROM files WHERE skip_reason IS NULL")
+                            .arg(TimeText(QStringLiteral("start_time"))))) {
                 reason = ErrorText(q.lastError());
                 return false;
             }
@@ -336,14 +367,25 @@ bool TDoseRegister::KnownFiles(QHash<QString, TKnownFile>& files, QString& error
         error);
 }
 
+bool TDoseRegister::LockFiles(const QStringList& paths) {
+    if (!postgres_ || paths.isEmpty()) return true;
+    QStringList keys;
+    for (const QString& path : paths) keys << QString::number(FileLockKey(pc_.Id, path));
+    return statements_->Run(statements_->lockFile, {keys.join(QLatin1Char(','))});
+}
+
 bool TDoseRegister::LockPairs(std::vector<std::pair<int, int>> keys) {
     if (!postgres_) return true;  // SQLite: the transaction holds the whole file
     // Always in the same order, so two scans that need the same two never wait for each other.
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (const auto& [first, second] : keys)
-        if (!statements_->Run(statements_->lockPair, {first, second})) return false;
-    return true;
+    if (keys.empty()) return true;
+    QStringList firsts, seconds;
+    for (const auto& [first, second] : keys) {
+        firsts << QString::number(first);
+        seconds << QString::number(second);
+    }
+    return statements_->Run(statements_->lockPair, {firsts.join(QLatin1Char(',')), seconds.join(QLatin1Char(','))});
 }
 
 bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identities, bool lock) {
@@ -354,16 +396,16 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
 
     std::vector<std::pair<int, int>> years;  // (user ID, year) whose sums change
     for (const auto& [serialNumber, start] : identities) {
-        if (!s.Run(s.counting, {serialNumber, start})) return false;
-        while (s.counting.next()) years.emplace_back(s.counting.value(0).toInt(), s.counting.value(1).toInt());
-        s.counting.finish();
-        if (!s.Run(s.deleteMeasurements, {serialNumber, start}) || !s.Run(s.copies, {serialNumber, start}))
-            return false;
+        if (!s.Run(s.deleteMeasurements, {serialNumber, start})) return false;
+        while (s.deleteMeasurements.next())
+            years.emplace_back(s.deleteMeasurements.value(0).toInt(), s.deleteMeasurements.value(1).toInt());
+        s.deleteMeasurements.finish();
+        if (!s.Run(s.copies, {serialNumber, start})) return false;
         std::vector<TCopy> copies;
         std::vector<QVariantList> rows;
         while (s.copies.next()) {
             QVariantList row;
-            for (int c = 0; c < 14; ++c) row << s.copies.value(c);
+            for (int c = 0; c < 16; ++c) row << s.copies.value(c);
             copies.push_back({row[1].toInt(), row[3].toInt(), row[13].toByteArray()});
             rows.push_back(row);
         }
@@ -377,7 +419,7 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
             const double beta = f[5].isNull() ? 0.0 : CountedDose(f[5].toDouble());
             if (!s.Run(s.insertMeasurement,
                        {f[0], serialNumber, start, user, year, f[3], alpha, beta, f[6].toInt(), f[7].toInt(), f[8],
-                        f[9], f[10], f[11], f[12], static_cast<int>(groups.size())}))
+                        f[9], f[10], f[11], f[12], static_cast<int>(groups.size()), f[14], f[15]}))
                 return false;
             years.emplace_back(user, year);
         }
@@ -405,54 +447,69 @@ bool TDoseRegister::Settle(const std::vector<std::pair<int, QString>>& identitie
     return true;
 }
 
-bool TDoseRegister::StoreOne(const TFileFacts& f) {
+bool TDoseRegister::StoreOne(const TFileFacts& f, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
-    if (postgres_ && !s.Run(s.lockFile, {FileLockKey(pc_.Id, f.Path)})) return false;
-    if (!s.Run(s.oldIdentity, {pc_.Id, f.Path})) return false;
-    std::vector<std::pair<int, QString>> identities;
-    if (s.oldIdentity.next())
-        identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
-    s.oldIdentity.finish();
+    if (!postgres_) {
+        if (!s.Run(s.oldIdentity, {pc_.Id, f.Path})) return false;
+        if (s.oldIdentity.next())
+            identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
+        s.oldIdentity.finish();
+    }
     const bool registered = f.SkipReason.isEmpty();
     if (registered) identities.emplace_back(f.SerialNumber, f.Start);
     const QVariant none;
     const auto dose = [&](double value) { return f.HasDose ? QVariant(value) : none; };
     const auto flag = [&](bool below) { return QVariant(f.HasDose && below ? 1 : 0); };
     const auto measured = [&](const QVariant& value) { return registered ? value : none; };
-    if (!s.Run(s.upsertFile,
-               {pc_.Id, f.Path, f.Size,
-                // One that could not be read is read again by every scan.
-                f.ReadFailed ? qint64{-1} : f.ModifiedMs, TextOrEmpty(f.Hash), NullIfEmpty(f.SkipReason),
-                measured(f.SerialNumber), measured(f.Model), measured(f.Firmware), measured(f.UserId),
-                measured(f.Start), measured(f.End), measured(f.Year), measured(f.Intervals),
-                measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)), measured(dose(f.AlphaDoseLimit)),
-                measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)), measured(flag(f.BetaBelowLimit)),
-                measured(f.AlphaCoefficient), measured(f.BetaCoefficient), measured(f.BreathingRate),
-                measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate),
-                registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray))}))
-        return false;
-    return Settle(identities);
+    QVariantList values{pc_.Id, f.Path, f.Size,
+                        // One that could not be read is read again by every scan.
+                        f.ReadFailed ? qint64{-1} : f.ModifiedMs, TextOrEmpty(f.Hash), NullIfEmpty(f.SkipReason),
+                        measured(f.SerialNumber), measured(f.Model), measured(f.Firmware), measured(f.UserId),
+                        measured(f.Start), measured(f.End), measured(f.Year), measured(f.Intervals),
+                        measured(dose(f.AlphaDose)), measured(dose(f.BetaDose)), measured(dose(f.AlphaDoseLimit)),
+                        measured(dose(f.BetaDoseLimit)), measured(flag(f.AlphaBelowLimit)),
+                        measured(flag(f.BetaBelowLimit)), measured(f.AlphaCoefficient), measured(f.BetaCoefficient),
+                        measured(f.BreathingRate), measured(f.AlphaCoefficientAux), measured(f.BetaDetectionRate),
+                        registered ? QVariant(f.IntervalChain) : QVariant(QMetaType(QMetaType::QByteArray)),
+                        measured(UtcOffsetAt(f.Start)), measured(UtcOffsetAt(f.End))};
+    if (postgres_) values = QVariantList{pc_.Id, f.Path} + values;
+    if (!s.Run(s.upsertFile, values)) return false;
+    if (postgres_ && s.upsertFile.next() && !s.upsertFile.value(0).isNull())
+        identities.emplace_back(s.upsertFile.value(0).toInt(), s.upsertFile.value(1).toString());
+    s.upsertFile.finish();
+    return true;
 }
 
-bool TDoseRegister::ForgetOne(const QString& path) {
+bool TDoseRegister::ForgetOne(const QString& path, std::vector<std::pair<int, QString>>& identities) {
     TStatements& s = *statements_;
-    if (postgres_ && !s.Run(s.lockFile, {FileLockKey(pc_.Id, path)})) return false;
     if (!s.Run(s.oldIdentity, {pc_.Id, path})) return false;
-    std::vector<std::pair<int, QString>> identities;
     if (s.oldIdentity.next())
         identities.emplace_back(s.oldIdentity.value(0).toInt(), s.oldIdentity.value(1).toString());
     s.oldIdentity.finish();
-    if (!s.Run(s.deleteFile, {pc_.Id, path})) return false;
-    return Settle(identities);
+    return s.Run(s.deleteFile, {pc_.Id, path});
 }
 
-int TDoseRegister::FilesPerTransaction() const { return postgres_ ? 1 : 256; }
+QString TDoseRegister::TimeText(const QString& column) const {
+    // The text the program works with, whatever the column's type.
+    return postgres_ ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI')").arg(column) : column;
+}
+
+int TDoseRegister::FilesPerTransaction() const { return postgres_ ? 64 : 256; }
 
 bool TDoseRegister::StoreFiles(const std::vector<TFileFacts>& files, QString& error) {
     if (!Writable(error)) return false;
     return InTransaction(
         [&](QString&) {
-            return std::all_of(files.begin(), files.end(), [&](const TFileFacts& f) { return StoreOne(f); });
+            // The measurements of the files' instruments and starts settled once, after
+            // all files of the batch: a worker's yearly sum is summed again once per
+            // batch, not once per file.
+            std::vector<std::pair<int, QString>> identities;
+            QStringList paths;
+            for (const TFileFacts& f : files) paths << f.Path;
+            return LockFiles(paths) &&
+                   std::all_of(files.begin(), files.end(),
+                               [&](const TFileFacts& f) { return StoreOne(f, identities); }) &&
+                   Settle(Distinct(identities));
         },
         error);
 }
@@ -463,7 +520,11 @@ bool TDoseRegister::ForgetFiles(const QStringList& paths, QString& error) {
     if (!Writable(error)) return false;
     return InTransaction(
         [&](QString&) {
-            return std::all_of(paths.begin(), paths.end(), [&](const QString& p) { return ForgetOne(p); });
+            std::vector<std::pair<int, QString>> identities;
+            return LockFiles(paths) &&
+                   std::all_of(paths.begin(), paths.end(),
+                               [&](const QString& p) { return ForgetOne(p, identities); }) &&
+                   Settle(Distinct(identities));
         },
         error);
 }

@@ -5,10 +5,9 @@
 // Files belong to the PC that registered them (a path means a file only there). Copies
 // of one measurement (a READ during sampling and the STOP at its end, a file saved
 // twice) count once, as the copy with the most intervals; files of one instrument and
-// start that are no copies of each other count each on their own. Each file is stored
-// or forgotten in a transaction of its own (SQLite: a batch of them), so several PCs
-// scanning into one server never duplicate or lose a measurement and a killed scan
-// leaves none half-registered.
+// start that are no copies of each other count each on their own. Files are stored or
+// forgotten in transactions of a batch of them, so several PCs scanning into one server
+// never duplicate or lose a measurement and a killed scan leaves none half-registered.
 //
 // One object holds one database connection and is used in the thread that opened it.
 #pragma once
@@ -53,6 +52,9 @@ public:
     enum class TOpenMode {
         Read,   // no write at all; the register must exist and be of this program's schema
         Write,  // makes the SQLite file and its folder when missing, and the schema up to date
+        // As Write, but for the site's settings and roles only: no PC is taken, so an
+        // officer who may set the investigation level need not write the PCs' table.
+        Settings,
     };
     // Connects. On failure error holds the reason.
     bool Open(const TRegisterAddress& address, TOpenMode mode, QString& error);
@@ -79,10 +81,13 @@ public:
     bool StoreFile(const TFileFacts& facts, QString& error);
     // Forgets files of this PC that are gone, in one transaction.
     bool ForgetFiles(const QStringList& paths, QString& error);
-    // How many files a scan stores per transaction. PostgreSQL: one, so that scans of
-    // several PCs hold their locks briefly and each file is registered whole or not at
-    // all. SQLite locks the whole register for its one writer anyway; a batch there
-    // saves writing the same pages again for every file, and is as whole.
+    // How many files a scan stores per transaction. A batch is registered whole or not
+    // at all, like a single file. SQLite locks the whole register for its one writer
+    // anyway; a batch there saves writing the same pages again for every file. On
+    // PostgreSQL a batch saves a commit (a flush of the server's log) and the sums'
+    // recount per file; it is smaller there, so that scans of several PCs hold their
+    // locks briefly (two that wait for each other are told by the server, and one does
+    // its batch again).
     int FilesPerTransaction() const;
     // Every file that was skipped, of every PC.
     bool SkippedFiles(std::vector<TSkippedFile>& files, QString& error);
@@ -118,12 +123,17 @@ private:
     bool Query(const QString& sql, const QVariantList& values, const std::function<void(const class QSqlQuery&)>& row,
                QString& error);
     QString FailureText(const QString& reason) const;
+    // A column of times as the text "yyyy-MM-dd HH:mm" in a query.
+    QString TimeText(const QString& column) const;
     // Groups the files of each instrument and start into measurements, and makes the
     // sums of the workers and years concerned agree with them.
     bool Settle(const std::vector<std::pair<int, QString>>& identities, bool lock = true);
+    // Two processes of one PC storing one file: the second waits for the first.
+    bool LockFiles(const QStringList& paths);
     bool LockPairs(std::vector<std::pair<int, int>> keys);
-    bool StoreOne(const TFileFacts& facts);
-    bool ForgetOne(const QString& path);
+    // Store or forget one file, adding the instruments and starts to settle.
+    bool StoreOne(const TFileFacts& facts, std::vector<std::pair<int, QString>>& identities);
+    bool ForgetOne(const QString& path, std::vector<std::pair<int, QString>>& identities);
 
     TRegisterAddress address_;
     QString connectionName_;

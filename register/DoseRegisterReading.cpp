@@ -29,8 +29,9 @@ bool TDoseRegister::SkippedFiles(std::vector<TSkippedFile>& files, QString& erro
 bool TDoseRegister::SameStarts(std::vector<TSameStart>& starts, QString& error) {
     starts.clear();
     return Query(
-        QStringLiteral("SELECT serial_number, start_time, user_id FROM measurements WHERE sharing_start > 1"
-                       " ORDER BY serial_number, start_time, user_id, file_id"),
+        QStringLiteral("SELECT serial_number, %1, user_id FROM measurements WHERE sharing_start > 1"
+                       " ORDER BY serial_number, start_time, user_id, file_id")
+            .arg(TimeText(QStringLiteral("start_time"))),
         {},
         [&](const QSqlQuery& q) {
             const int serial = q.value(0).toInt();
@@ -92,10 +93,11 @@ bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<
     QVariantList values{user};
     if (year) values << *year;
     return Query(
-        QStringLiteral("SELECT user_id, start_time, end_time, year, serial_number, model, firmware, intervals,"
+        QStringLiteral("SELECT user_id, %2, %3, year, serial_number, model, firmware, intervals,"
                        " alpha_usv, beta_usv, alpha_bdl, beta_bdl, pc, path, sharing_start FROM measurements"
                        " WHERE user_id = ?%1 ORDER BY year, start_time, serial_number, end_time")
-            .arg(year ? QStringLiteral(" AND year = ?") : QString()),
+            .arg(year ? QStringLiteral(" AND year = ?") : QString(), TimeText(QStringLiteral("start_time")),
+                 TimeText(QStringLiteral("end_time"))),
         values,
         [&](const QSqlQuery& q) {
             TWorkerMeasurement row;

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include "DoseRegister.h"
+#include "RegisterRoles.h"
 #include "RegisterScan.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -51,6 +52,7 @@ const std::vector<std::pair<QString, QStringList>>& CommandOptions() {
         {QStringLiteral("statement"),
          {QStringLiteral("user"), QStringLiteral("year"), QStringLiteral("output"), QStringLiteral("output-dir")}},
         {QStringLiteral("set"), {}},
+        {QStringLiteral("grant"), {QStringLiteral("user")}},
     };
     return table;
 }
@@ -141,6 +143,14 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
             options.error =
                 QStringLiteral("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
         options.investigationLevelMSv = level;
+    } else if (c == QLatin1String("grant")) {
+        const std::optional<TRoleKind> kind = RoleKindNamed(operands.value(0));
+        if (operands.size() != 2 || !kind)
+            options.error = QStringLiteral("grant takes: %1 ROLE").arg(RoleKindNames().join(QLatin1Char('|')));
+        else if ((*kind == TRoleKind::Worker) != options.user.has_value())
+            options.error = QStringLiteral("grant worker takes --user N, the others no --user");
+        options.grantKind = operands.value(0);
+        options.grantRole = operands.value(1);
     } else if (!operands.isEmpty()) {
         options.error = c.isEmpty() ? QStringLiteral("unknown command '%1'").arg(operands[0])
                                     : QStringLiteral("%1 takes no operand '%2'").arg(c, operands[0]);
@@ -175,6 +185,9 @@ QString RegisterUsageText() {
                "       talvik-register [--register ADDRESS] statement [--user N...] --year Y\n"
                "                       --output-dir DIR\n"
                "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
+               "       talvik-register [--register ADDRESS] grant scanner|officer|auditor|web\n"
+               "                       ROLE\n"
+               "       talvik-register [--register ADDRESS] grant worker ROLE --user N\n"
                "       talvik-register --help | --version\n"
                "\n"
                "The dose register: every worker's committed dose per calendar year, from the\n"
@@ -212,6 +225,12 @@ QString RegisterUsageText() {
                "                    the site's investigation level in mSv per year (default\n"
                "                    6), kept in the register so that every PC reports\n"
                "                    against it\n"
+               "  grant KIND ROLE   on PostgreSQL, what a login role may do, enforced by the\n"
+               "                    server: scanner (a PC that scans), officer (reads all,\n"
+               "                    sets the investigation level), auditor (reads all),\n"
+               "                    worker (reads only the rows of the user ID of --user N),\n"
+               "                    web (no rights of its own; may take the role of each\n"
+               "                    officer, auditor and worker); run by the register's owner\n"
                "\n"
                "  --format tsv      report and list as text for the terminal, tab-separated\n"
                "                    (the default)\n"
@@ -325,6 +344,16 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     return summary.Complete() && missing.isEmpty() ? 0 : RegisterExitIncomplete;
 }
 
+int Grant(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+    QString error;
+    if (!GrantRole(reg, *RoleKindNamed(options.grantKind), options.grantRole, options.user, error))
+        return Unavailable(error, err);
+    out << "granted " << options.grantKind << " to " << options.grantRole;
+    if (options.user) out << " (user ID " << *options.user << ')';
+    out << " on " << OneLine(reg.Address().Text()) << '\n';
+    return 0;
+}
+
 int Report(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
     std::vector<TWorkerYear> rows;
     QString error;
@@ -421,10 +450,18 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
         err << "talvik-register: " << error << '\n';
         return RegisterExitUsage;
     }
-    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("set") ||
-                        options.command == QLatin1String("init");
+    const bool settings = options.command == QLatin1String("set") || options.command == QLatin1String("grant");
+    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("init");
+    if (options.command == QLatin1String("grant") && address.Kind != TRegisterAddress::TKind::PostgreSQL) {
+        err << "talvik-register: grant: roles are kept by a PostgreSQL server; an SQLite register is guarded by its"
+               " file's permissions\n";
+        return RegisterExitUsage;
+    }
     TDoseRegister reg;
-    if (!reg.Open(address, writes ? TDoseRegister::TOpenMode::Write : TDoseRegister::TOpenMode::Read, error))
+    if (!reg.Open(address,
+                  settings ? TDoseRegister::TOpenMode::Settings
+                           : (writes ? TDoseRegister::TOpenMode::Write : TDoseRegister::TOpenMode::Read),
+                  error))
         return Unavailable(error, err);
 
     if (options.command == QLatin1String("init")) {
@@ -436,6 +473,7 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
     if (options.command == QLatin1String("report")) return Report(reg, options, out, err);
     if (options.command == QLatin1String("list")) return List(reg, options, out, err);
     if (options.command == QLatin1String("statement")) return Statements(reg, options, out, err, drawStatement);
+    if (options.command == QLatin1String("grant")) return Grant(reg, options, out, err);
     if (!reg.SetInvestigationLevel(options.investigationLevelMSv, error)) return Unavailable(error, err);
     return 0;
 }

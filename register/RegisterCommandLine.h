@@ -1,4 +1,4 @@
-// The command line of talvik-register: init, scan, report, list, statement, set. It runs
+// The command line of talvik-register: init, scan, report, list, statement, set, grant. It runs
 // the register's operations and shows no window.
 #pragma once
 
@@ -21,7 +21,7 @@ constexpr int RegisterExitUnavailable = ExitIoError;  // the register (or a file
 constexpr int RegisterExitIncomplete = 75;
 
 struct TRegisterCommandLine {
-    QString command;  // init, scan, report, list, statement, set; empty: the window
+    QString command;  // init, scan, report, list, statement, set, grant; empty: the window
     QString error;    // wrong usage, when not empty
     bool help = false;
     bool version = false;
@@ -35,6 +35,7 @@ struct TRegisterCommandLine {
     QString output;     // report, list, statement: the file to write; empty: standard output (statement: its own name)
     QString outputDir;  // statement: the folder for the statements of several workers
     double investigationLevelMSv = 0;  // set investigation-level
+    QString grantKind, grantRole;      // grant KIND ROLE (a worker's user ID in user)
 };
 
 TRegisterCommandLine ParseRegisterCommandLine(const QStringList& arguments);  // without the program name

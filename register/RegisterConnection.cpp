@@ -60,8 +60,10 @@ bool ConnectSQLite(const TRegisterAddress& address, bool writing, QSqlDatabase& 
         // no flush to disk; a power cut can lose the last commits, which the next scan
         // registers again.
         QSqlQuery pragma(db);
+        // The measurements' key to their files is kept by SQLite too.
         if (pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-            pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+            pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+            pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
             return true;
         error = ErrorText(pragma.lastError());
         return false;

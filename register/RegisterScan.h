@@ -26,8 +26,8 @@ struct TScanOptions {
     // Called in the scanning thread after each file read or forgotten; total is known
     // once the folders have been walked.
     std::function<void(int done, int total)> Progress;
-    // Checked while walking, between files and between transactions (one file each on
-    // PostgreSQL, a batch of those read on SQLite); a call to the register still running
+    // Checked while walking, between files and between transactions (a batch of the
+    // files read each); a call to the register still running
     // 0.3 s after it is set is ended. A cancelled scan leaves every file registered or
     // not, none halfway.
     const std::atomic<bool>* Cancel = nullptr;

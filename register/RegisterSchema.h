@@ -9,7 +9,7 @@
 // The schema this program writes. A later version appends a step to the migrations and
 // never edits one that has shipped; tests/golden/ keeps a register of every earlier
 // version, filled by the program of its time.
-constexpr int RegisterSchemaVersion = 3;
+constexpr int RegisterSchemaVersion = 4;
 
 enum class TDialect { SQLite, PostgreSQL };
 

@@ -40,8 +40,9 @@ run "display and evaluation (2048 intervals)" "$build/bench/bench_display" \
 run "start" "$build/bench/bench_startup" --runs "${BENCH_STARTS:-7}"
 run "download (2048 intervals, about 8 s)" "$build/bench/bench_download"
 run "collect (3 instruments of 2048 intervals behind the adapter, about 25 s)" "$build/bench/bench_collect"
-run "dose register (10,000 files, 1,000,000 measurements; about a minute)" "$build/bench/bench_register" \
-  --repetitions "${BENCH_REPETITIONS:-3}"
+# The register's scan also into a PostgreSQL server of its own, over loopback, beside SQLite's.
+run "dose register (10,000 files, 1,000,000 measurements; about two minutes)" tests/with-postgresql.sh \
+  "$build/bench/bench_register" --repetitions "${BENCH_REPETITIONS:-3}"
 
 echo
 echo "Summary ($(nproc) cores; load average $load_before before the run: other work on the machine stretches real times)"

@@ -9,10 +9,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QTimeZone>
 
 #include "evaluation/NimbrelTimeConversions.h"
 #include "evaluation/TalvikCalculations.h"
@@ -636,3 +638,55 @@ TEST(RegisterProgram, ExitStatuses) {
 }
 
 }  // namespace
+
+// What a reporting tool sees without knowing the program: the view worker_years_report
+// read with sqlite3 gives the rows of report, status included; the measurements refer
+// to their files; SQLite's own version field holds the schema's; and each start and end
+// carries the PC's UTC offset at that time, in winter and in summer.
+TEST(RegisterProgram, TheSchemaReadsWithoutTheProgram) {
+    const QString root = ScratchDir(QStringLiteral("register-schema"));
+    const TFixtureTree tree = BuildFixtureTree(root);
+    const QStringList berlin{QStringLiteral("TZ=Europe/Berlin")};
+    ASSERT_EQ(Register({QStringLiteral("scan"), tree.Outside}, root, berlin).status, 0);
+    ASSERT_EQ(
+        Register({QStringLiteral("set"), QStringLiteral("investigation-level"), QStringLiteral("3")}, root).status, 0);
+    const TRun report = Register({QStringLiteral("report")}, root);
+    ASSERT_EQ(report.status, 0) << report.err.toStdString();
+    ASSERT_TRUE(report.out.contains(QStringLiteral("\tinvestigate\n")) &&
+                report.out.contains(QStringLiteral("\tok\n")));
+
+    const auto sqlite3 = [&](const QString& sql) {
+        QProcess process;
+        process.start(QStringLiteral("sqlite3"),
+                      {QStringLiteral("-readonly"), QStringLiteral("-separator"), QStringLiteral("\t"),
+                       root + QStringLiteral("/DATA/register.sqlite"), sql});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    EXPECT_EQ(sqlite3(QStringLiteral(
+                  "SELECT user_id, year, measurements, printf('%.3f', alpha_usv), printf('%.3f', beta_usv),"
+                  " printf('%.3f', total_usv), alpha_bdl, beta_bdl, printf('%.3f', five_year_usv), status"
+                  " FROM worker_years_report ORDER BY user_id, year")),
+              report.out.section(QLatin1Char('\n'), 1));
+    EXPECT_EQ(sqlite3(QStringLiteral("PRAGMA user_version")), QStringLiteral("%1\n").arg(RegisterSchemaVersion));
+    EXPECT_EQ(sqlite3(QStringLiteral("PRAGMA foreign_key_list(measurements)")).section(QLatin1Char('\t'), 2, 4),
+              QStringLiteral("files\tfile_id\tid"));
+
+    const QTimeZone zone("Europe/Berlin");
+    QSet<int> offsets;
+    for (const QString& line : sqlite3(QStringLiteral("SELECT start_time, start_utc_offset, end_time, end_utc_offset"
+                                                      " FROM measurements"))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 4) << line.toStdString();
+        for (int k : {0, 2}) {
+            const QDateTime local = QDateTime::fromString(fields[k], QStringLiteral("yyyy-MM-dd HH:mm"));
+            ASSERT_TRUE(local.isValid()) << line.toStdString();
+            EXPECT_EQ(fields[k + 1].toInt(), zone.offsetFromUtc(QDateTime(local.date(), local.time(), zone)))
+                << line.toStdString();
+            offsets << fields[k + 1].toInt();
+        }
+    }
+    EXPECT_EQ(offsets, (QSet<int>{3600, 7200}));
+}

@@ -85,9 +85,9 @@ TEST(RegisterMigration, AVersionTwoRegisterGivesEachPcItsFilesAndForgetsNone) {
     // Reading writes nothing, so an older register is said to be one.
     const TProgramRun refused = RunRegister({QStringLiteral("--register"), file, QStringLiteral("report")}, root);
     EXPECT_EQ(refused.status, 74);
-    EXPECT_TRUE(
-        refused.err.contains(QStringLiteral("its schema version 2 is older than this program's (3); a scan "
-                                            "or talvik-register init brings it up to date")))
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("its schema version 2 is older than this program's (%1); a scan "
+                                                    "or talvik-register init brings it up to date")
+                                         .arg(RegisterSchemaVersion)))
         << refused.err.toStdString();
 
     // The PC called vm takes the files vm registered; lab-pc's stay lab-pc's.
@@ -131,6 +131,59 @@ TEST(RegisterMigration, AVersionTwoRegisterGivesEachPcItsFilesAndForgetsNone) {
     ASSERT_TRUE(other.KnownFiles(known, error));
     EXPECT_TRUE(known.isEmpty());
     EXPECT_EQ(Report(other), before);
+}
+
+// A register of schema 3 as that version's program filled it (the files of the
+// version 2 register, scanned by the PCs "vm" and "lab-pc"): brought up to date it counts
+// what a fresh scan of the same files counts, its measurements refer to their files,
+// SQLite's version field says so, and vm's rescan gives its times their UTC offsets.
+TEST(RegisterMigration, AVersionThreeRegisterCountsAsAFreshScan) {
+    const QString root = ScratchDir(QStringLiteral("register-v3"));
+    ASSERT_NO_FATAL_FAILURE(WriteVersionTwoTree(root));
+    const QString file = root + QStringLiteral("/register.sqlite");
+    ASSERT_NO_FATAL_FAILURE(LoadDump(SourceDir() + QStringLiteral("/tests/golden/register-v3.sql"), root, file));
+    const QStringList vmFolders{root + QStringLiteral("/DATA"), root + QStringLiteral("/stick")};
+    QString fresh, error;
+    {
+        const QString freshFile = root + QStringLiteral("/fresh.sqlite");
+        for (const auto& [pc, folders] :
+             {std::make_pair(QStringLiteral("vm"), vmFolders),
+              std::make_pair(QStringLiteral("lab-pc"), QStringList{root + QStringLiteral("/lab/DATA")})}) {
+            TDoseRegister reg;
+            reg.SetPc(FixturePc(pc));
+            TScanSummary summary;
+            ASSERT_TRUE(reg.Open(SQLiteAt(freshFile), TDoseRegister::TOpenMode::Write, error) &&
+                        ScanFolders(reg, folders, {}, summary, error))
+                << error.toStdString();
+            fresh = Report(reg);
+        }
+    }
+    EXPECT_EQ(fresh.count(QLatin1Char('\n')), 1 + 5);
+
+    TDoseRegister reg;
+    reg.SetPc(FixturePc(QStringLiteral("vm")));
+    ASSERT_TRUE(reg.Open(SQLiteAt(file), TDoseRegister::TOpenMode::Write, error)) << error.toStdString();
+    EXPECT_EQ(Report(reg), fresh);
+    const QSqlDatabase db = QSqlDatabase::database(reg.ConnectionName());
+    EXPECT_EQ(RegisterInconsistencies(db), QString());
+    TScanSummary summary;
+    ASSERT_TRUE(ScanFolders(reg, vmFolders, {}, summary, error)) << error.toStdString();
+    EXPECT_EQ(summary.Forgotten, 0);
+    EXPECT_TRUE(summary.Complete());
+    EXPECT_EQ(Report(reg), fresh);
+    EXPECT_EQ(RegisterInconsistencies(db), QString());
+    QSqlQuery q(db);
+    for (const auto& [sql, expected] :
+         {std::make_pair(QStringLiteral("PRAGMA user_version"), RegisterSchemaVersion),
+          std::make_pair(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_list('measurements')"), 1),
+          std::make_pair(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_check('measurements')"), 0),
+          std::make_pair(
+              QStringLiteral("SELECT COUNT(*) FROM measurements m JOIN pcs p ON p.id = m.pc"
+                             " WHERE p.label = 'vm' AND (start_utc_offset IS NULL OR end_utc_offset IS NULL)"),
+              0)}) {
+        ASSERT_TRUE(q.exec(sql) && q.next()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(0).toInt(), expected) << sql.toStdString();
+    }
 }
 
 TEST(RegisterReading, AReaderThatMayNotWriteReadsWhatTheWriterCommitted) {

@@ -375,7 +375,7 @@ TEST_F(RegisterPostgresTest, ARoleThatMaySelectOnlyReadsTheReport) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("permission denied"))) << run.err.toStdString();
 
     // A database without a register is said to be one, and stays without.
-    ASSERT_TRUE(grant.exec(QStringLiteral("DROP TABLE register_info")));
+    ASSERT_TRUE(grant.exec(QStringLiteral("DROP TABLE register_info CASCADE")));
     run = Register({QStringLiteral("--register"), readerUrl, QStringLiteral("report")}, root);
     EXPECT_EQ(run.status, 74);
     EXPECT_TRUE(run.err.contains(QStringLiteral("it holds no register yet"))) << run.err.toStdString();
@@ -470,3 +470,37 @@ TEST_F(RegisterPostgresTest, TwoPcsOfOneHostNameKeepEachOthersFiles) {
 }
 
 }  // namespace
+
+// What a reporting tool sees on the server: the view worker_years_report read with psql
+// gives the rows of report, status included; times are of the server's time type and
+// the measurements refer to their files.
+TEST_F(RegisterPostgresTest, TheViewGivesPsqlTheReportsRows) {
+    TRun run = Register({QStringLiteral("--register"), url, QStringLiteral("scan")}, root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    run = Register({QStringLiteral("--register"), url, QStringLiteral("set"), QStringLiteral("investigation-level"),
+                    QStringLiteral("3")},
+                   root);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString report = Report();
+    ASSERT_TRUE(report.contains(QStringLiteral("\tinvestigate\n")) && report.contains(QStringLiteral("\tok\n")));
+    const auto psql = [&](const QString& sql) {
+        QProcess process;
+        process.start(QStringLiteral("psql"),
+                      {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-F"),
+                       QStringLiteral("\t"), QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    EXPECT_EQ(psql(QStringLiteral("SELECT user_id, year, measurements, round(alpha_usv::numeric, 3),"
+                                  " round(beta_usv::numeric, 3), round(total_usv::numeric, 3), alpha_bdl, beta_bdl,"
+                                  " round(five_year_usv::numeric, 3), status FROM worker_years_report"
+                                  " ORDER BY user_id, year")),
+              report.section(QLatin1Char('\n'), 1));
+    EXPECT_EQ(psql(QStringLiteral("SELECT DISTINCT data_type FROM information_schema.columns WHERE column_name"
+                                  " IN ('start_time', 'end_time')")),
+              QStringLiteral("timestamp without time zone\n"));
+    EXPECT_EQ(psql(QStringLiteral("SELECT confrelid::regclass FROM pg_constraint WHERE contype = 'f'"
+                                  " AND conrelid = 'measurements'::regclass")),
+              QStringLiteral("files\n"));
+}
