@@ -125,7 +125,8 @@ private:
     void BuildStatusBar();
     void DescribeControls();
 
-    void ShowRegisterLabel();
+    // The status bar's register: the one shown, or the one that is not open (yet).
+    void ShowRegisterLabel(bool open = true);
     // Opens a register for the window to read. One that is not there yet (or is older
     // than this program) is made first when make is set, else left to the scan (reg
     // stays empty). False with the reason when it cannot be opened.

@@ -18,7 +18,7 @@ void TRegisterWindow::Start() {
     QString error;
     if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, dataRoot_, choice_,
                         error)) {
-        ShowRegisterLabel();
+        ShowRegisterLabel(false);
         StatusLabel->setText(error);
         if (RegisterFixedBy(choice_.Source).isEmpty())
             OfferSettings(QStringLiteral("Register Not Opened"),
@@ -31,7 +31,7 @@ void TRegisterWindow::Start() {
     // scan, and no register of its own is made there unless the user says so.
     const bool dataFolder = QFileInfo(QDir(dataRoot_).filePath(QStringLiteral("DATA"))).isDir();
     if (!dataFolder && choice_.Source == TRegisterSource::DataRoot) {
-        ShowRegisterLabel();
+        ShowRegisterLabel(false);
         StatusLabel->setText(NoDataFolderText() +
                              QStringLiteral(" Choose the data folder in the settings (Ctrl+,), or scan (F5) to begin "
                                             "a register in this folder."));
@@ -45,7 +45,7 @@ void TRegisterWindow::Start() {
         TBusyCursor busy;
         opened = OpenForReading(choice_.Address, false, reg, error);
     }
-    ShowRegisterLabel();
+    ShowRegisterLabel(opened);
     if (!opened) {
         StatusLabel->setText(error);
         if (RegisterFixedBy(choice_.Source).isEmpty())
@@ -80,10 +80,11 @@ void TRegisterWindow::OfferSettings(const QString& title, const QString& questio
     if (ActiveDialogs().ConfirmWarning(title, question)) ShowSettings();
 }
 
-void TRegisterWindow::ShowRegisterLabel() {
+void TRegisterWindow::ShowRegisterLabel(bool open) {
     // A long path gives up its middle to the status line; the hint holds it whole.
-    const QString where = choice_.Address.Text().isEmpty() ? QStringLiteral("No register")
-                                                           : QStringLiteral("Register: ") + choice_.Address.Text();
+    const QString where = choice_.Address.Text().isEmpty() ? QStringLiteral("No register open")
+                          : open                           ? QStringLiteral("Register: ") + choice_.Address.Text()
+                                                           : QStringLiteral("Not open: ") + choice_.Address.Text();
     RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
     RegisterLabel->setToolTip(where);
     RegisterLabel->setAccessibleDescription(where);
@@ -158,8 +159,10 @@ void TRegisterWindow::ShowProgress(int done, int total) {
 void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     QString error;
     ScanningChanged();
-    if (!reg_ && outcome.Opened && !OpenForReading(choice_.Address, false, reg_, error))  // made by the scan
-        reg_.reset();
+    if (!reg_ && outcome.Opened) {  // made, or brought up to date, by the scan
+        if (!OpenForReading(choice_.Address, false, reg_, error)) reg_.reset();
+        ShowRegisterLabel(reg_ != nullptr);
+    }
     // A PC's first scan gives it its identity, which the window then knows its files by.
     if (TPcIdentity pc; reg_ && reg_->Pc().Id.isEmpty() && ThisPc(pc, error, QString(), false)) reg_->SetPc(pc);
     if (reg_) Reload();
