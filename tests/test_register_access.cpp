@@ -175,7 +175,7 @@ TEST(RegisterReading, AReaderThatMayNotWriteReadsWhatTheWriterCommitted) {
         0);
     const QString readerConfig = root + QStringLiteral("/reader-config");
     QDir().mkpath(readerConfig);
-    if (RunsAsNobody()) chown(QFile::encodeName(readerConfig).constData(), 65534, 65534);
+    if (RunsAsNobody()) ASSERT_EQ(chown(QFile::encodeName(readerConfig).constData(), 65534, 65534), 0);
     run = RunRegister({QStringLiteral("report")}, root, readerConfig, {}, true);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, report);

@@ -176,8 +176,8 @@ const std::vector<THostileCase>& Cases() {
           QString::fromUtf8("skipped @DATA@/USER_ID_50/private\xef\xbf\xbduse.tvk: the name cannot be represented")}},
         {"devices, a FIFO and a sparse file posing as data files",
          [](TTree& t) {
-             ::symlink("/dev/zero", (t.Data + "/USER_ID_17/zero.tvk").constData());
-             ::symlink("/dev/urandom", (t.Data + "/USER_ID_17/random.tvk").constData());
+             EXPECT_EQ(::symlink("/dev/zero", (t.Data + "/USER_ID_17/zero.tvk").constData()), 0);
+             EXPECT_EQ(::symlink("/dev/urandom", (t.Data + "/USER_ID_17/random.tvk").constData()), 0);
              ::mkfifo((t.Data + "/USER_ID_17/fifo.tvk").constData(), 0644);
              const int fd = ::open((t.Data + "/USER_ID_17/huge.tvk").constData(), O_WRONLY | O_CREAT, 0644);
              EXPECT_EQ(::ftruncate(fd, off_t{4} << 30), 0);
@@ -219,8 +219,8 @@ const std::vector<THostileCase>& Cases() {
              t.Write(deep + "/deep.tvk", Measurement(4000, 60, QDate(2024, 4, 4), 8, 60));
              // Reached through DATA/linked only, once; the loop leads back to DATA.
              t.Write("../elsewhere/USER_ID_61/x.tvk", Measurement(4001, 61, QDate(2024, 4, 5), 8, 61));
-             ::symlink("../elsewhere", (t.Data + "/linked").constData());
-             ::symlink("..", (t.Data + "/USER_ID_17/loop").constData());
+             EXPECT_EQ(::symlink("../elsewhere", (t.Data + "/linked").constData()), 0);
+             EXPECT_EQ(::symlink("..", (t.Data + "/USER_ID_17/loop").constData()), 0);
          },
          nullptr,
          0,
