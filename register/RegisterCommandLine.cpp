@@ -297,34 +297,18 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     const bool scanned = ScanFolders(reg, folders, scan, summary, error);
     bar.Clear();
     if (!scanned) return Unavailable(error, err);
-    // Every skipped file under these folders, not only those read now: a damaged file
-    // that has not changed is not read again, but it is still not counted.
-    std::vector<TSkippedFile> skipped;
+    // Every skipped file found, not only those read now: a damaged file that has not
+    // changed is not read again, but it is still there and still not counted.
     std::vector<TSameStart> sameStarts;
-    if (!reg.SkippedFiles(skipped, error) || !reg.SameStarts(sameStarts, error)) return Unavailable(error, err);
-    int skippedHere = 0;
-    for (const TSkippedFile& file : skipped) {
-        if (file.Pc != reg.Pc().Id) continue;
-        const bool below = std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
-            const QString root = QFileInfo(folder).canonicalFilePath();
-            return !root.isEmpty() && file.Path.startsWith(root + QLatin1Char('/'));
-        });
-        if (!below) continue;
-        ++skippedHere;
+    if (!reg.SameStarts(sameStarts, error)) return Unavailable(error, err);
+    for (const TSkippedFile& file : summary.Skipped)
         err << "skipped " << Plain(file.Path) << ": " << OneLine(file.Reason) << '\n';
-    }
-    int kept = 0;
-    for (const TScanProblem& file : summary.KeptFiles) {
-        ++kept;
+    for (const TScanProblem& file : summary.KeptFiles)
         err << "kept " << Plain(file.Path) << ": " << OneLine(file.Reason) << "; what it registered stays\n";
-    }
-    for (const TScanProblem& folder : summary.UnreadFolders) {
-        kept += folder.Kept;
+    for (const TScanProblem& folder : summary.UnreadFolders)
         err << "not read " << Plain(folder.Path) << ": " << OneLine(folder.Reason) << "; the " << folder.Kept
             << " files registered below it are kept\n";
-    }
     if (!summary.NotForgotten.isEmpty()) {
-        kept += static_cast<int>(summary.NotForgotten.size());
         err << "not forgotten: " << summary.NotForgotten.size() << " registered files are no longer there, more than a"
             << " tenth of the " << summary.RegisteredHere << " this PC registered; they stay until a scan with"
             << " --forget-missing\n";
@@ -339,8 +323,7 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
         err << "warning: serial number " << start.SerialNumber << ", start " << start.Start << ": " << SameStartWarning
             << " (" << start.Users.size() << " measurements, users " << users.join(QStringLiteral(", ")) << ")\n";
     }
-    out << summary.Found << " data files: " << summary.Read << " read, " << summary.Unchanged << " unchanged, "
-        << summary.Forgotten << " forgotten, " << skippedHere << " skipped, " << kept << " kept\n";
+    out << ScanCountsText(summary) << '\n';
     return summary.Complete() && missing.isEmpty() ? 0 : RegisterExitIncomplete;
 }
 

@@ -226,6 +226,43 @@ bool ReadWhole(const QString& path, QByteArray& bytes, QString& reason) {
 
 }  // namespace
 
+int TScanSummary::KeptNotFound() const {
+    int kept = static_cast<int>(NotForgotten.size());
+    for (const TScanProblem& folder : UnreadFolders) kept += folder.Kept;
+    return kept;
+}
+
+QString ScanCountsText(const TScanSummary& s) {
+    const auto count = [](qsizetype n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    const qsizetype skippedNow = static_cast<qsizetype>(s.Skipped.size()) - s.SkippedBefore;
+    const qsizetype kept = static_cast<qsizetype>(s.KeptFiles.size());
+    if (s.Cancelled) {
+        if (s.Found == 0 && s.Due == 0) return QStringLiteral("Scan cancelled while looking for data files.");
+        return QStringLiteral(
+                   "Scan cancelled: %1 of %2 done: %3 read, %4 skipped, %5 kept, %6 forgotten; the next "
+                   "scan does the rest.")
+            .arg(s.Read + skippedNow + kept + s.Forgotten)
+            .arg(count(s.Due, "new, changed or gone file", "new, changed or gone files"))
+            .arg(s.Read)
+            .arg(skippedNow)
+            .arg(kept)
+            .arg(s.Forgotten);
+    }
+    const QString before = s.SkippedBefore > 0 ? QStringLiteral(" (%1 as before)").arg(s.SkippedBefore) : QString();
+    return QStringLiteral("%1: %2 read, %3 unchanged, %4 skipped%5, %6 kept; %7 not found: %8 forgotten, %9 kept")
+        .arg(count(s.Found, "data file", "data files"))
+        .arg(s.Read)
+        .arg(s.Unchanged)
+        .arg(s.Skipped.size())
+        .arg(before)
+        .arg(kept)
+        .arg(count(s.Forgotten + s.KeptNotFound(), "registered file", "registered files"))
+        .arg(s.Forgotten)
+        .arg(s.KeptNotFound());
+}
+
 bool IsDataFileName(const QString& name) { return name.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive); }
 
 void ReadDataFile(const TFoundFile& file, TDataFileEvaluator& evaluator, TFileFacts& facts) {
@@ -315,13 +352,25 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     if (!reg.KnownFiles(known, error)) return false;
     summary.RegisteredHere = static_cast<int>(known.size());
     std::vector<TFoundFile> changed;
+    QSet<QString> skippedBefore;
     for (const TFoundFile& file : walk.Files) {
         const auto it = known.constFind(file.Path);
-        if (it != known.constEnd() && it->Size == file.Size && it->ModifiedMs == file.ModifiedMs &&
-            file.Problem.isEmpty())
+        if (it == known.constEnd() || it->Size != file.Size || it->ModifiedMs != file.ModifiedMs ||
+            !file.Problem.isEmpty())
+            changed.push_back(file);
+        else if (it->Registered)
             ++summary.Unchanged;
         else
-            changed.push_back(file);
+            skippedBefore.insert(file.Path);
+    }
+    // A file skipped before and unchanged since is not read again; it is still there and
+    // still counts nowhere, with the reason the register keeps.
+    if (!skippedBefore.isEmpty()) {
+        std::vector<TSkippedFile> registered;
+        if (!reg.SkippedFiles(registered, error)) return false;
+        for (TSkippedFile& file : registered)
+            if (file.Pc == reg.Pc().Id && skippedBefore.contains(file.Path)) summary.Skipped.push_back(std::move(file));
+        summary.SkippedBefore = static_cast<int>(summary.Skipped.size());
     }
     // Gone: below a folder that was read whole, and not there. Below a folder that could
     // not be read, or a root that is missing, a file is kept.
@@ -346,6 +395,7 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
     }
 
     const int total = static_cast<int>(gone.size() + changed.size());
+    summary.Due = total;
     int done = 0;
     const auto progress = [&] {
         if (options.Progress) options.Progress(done, total);
@@ -418,8 +468,9 @@ bool ScanFolders(TDoseRegister& reg, const QStringList& folders, const TScanOpti
             break;
         }
         for (const TFileFacts& facts : store) {
-            ++summary.Read;
-            if (!facts.SkipReason.isEmpty())
+            if (facts.SkipReason.isEmpty())
+                ++summary.Read;
+            else
                 summary.Skipped.push_back({reg.Pc().Label, facts.Path, facts.SkipReason, reg.Pc().Id});
         }
         for (size_t k = 0; k < batch.size(); ++k) {

@@ -46,15 +46,22 @@ struct TScanProblem {
     int Kept = 0;  // a folder: the registered files below it, kept as they were
 };
 
+// What a scan did, in counts that add up: every data file found is read, unchanged,
+// skipped or kept (a cancelled scan leaves the rest for the next), and every file the
+// register knew below the folders that was not found is forgotten or kept.
 struct TScanSummary {
     int Found = 0;      // data files under the folders
-    int Unchanged = 0;  // size and modification time as registered: not read
-    int Read = 0;       // new or changed: read, evaluated and stored
+    int Read = 0;       // new or changed: read, evaluated and registered, so they count
+    int Unchanged = 0;  // registered before, size and modification time as then: not read, count as before
+    // Found, and cannot be registered, so they count nowhere: read now, or skipped by an
+    // earlier scan and unchanged since (SkippedBefore of them). By path.
+    std::vector<TSkippedFile> Skipped;
+    int SkippedBefore = 0;
+    // Registered files found that could not be read now: what the register had stays.
+    std::vector<TScanProblem> KeptFiles;
+    int Due = 0;        // the new, changed and gone files this scan was to read or forget
     int Forgotten = 0;  // registered, but gone from the folders
     bool Cancelled = false;
-    std::vector<TSkippedFile> Skipped;  // of those read, the ones that could not be registered
-    // Registered files that could not be read now: what the register had stays.
-    std::vector<TScanProblem> KeptFiles;
     // Folders that could not be read (or are not there): their files stay registered.
     std::vector<TScanProblem> UnreadFolders;
     // Registered files that are gone, more than a tenth of this PC's: not forgotten
@@ -65,7 +72,15 @@ struct TScanSummary {
 
     // Whether the scan looked at everything it was to look at.
     bool Complete() const { return UnreadFiles == 0 && UnreadFolders.empty() && NotForgotten.isEmpty(); }
+    // Registered files not found that stay: below a folder not read, or too many gone.
+    int KeptNotFound() const;
 };
+
+// The scan's counts as the command line's last line and the window's status bar say
+// them: "21 data files: 16 read, 0 unchanged, 4 skipped (1 as before), 1 kept; 2
+// registered files not found: 2 forgotten, 0 kept". A cancelled scan says what it did
+// of what it was to do.
+QString ScanCountsText(const TScanSummary& summary);
 
 // The data files below a folder: names ending in ".tvk", in any case, so that a file
 // the Load button refuses for its name is listed with that reason.

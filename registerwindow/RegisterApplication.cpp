@@ -26,13 +26,13 @@ void PrepareRegisterApplication(QApplication& app) {
     app.setDesktopFileName(QLatin1String(RegisterDesktopId));
 }
 
-void AddHelpMenu(TRegisterWindow& window, const QString& dataRoot) {
+void AddHelpMenu(TRegisterWindow& window) {
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Manual"), QKeySequence::HelpContents, &window, [] { OpenManual(); });
-    help->addAction(QStringLiteral("&About Talvik Dose Register"), &window, [&window, dataRoot] {
+    help->addAction(QStringLiteral("&About Talvik Dose Register"), &window, [&window] {
         ShowAbout({QLatin1String(RegisterWindowCaption),
                    QStringLiteral("The dose register of the Talvik dosimeter's measurements: every worker's "
                                   "committed dose per year and over five years against the limits."),
-                   QDir(dataRoot).filePath(QStringLiteral("DATA")), window.Register().Address.Text()});
+                   QDir(window.DataRoot()).filePath(QStringLiteral("DATA")), window.Register().Address.Text()});
     });
 }

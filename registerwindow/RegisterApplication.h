@@ -4,7 +4,6 @@
 #pragma once
 
 class QApplication;
-class QString;
 class TRegisterWindow;
 
 constexpr const char* RegisterDesktopId = "org.talvik.TalvikRegister";
@@ -12,6 +11,5 @@ constexpr const char* RegisterDesktopId = "org.talvik.TalvikRegister";
 void PrepareRegisterApplication(QApplication& app);
 
 // The window's Help menu: the manual (F1, as in the program's other windows) and the
-// About box, which names the data folder under dataRoot and the register the window
-// has open.
-void AddHelpMenu(TRegisterWindow& window, const QString& dataRoot);
+// About box, which names the data folder and the register the window has open.
+void AddHelpMenu(TRegisterWindow& window);

@@ -80,6 +80,37 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
         ConvertLevel(us ? TDisplayUnits::SI : TDisplayUnits::US, us ? TDisplayUnits::US : TDisplayUnits::SI);
     });
 
+    // The data folder is shown as the DATA folder itself (as the About box names it)
+    // and kept as the folder that holds it, as talvik's --data-root names it.
+    auto* dataGroup = new QGroupBox(QStringLiteral("Data folder"), this);
+    DataFolderEdit =
+        new QLineEdit(values.DataFolder.isEmpty()
+                          ? QString()
+                          : QDir::toNativeSeparators(QDir(values.DataFolder).filePath(QStringLiteral("DATA"))),
+                      dataGroup);
+    const QString startData = QDir::toNativeSeparators(QDir(values.StartFolder).filePath(QStringLiteral("DATA")));
+    DataFolderEdit->setPlaceholderText(startData);
+    BrowseDataFolderButton = new QPushButton(QStringLiteral("Br&owse..."), dataGroup);
+    auto* dataLabel = new QLabel(QStringLiteral("Da&ta folder:"), dataGroup);
+    dataLabel->setBuddy(DataFolderEdit);
+    auto* dataNote = new QLabel(QStringLiteral("The folder DATA that talvik saves the measurements into, with its "
+                                               "USER_ID_ folders. Empty: %1, in the folder the program started in.")
+                                    .arg(startData),
+                                dataGroup);
+    dataNote->setWordWrap(true);
+    auto* dataRow = new QHBoxLayout;
+    dataRow->addWidget(dataLabel);
+    dataRow->addWidget(DataFolderEdit, 1);
+    dataRow->addWidget(BrowseDataFolderButton);
+    auto* dataLayout = new QVBoxLayout(dataGroup);
+    dataLayout->addLayout(dataRow);
+    dataLayout->addWidget(dataNote);
+    connect(BrowseDataFolderButton, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Data folder"),
+                                                                 QDir::fromNativeSeparators(DataFolderEdit->text()));
+        if (!folder.isEmpty()) DataFolderEdit->setText(QDir::toNativeSeparators(folder));
+    });
+
     auto* foldersGroup = new QGroupBox(QStringLiteral("Folders this PC scans besides DATA/"), this);
     FolderList = new QListWidget(foldersGroup);
     FolderList->addItems(values.Folders);
@@ -120,12 +151,12 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     BrowseRegisterButton = new QPushButton(QStringLiteral("Bro&wse..."), registerGroup);
     auto* registerLabel = new QLabel(QStringLiteral("Re&gister:"), registerGroup);
     registerLabel->setBuddy(RegisterEdit);
-    auto* registerNote = new QLabel(
-        registerFixedBy.isEmpty() ? QStringLiteral("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
-                                                   "register the PCs of a site share. Empty: DATA/register.sqlite "
-                                                   "in the folder the program started in.")
-                                  : registerFixedBy,
-        registerGroup);
+    auto* registerNote = new QLabel(registerFixedBy.isEmpty()
+                                        ? QStringLiteral("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
+                                                         "register the PCs of a site share. Empty: register.sqlite in "
+                                                         "the data folder.")
+                                        : registerFixedBy,
+                                    registerGroup);
     registerNote->setWordWrap(true);
     auto* registerRow = new QHBoxLayout;
     registerRow->addWidget(registerLabel);
@@ -148,13 +179,16 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dataGroup);
     layout->addWidget(levelGroup);
     layout->addWidget(unitsGroup);
     layout->addWidget(foldersGroup, 1);
     layout->addWidget(registerGroup);
     layout->addWidget(Buttons);
-    resize(560, 560);
+    resize(560, 660);
 
+    Describe(DataFolderEdit, QStringLiteral("Data folder"), dataNote->text());
+    Describe(BrowseDataFolderButton, QString(), QStringLiteral("Choose the data folder"));
     Describe(InvestigationLevelEdit, QStringLiteral("Investigation level"),
              QStringLiteral("The dose in a year above which a worker's dose is to be investigated"));
     Describe(SiRadioButton, QString(), QStringLiteral("Show doses in SI units"));
@@ -166,11 +200,15 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     Describe(RemoveFolderButton, QString(), QStringLiteral("Remove the chosen folder from the list"));
     Describe(RegisterEdit, QStringLiteral("Register"), registerNote->text());
     Describe(BrowseRegisterButton, QString(), QStringLiteral("Choose an SQLite register file"));
-    SetTabChain({InvestigationLevelEdit, SiRadioButton, UsRadioButton, FolderList, RemoveFolderButton, FolderEdit,
-                 AddFolderButton, BrowseFolderButton, RegisterEdit, BrowseRegisterButton, Buttons});
-    for (QPushButton* button : {AddFolderButton, BrowseFolderButton, RemoveFolderButton, BrowseRegisterButton})
+    SetTabChain({DataFolderEdit, BrowseDataFolderButton, InvestigationLevelEdit, SiRadioButton, UsRadioButton,
+                 FolderList, RemoveFolderButton, FolderEdit, AddFolderButton, BrowseFolderButton, RegisterEdit,
+                 BrowseRegisterButton, Buttons});
+    for (QPushButton* button :
+         {BrowseDataFolderButton, AddFolderButton, BrowseFolderButton, RemoveFolderButton, BrowseRegisterButton})
         button->setAutoDefault(false);
-    InvestigationLevelEdit->setFocus();
+    // Where there is no data folder, that is what the user came to choose.
+    (values.DataFolder.isEmpty() && !QFileInfo(startData).isDir() ? DataFolderEdit : InvestigationLevelEdit)
+        ->setFocus();
 }
 
 TDisplayUnits TRegisterSettingsDialog::ShownUnits() const {
@@ -221,6 +259,27 @@ void TRegisterSettingsDialog::accept() {
     values.InvestigationLevelMSv = LevelMSv(level, values.Units);
     for (int i = 0; i < FolderList->count(); ++i)
         values.Folders << QDir::fromNativeSeparators(FolderList->item(i)->text());
+    // The DATA folder, or the folder that holds it.
+    const QString typed = QDir::fromNativeSeparators(DataFolderEdit->text().trimmed());
+    if (!typed.isEmpty()) {
+        const QFileInfo folder(typed);
+        const QString path = QDir::cleanPath(folder.absoluteFilePath());
+        if (folder.isDir() && folder.fileName() == QLatin1String("DATA")) {
+            values.DataFolder = QFileInfo(path).path();
+        } else if (QFileInfo(QDir(path).filePath(QStringLiteral("DATA"))).isDir()) {
+            values.DataFolder = path;
+        } else {
+            ActiveDialogs().ShowError(
+                folder.isDir() ? QStringLiteral("\"%1\" is no DATA folder and holds none. Choose the folder DATA that "
+                                                "talvik saves the measurements into; other folders of data files are "
+                                                "added below.")
+                                     .arg(DataFolderEdit->text().trimmed())
+                               : QStringLiteral("\"%1\" is not a folder.").arg(DataFolderEdit->text().trimmed()));
+            DataFolderEdit->setFocus();
+            return;
+        }
+    }
+    values.StartFolder = values_.StartFolder;
     values.Register = RegisterEdit->text().trimmed();
     if (!values.Register.isEmpty()) {
         TRegisterAddress address;

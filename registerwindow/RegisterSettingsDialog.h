@@ -20,6 +20,9 @@ struct TRegisterSettingsValues {
     TDisplayUnits Units = TDisplayUnits::SI;
     QStringList Folders;  // absolute
     QString Register;     // as the command line takes it; empty: DATA/register.sqlite
+    // The folder that holds DATA/; empty: StartFolder, the folder the program started in.
+    QString DataFolder;
+    QString StartFolder;
 };
 
 class TRegisterSettingsDialog : public QDialog {
@@ -35,6 +38,8 @@ public:
     QLabel* InvestigationLevelUnit;
     QRadioButton* SiRadioButton;
     QRadioButton* UsRadioButton;
+    QLineEdit* DataFolderEdit;
+    QPushButton* BrowseDataFolderButton;
     QListWidget* FolderList;
     QLineEdit* FolderEdit;
     QPushButton* AddFolderButton;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "RegisterSettingsDialog.h"
 #include "gui/BusyCursor.h"
 #include "gui/Dialogs.h"
 #include "platform/FileNames.h"
@@ -83,6 +83,7 @@ TRegisterWindow::TRegisterWindow(const TRegisterWindowSetup& setup, QWidget* par
     setWindowTitle(QString::fromLatin1(RegisterWindowCaption));
     UseDesignPalette(this);
     settings_ = LoadWindowSettings(*setup_.Settings);
+    dataRoot_ = settings_.DataFolder.isEmpty() ? setup_.DataRoot : settings_.DataFolder;
     units_ = settings_.Units;
     WorkersModel.SetUnits(units_);
     MeasurementsModel.SetUnits(units_);
@@ -323,11 +324,19 @@ void TRegisterWindow::Reload() {
     ShowWorkerYears();
 
     const qsizetype skippedCount = SkippedModel.Rows().size();
+    // A shared register lists the files every PC skipped; this PC's scan counts its own.
+    const qsizetype elsewhere = std::count_if(
+        SkippedModel.Rows().begin(), SkippedModel.Rows().end(),
+        [this](const TSkippedFile& file) { return !reg_->Pc().Id.isEmpty() && file.Pc != reg_->Pc().Id; });
     SkippedSummaryLabel->setText(
-        skippedCount == 0 ? QStringLiteral("No data file was skipped.")
-                          : QStringLiteral("%1 could not be registered and count nowhere. A file that is "
-                                           "mended or replaced is read again by the next scan.")
-                                .arg(Plural(skippedCount, QStringLiteral("data file"), QStringLiteral("data files"))));
+        skippedCount == 0
+            ? QStringLiteral("No data file was skipped.")
+            : QStringLiteral("%1 could not be registered and count nowhere%2. A file that is mended or replaced is "
+                             "read again by the next scan.")
+                  .arg(Plural(skippedCount, QStringLiteral("data file"), QStringLiteral("data files")),
+                       elsewhere == 0 ? QString()
+                                      : QStringLiteral(": %1 of this PC, %2 of other PCs")
+                                            .arg(FormatInteger(skippedCount - elsewhere), FormatInteger(elsewhere))));
     Tabs->setTabText(Tabs->indexOf(SkippedPage),
                      QStringLiteral("&Skipped files (%1)").arg(FormatInteger(skippedCount)));
 }
@@ -489,7 +498,7 @@ void TRegisterWindow::OpenMeasurement(int shownRow) {
         return;
     }
     QString error;
-    if (!OpenInTalvik(m.Path, error)) {
+    if (!OpenInTalvik(m.Path, dataRoot_, error)) {
         ActiveDialogs().ShowError(error);
         return;
     }
@@ -515,7 +524,7 @@ void TRegisterWindow::Export() {
     } else {
         return;
     }
-    QString path = QDir(setup_.DataRoot).filePath(name);
+    QString path = QDir(dataRoot_).filePath(name);
     if (!ActiveDialogs().SaveFileName(
             QStringLiteral("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"),
             QStringLiteral(".xlsx"), path))
@@ -537,71 +546,6 @@ void TRegisterWindow::Export() {
     StatusLabel->setText(
         QStringLiteral("%1 exported to %2")
             .arg(Plural(rows, QStringLiteral("row"), QStringLiteral("rows")), QDir::toNativeSeparators(path)));
-}
-
-void TRegisterWindow::ShowSettings() {
-    if (scanner_.Running()) return;
-    TRegisterSettingsValues values;
-    values.InvestigationLevelMSv = WorkersModel.InvestigationLevelMSv();
-    values.Units = units_;
-    values.Register = settings_.Register;
-    QString error;
-    if (reg_ && !reg_->AddedFolders(values.Folders, error)) {
-        ActiveDialogs().ShowError(QStringLiteral("The register cannot be read: ") + error);
-        return;
-    }
-    TRegisterSettingsDialog dialog(values, RegisterFixedBy(choice_.Source), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const TRegisterSettingsValues chosen = dialog.Values();
-
-    ApplyUnits(chosen.Units);
-    bool rescan = false;
-    if (chosen.Register != settings_.Register) {
-        settings_.Register = chosen.Register;
-        if (!SaveWindowSettings(*setup_.Settings, settings_, error)) ActiveDialogs().ShowError(error);
-        // Kept for the runs to come; this run's register stays the one named for it.
-        if (RegisterFixedBy(choice_.Source).isEmpty()) {
-            if (!OpenRegister()) return;
-            rescan = true;
-        }
-    }
-    if (!reg_) {  // a new register: the scan makes it
-        if (rescan) StartScan();
-        return;
-    }
-    // The window reads through its own connection; what the settings change is written
-    // through one opened for that.
-    TDoseRegister writer;
-    const auto writable = [&] {
-        return writer.IsOpen() || writer.Open(choice_.Address, TDoseRegister::TOpenMode::Write, error);
-    };
-    if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv &&
-        !(writable() && writer.SetInvestigationLevel(chosen.InvestigationLevelMSv, error)))
-        ActiveDialogs().ShowError(QStringLiteral("The investigation level was not stored: ") + error);
-    if (chosen.Folders != values.Folders) {
-        if (writable() && writer.SetAddedFolders(chosen.Folders, error))
-            rescan = true;
-        else
-            ActiveDialogs().ShowError(QStringLiteral("The folders were not stored: ") + error);
-    }
-    Reload();
-    if (rescan) StartScan();
-}
-
-void TRegisterWindow::SwitchUnits() { ApplyUnits(units_ == TDisplayUnits::SI ? TDisplayUnits::US : TDisplayUnits::SI); }
-
-void TRegisterWindow::ApplyUnits(TDisplayUnits units) {
-    UnitsAction->setChecked(units == TDisplayUnits::US);
-    if (units == units_) return;
-    units_ = units;
-    settings_.Units = units;
-    if (QString error; !SaveWindowSettings(*setup_.Settings, settings_, error)) ActiveDialogs().ShowError(error);
-    WorkersModel.SetUnits(units);
-    MeasurementsModel.SetUnits(units);
-    TDosePlotData plot = DosePlot->Data();
-    plot.Units = units;
-    DosePlot->SetData(plot);
-    ShowMeasurements();
 }
 
 void TRegisterWindow::FindUser() {

@@ -35,7 +35,7 @@ constexpr const char* RegisterWindowCaption = "Talvik Dose Register";
 constexpr int CloseWaitMs = 2000;
 
 struct TRegisterWindowSetup {
-    QString DataRoot;               // the folder that holds DATA/
+    QString DataRoot;               // the folder it started in; DATA/ there, unless the settings name another
     QString RegisterArgument;       // --register, when given
     QString RegisterEnvironment;    // TALVIK_REGISTER, when set
     QSettings* Settings = nullptr;  // where the window keeps its choices; required
@@ -47,7 +47,9 @@ public:
     explicit TRegisterWindow(const TRegisterWindowSetup& setup, QWidget* parent = nullptr);
     ~TRegisterWindow() override;
 
-    // Opens the register, shows what it holds and starts the scan.
+    // Opens the register, shows what it holds and starts the scan. Where there is no
+    // data folder, or the register saved in the settings cannot be opened, it says so
+    // and offers the settings instead.
     void Start();
 
     // The handlers, as the menu, the buttons and the keys run them.
@@ -69,6 +71,8 @@ public:
     TScanRunner& Scanner() { return scanner_; }
     TDisplayUnits Units() const { return units_; }
     const TRegisterChoice& Register() const { return choice_; }
+    // The folder that holds DATA/: the one chosen in the settings, else the start's.
+    const QString& DataRoot() const { return dataRoot_; }
     // The worker and year the worker's page shows.
     std::optional<int> ShownUser() const;
     std::optional<int> ShownYear() const;
@@ -124,7 +128,20 @@ private:
     void BuildStatusBar();
     void DescribeControls();
 
-    bool OpenRegister();
+    // The status bar's register: the one shown, or the one that is not open (yet).
+    void ShowRegisterLabel(bool open = true);
+    // Opens a register for the window to read. One that is not there yet (or is older
+    // than this program) is made first when make is set, else left to the scan (reg
+    // stays empty). False with the reason when it cannot be opened.
+    static bool OpenForReading(const TRegisterAddress& address, bool make, std::unique_ptr<TDoseRegister>& reg,
+                               QString& error);
+    // The window on another data folder or register, all or nothing: the new one is
+    // opened first; when it cannot be, the window stays on the one it had, its settings
+    // as they were, and the user is told why.
+    bool SwitchRegister(const QString& dataFolder, const QString& registerSetting);
+    // A question whose Yes opens the settings.
+    void OfferSettings(const QString& title, const QString& question);
+    QString NoDataFolderText() const;
     void StartScan(bool forgetMissing = false);
     static QString ScanProblemsText(const TScanSummary& summary);
     void ShowProgress(int done, int total);
@@ -142,6 +159,7 @@ private:
 
     TRegisterWindowSetup setup_;
     TWindowSettings settings_;
+    QString dataRoot_;
     TRegisterChoice choice_;
     std::unique_ptr<TDoseRegister> reg_;
     TDisplayUnits units_ = TDisplayUnits::SI;

@@ -2,6 +2,7 @@
 // showing a scan, and asking before it forgets many files; closing the window stops it.
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,62 +15,126 @@
 #include "register/DoseRegister.h"
 
 void TRegisterWindow::Start() {
-    if (!OpenRegister()) return;
-    if (reg_) Reload();
-    StartScan();
-}
-
-bool TRegisterWindow::OpenRegister() {
-    scanner_.Stop();
-    reg_.reset();
     QString error;
-    if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, setup_.DataRoot,
-                        choice_, error)) {
-        RegisterLabel->setText(QStringLiteral("No register"));
+    if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, dataRoot_, choice_,
+                        error)) {
+        ShowRegisterLabel(false);
         StatusLabel->setText(error);
-        ActiveDialogs().ShowError(error);
-        return false;
+        if (RegisterFixedBy(choice_.Source).isEmpty())
+            OfferSettings(QStringLiteral("Register Not Opened"),
+                          QStringLiteral("%1\n\nOpen the settings to choose the register?").arg(error));
+        else
+            ActiveDialogs().ShowError(error);
+        return;
     }
-    // A long path gives up its middle to the status line; the hint holds it whole.
-    const QString where = QStringLiteral("Register: ") + choice_.Address.Text();
-    RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
-    RegisterLabel->setToolTip(where);
-    RegisterLabel->setAccessibleDescription(where);
-    // The window reads; only its scan (in its thread) and its settings write. So it
-    // never waits here for another PC's scan, and shows a register it may not write.
-    auto reg = std::make_unique<TDoseRegister>();
+    // Started where there is no DATA/ (from the menu, in the home folder): nothing to
+    // scan, and no register of its own is made there unless the user says so.
+    const bool dataFolder = QFileInfo(QDir(dataRoot_).filePath(QStringLiteral("DATA"))).isDir();
+    if (!dataFolder && choice_.Source == TRegisterSource::DataRoot) {
+        ShowRegisterLabel(false);
+        StatusLabel->setText(NoDataFolderText() +
+                             QStringLiteral(" Choose the data folder in the settings (Ctrl+,), or scan (F5) to begin "
+                                            "a register in this folder."));
+        OfferSettings(QStringLiteral("No Data Folder"),
+                      NoDataFolderText() + QStringLiteral("\n\nChoose the data folder in the settings?"));
+        return;
+    }
+    std::unique_ptr<TDoseRegister> reg;
     bool opened = false;
     {
         TBusyCursor busy;
-        opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Read, error);
+        opened = OpenForReading(choice_.Address, false, reg, error);
     }
-    if (!opened && reg->NeedsWriting()) {
-        StatusLabel->setText(QStringLiteral("%1 The scan makes it, or brings it up to date.").arg(error));
-        ScanningChanged();
-        return true;
-    }
+    ShowRegisterLabel(opened);
     if (!opened) {
         StatusLabel->setText(error);
-        ActiveDialogs().ShowError(error);
+        if (RegisterFixedBy(choice_.Source).isEmpty())
+            OfferSettings(QStringLiteral("Register Not Opened"),
+                          QStringLiteral("%1\n\nOpen the settings to choose another register?").arg(error));
+        else
+            ActiveDialogs().ShowError(error);
         ScanningChanged();
-        return false;
+        return;
     }
     reg_ = std::move(reg);
-    ScanningChanged();
-    return true;
+    if (reg_)
+        Reload();
+    else
+        StatusLabel->setText(QStringLiteral("%1 The scan makes it, or brings it up to date.").arg(error));
+    if (!dataFolder) {
+        StatusLabel->setText(NoDataFolderText() + QStringLiteral(" Nothing was scanned; choose the data folder in "
+                                                                 "the settings (Ctrl+,)."));
+        return;
+    }
+    StartScan();
+}
+
+QString TRegisterWindow::NoDataFolderText() const {
+    return QStringLiteral(
+               "There is no data folder DATA in \"%1\", where the register's window looked for the data "
+               "files.")
+        .arg(OneLine(QDir::toNativeSeparators(dataRoot_)));
+}
+
+void TRegisterWindow::OfferSettings(const QString& title, const QString& question) {
+    if (ActiveDialogs().ConfirmWarning(title, question)) ShowSettings();
+}
+
+void TRegisterWindow::ShowRegisterLabel(bool open) {
+    // A long path gives up its middle to the status line; the hint holds it whole.
+    const QString where = choice_.Address.Text().isEmpty() ? QStringLiteral("No register open")
+                          : open                           ? QStringLiteral("Register: ") + choice_.Address.Text()
+                                                           : QStringLiteral("Not open: ") + choice_.Address.Text();
+    RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
+    RegisterLabel->setToolTip(where);
+    RegisterLabel->setAccessibleDescription(where);
+}
+
+bool TRegisterWindow::OpenForReading(const TRegisterAddress& address, bool make, std::unique_ptr<TDoseRegister>& reg,
+                                     QString& error) {
+    // The window reads; only its scan (in its thread) and its settings write. So it
+    // never waits here for another PC's scan, and shows a register it may not write.
+    reg = std::make_unique<TDoseRegister>();
+    if (reg->Open(address, TDoseRegister::TOpenMode::Read, error)) return true;
+    if (!reg->NeedsWriting()) {
+        reg.reset();
+        return false;
+    }
+    reg.reset();
+    if (!make) return true;  // the scan makes it
+    {
+        TDoseRegister writer;
+        if (!writer.Open(address, TDoseRegister::TOpenMode::Write, error)) return false;
+    }
+    reg = std::make_unique<TDoseRegister>();
+    if (reg->Open(address, TDoseRegister::TOpenMode::Read, error)) return true;
+    reg.reset();
+    return false;
 }
 
 void TRegisterWindow::StartScan(bool forgetMissing) {
     if (scanner_.Running() || choice_.Address.Text().isEmpty()) return;
-    scanner_.Start(choice_.Address, setup_.DataRoot, forgetMissing);
+    scanner_.Start(choice_.Address, dataRoot_, forgetMissing);
     ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
     StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
     ScanningChanged();
 }
 
 void TRegisterWindow::Rescan() {
-    if (!reg_) {
-        if (!OpenRegister()) return;
+    if (!reg_ && !choice_.Address.Text().isEmpty()) {
+        std::unique_ptr<TDoseRegister> reg;
+        QString error;
+        bool opened = false;
+        {
+            TBusyCursor busy;
+            opened = OpenForReading(choice_.Address, false, reg, error);
+        }
+        if (!opened) {
+            StatusLabel->setText(error);
+            ActiveDialogs().ShowError(error);
+            return;
+        }
+        reg_ = std::move(reg);
         if (reg_) Reload();
     }
     StartScan();
@@ -94,7 +159,10 @@ void TRegisterWindow::ShowProgress(int done, int total) {
 void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     QString error;
     ScanningChanged();
-    if (!reg_ && outcome.Opened) OpenRegister();  // made, or brought up to date, by the scan
+    if (!reg_ && outcome.Opened) {  // made, or brought up to date, by the scan
+        if (!OpenForReading(choice_.Address, false, reg_, error)) reg_.reset();
+        ShowRegisterLabel(reg_ != nullptr);
+    }
     // A PC's first scan gives it its identity, which the window then knows its files by.
     if (TPcIdentity pc; reg_ && reg_->Pc().Id.isEmpty() && ThisPc(pc, error, QString(), false)) reg_->SetPc(pc);
     if (reg_) Reload();
@@ -107,15 +175,10 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
         text = QStringLiteral("Shown as it is, not scanned: ") + outcome.Error;
     } else if (!outcome.Ok) {
         text = QStringLiteral("The scan failed: ") + outcome.Error;
-    } else if (s.Cancelled) {
-        text = QStringLiteral("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
-                   .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
     } else {
-        text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
-                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
-                        FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
-                        FormatInteger(static_cast<int64_t>(s.Skipped.size())));
-        text += ScanProblemsText(s);
+        // In the words of the command line's last line.
+        text = ScanCountsText(s);
+        if (!s.Cancelled) text += ScanProblemsText(s);
     }
     if (!outcome.Missing.isEmpty()) {
         QStringList folders;

@@ -10,17 +10,23 @@
 namespace {
 const QString RegisterKey = QLatin1String(RegisterSettingKey);
 const QString UnitsKey = QStringLiteral("units");
+const QString DataFolderKey = QStringLiteral("data-folder");
 }  // namespace
 
 TWindowSettings LoadWindowSettings(QSettings& settings) {
     TWindowSettings values;
     values.Register = settings.value(RegisterKey).toString();
+    values.DataFolder = settings.value(DataFolderKey).toString();
     values.Units = settings.value(UnitsKey).toString() == QLatin1String("us") ? TDisplayUnits::US : TDisplayUnits::SI;
     return values;
 }
 
 bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QString& error) {
     settings.setValue(RegisterKey, values.Register);
+    if (values.DataFolder.isEmpty())
+        settings.remove(DataFolderKey);
+    else
+        settings.setValue(DataFolderKey, values.DataFolder);
     settings.setValue(UnitsKey, values.Units == TDisplayUnits::US ? QStringLiteral("us") : QStringLiteral("si"));
     settings.sync();
     if (settings.status() == QSettings::NoError) return true;
@@ -40,7 +46,7 @@ QString TalvikProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("talvik"));
 }
 
-bool OpenInTalvik(const QString& dataFile, QString& error) {
+bool OpenInTalvik(const QString& dataFile, const QString& dataRoot, QString& error) {
     const QString program = TalvikProgram();
     if (program.isEmpty()) {
         error = QStringLiteral("The program talvik was found neither beside talvik-register nor on the PATH.");
@@ -49,7 +55,7 @@ bool OpenInTalvik(const QString& dataFile, QString& error) {
     QProcess process;
     process.setProgram(program);
     process.setArguments({dataFile});
-    // It starts in this program's folder, so that both have the same data root.
+    process.setWorkingDirectory(dataRoot);
     if (!process.startDetached()) {
         error = QStringLiteral("Cannot start \"%1\". %2").arg(QDir::toNativeSeparators(program), process.errorString());
         return false;

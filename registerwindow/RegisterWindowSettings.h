@@ -13,6 +13,8 @@ class QSettings;
 
 struct TWindowSettings {
     QString Register;  // an address as the command line takes it; empty: DATA/register.sqlite
+    // The folder that holds DATA/, chosen in the window; empty: the folder it started in.
+    QString DataFolder;
     TDisplayUnits Units = TDisplayUnits::SI;
 };
 TWindowSettings LoadWindowSettings(QSettings& settings);
@@ -23,5 +25,6 @@ bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QStr
 // folder of this program, else talvik on the PATH; empty when there is none.
 constexpr const char* TalvikProgramVariable = "TALVIK_PROGRAM";
 QString TalvikProgram();
-// Starts it, detached, with the file as its one argument. False with the reason.
-bool OpenInTalvik(const QString& dataFile, QString& error);
+// Starts it, detached, with the file as its one argument, in the folder that holds
+// DATA/, so that both have the same data root. False with the reason.
+bool OpenInTalvik(const QString& dataFile, const QString& dataRoot, QString& error);

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     setup.RegisterEnvironment = qEnvironmentVariable(RegisterEnvironmentVariable);
     setup.Settings = &settings;
     TRegisterWindow window(setup);
-    AddHelpMenu(window, setup.DataRoot);
+    AddHelpMenu(window);
     window.show();
     // Once the window is on screen: a register that cannot be opened is then said in front of it.
     QTimer::singleShot(0, &window, [&window] { window.Start(); });

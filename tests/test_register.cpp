@@ -3,6 +3,7 @@
 // talvik-register program's command line and exit statuses.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <QDir>
@@ -134,7 +135,7 @@ protected:
 
 TEST_F(RegisterTest, ReportTotalsAreTheLoadButtonsDosesCountedOnce) {
     const TScanSummary summary = Scan({data, tree.Outside});
-    EXPECT_EQ(summary.Read, summary.Found);
+    EXPECT_EQ(summary.Read + tree.DamagedFiles, summary.Found);
     ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
     ExpectConsistent();
 
@@ -188,8 +189,10 @@ TEST_F(RegisterTest, RescanReadsOnlyWhatChangedAndForgetsWhatIsGone) {
     const TScanSummary first = Scan({data, tree.Outside});
     const TScanSummary again = Scan({data, tree.Outside});
     EXPECT_EQ(again.Read, 0);
-    EXPECT_EQ(again.Unchanged, first.Found);
-    EXPECT_TRUE(again.Skipped.empty());
+    EXPECT_EQ(again.Unchanged, first.Read);
+    // The damaged files are not read again, and are still there and skipped.
+    EXPECT_EQ(again.SkippedBefore, tree.DamagedFiles);
+    EXPECT_EQ(again.Skipped.size(), first.Skipped.size());
 
     // The STOP of a measurement is deleted: its READ copy counts again. A damaged file is
     // mended. A folder left out of the scan is not forgotten.
@@ -202,11 +205,61 @@ TEST_F(RegisterTest, RescanReadsOnlyWhatChangedAndForgetsWhatIsGone) {
     const TScanSummary third = Scan({data});
     EXPECT_EQ(third.Forgotten, 1);
     EXPECT_EQ(third.Read, 1);
-    EXPECT_TRUE(third.Skipped.empty());
+    EXPECT_EQ(third.SkippedBefore, tree.DamagedFiles - 1);
+    EXPECT_EQ(third.Skipped.size(), static_cast<size_t>(tree.DamagedFiles - 1));
     ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
     ExpectConsistent();
     ASSERT_TRUE(reg.Measurements(40, 2022, list, error));
     EXPECT_EQ(list[0].Intervals, (24 + 2022 % 5 * 6) / 2);
+}
+
+// Every data file found is read, unchanged, skipped or kept, and every registered file
+// not found is forgotten or kept: the summary adds up scan after scan, and a file
+// skipped before and unchanged is still counted as skipped.
+TEST_F(RegisterTest, TheCountsOfEveryScanAddUp) {
+    struct TStep {
+        const char* what;
+        std::function<void()> change;
+        int read, skipped, skippedBefore, forgotten;
+    };
+    const QString user17 = data + QStringLiteral("/USER_ID_17");
+    std::vector<TWorkerMeasurement> list;
+    QString error;
+    int files = 0;
+    const TStep steps[] = {
+        {"first scan", [] {}, -1, tree.DamagedFiles, 0, 0},
+        {"rescan, nothing changed", [] {}, 0, tree.DamagedFiles, tree.DamagedFiles, 0},
+        {"one mended, one damaged, one deleted",
+         [&] {
+             WriteFixture(user17 + QStringLiteral("/cut short.tvk"), TFixtureMeasurement{});
+             ASSERT_TRUE(reg.Measurements(40, 2022, list, error));
+             QFile damaged(list[0].Path);
+             ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Append));
+             damaged.write("x");
+             damaged.close();
+             ASSERT_TRUE(reg.Measurements(18, 2020, list, error));
+             ASSERT_TRUE(QFile::remove(list[0].Path));
+         },
+         1, tree.DamagedFiles, tree.DamagedFiles - 1, 1},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const TScanSummary s = Scan({data, tree.Outside});
+        const TScanLine line = ReadScanLine(ScanCountsText(s));
+        EXPECT_EQ(line.Problems, QString()) << ScanCountsText(s).toStdString();
+        if (step.read >= 0) EXPECT_EQ(s.Read, step.read);
+        EXPECT_EQ(line.Skipped, step.skipped);
+        EXPECT_EQ(line.SkippedBefore, step.skippedBefore);
+        EXPECT_EQ(line.Forgotten, step.forgotten);
+        EXPECT_EQ(line.Kept + line.KeptNotFound, 0);
+        // The register's list of skipped files is the summary's.
+        std::vector<TSkippedFile> skipped;
+        ASSERT_TRUE(reg.SkippedFiles(skipped, error));
+        EXPECT_EQ(skipped.size(), s.Skipped.size());
+        if (files > 0) EXPECT_EQ(line.Found, files - step.forgotten);
+        files = line.Found;
+    }
 }
 
 TEST_F(RegisterTest, AddedFoldersAreThisPcsAndOneThatIsNotThereKeepsItsFiles) {
@@ -318,7 +371,7 @@ TEST_F(RegisterTest, CancelledScanLeavesEveryFileWholeAndTheNextScanCompletes) {
     };
     const TScanSummary cancelled = Scan({data, tree.Outside}, options);
     EXPECT_TRUE(cancelled.Cancelled);
-    EXPECT_EQ(cancelled.Read, 10);
+    EXPECT_EQ(cancelled.Read + static_cast<int>(cancelled.Skipped.size()), 10);
     ExpectConsistent();
 
     int last = -1, total = -1;
@@ -329,7 +382,8 @@ TEST_F(RegisterTest, CancelledScanLeavesEveryFileWholeAndTheNextScanCompletes) {
         total = all;
     };
     const TScanSummary rest = Scan({data, tree.Outside}, options);
-    EXPECT_EQ(rest.Read, rest.Found - 10);
+    EXPECT_EQ(rest.Unchanged + rest.SkippedBefore, 10);
+    EXPECT_EQ(rest.Read + static_cast<int>(rest.Skipped.size()) - rest.SkippedBefore, rest.Found - 10);
     EXPECT_EQ(last, total);
     ExpectReportEquals(LoadButtonSums({data, tree.Outside}));
 }
@@ -464,10 +518,17 @@ TEST(RegisterProgram, ScanReportListAndSet) {
     EXPECT_EQ(run.status, 74) << "no register yet";
     EXPECT_TRUE(run.err.contains(QStringLiteral("a scan or talvik-register init makes one"))) << run.err.toStdString();
 
-    run = Register({QStringLiteral("scan"), tree.Outside}, root);
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral(" skipped"))) << run.out.toStdString();
-    EXPECT_EQ(run.err.count(QStringLiteral("skipped ")), tree.DamagedFiles) << run.err.toStdString();
+    // The first scan and a rescan: the last line adds up, and names as many skipped
+    // files as standard error lists, the damaged files that were not read again too.
+    for (const char* scan : {"first", "again"}) {
+        SCOPED_TRACE(scan);
+        run = Register({QStringLiteral("scan"), tree.Outside}, root);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const TScanLine line = ReadScanLine(run.out.trimmed());
+        EXPECT_EQ(line.Problems, QString());
+        EXPECT_EQ(line.Skipped, tree.DamagedFiles) << run.out.toStdString();
+        EXPECT_EQ(run.err.count(QStringLiteral("skipped ")), tree.DamagedFiles) << run.err.toStdString();
+    }
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/DATA/register.sqlite")));
 
     // The same numbers whatever the locale; the CSV is the TSV with commas.

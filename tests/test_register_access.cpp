@@ -117,7 +117,8 @@ TEST(RegisterMigration, AVersionTwoRegisterGivesEachPcItsFilesAndForgetsNone) {
             ScanFolders(reg, {root + QStringLiteral("/DATA"), root + QStringLiteral("/stick")}, {}, summary, error))
             << error.toStdString();
         EXPECT_EQ(summary.Forgotten, 0);
-        EXPECT_EQ(summary.Read, 6);
+        EXPECT_EQ(summary.Read, 5);
+        EXPECT_EQ(summary.Skipped.size(), 1u);  // cut short
         EXPECT_TRUE(summary.Complete());
         EXPECT_EQ(Report(reg), before);
         EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
@@ -306,7 +307,7 @@ TEST(RegisterCancel, AScanWaitingForAnotherWriterStopsWhenCancelled) {
     writer.reset();
 
     EXPECT_TRUE(ScanFolders(reg, {root + QStringLiteral("/DATA")}, {}, summary, error)) << error.toStdString();
-    EXPECT_EQ(summary.Read, summary.Found);
+    EXPECT_EQ(summary.Read + static_cast<int>(summary.Skipped.size()), summary.Found);
     EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
 }
 

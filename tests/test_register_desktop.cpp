@@ -6,10 +6,14 @@
 // keyboard, starting talvik on a measurement; and the real program closed while its
 // scan waits for another writer, which ends with its window.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -292,6 +296,69 @@ TEST(RegisterDesktop, TheProgramWorkedWithTheKeyboardStartsTalvikOnAMeasurement)
     EXPECT_EQ(QString::fromUtf8(started.readAll()), QStringLiteral("1\n") + expected + QLatin1Char('\n'));
     EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/program-worker.png"), window))
         << screen.error.toStdString();
+}
+
+// A loopback port where nothing listens: bound, asked for its number, and let go.
+quint16 UnusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (fd >= 0) ::close(fd);
+    return bound ? ntohs(address.sin_port) : 1;
+}
+
+// The register switched in the settings to a server that cannot be reached: the
+// window keeps its register and its figures, and says so in front of them; nothing of
+// the address is saved. Kept as failed-switch.png.
+TEST(RegisterDesktop, ASwitchThatFailsKeepsTheFiguresAndSaysWhy) {
+    const QString root = ScratchDir(QStringLiteral("register-desktop-switch"));
+    ASSERT_NO_FATAL_FAILURE(ScannedTree(root));
+    VirtualDesktop screen;
+    ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
+    ChildProcess program;
+    const QString window = StartProgram(screen, program, root, {{QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}});
+    ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
+    // The settings open once the window's first scan has ended.
+    QString dialog;
+    for (QDeadlineTimer deadline(3 * StepMs); dialog.isEmpty() && !deadline.hasExpired();) {
+        ASSERT_TRUE(screen.PressKeys(window, {QStringLiteral("ctrl+comma")})) << screen.error.toStdString();
+        dialog = screen.WaitForWindow(QStringLiteral("^Register Settings$"), 2000);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << "the settings did not open: " << screen.error.toStdString();
+    const QString address = QStringLiteral("postgresql://nobody@127.0.0.1:%1/doses").arg(UnusedPort());
+    ASSERT_TRUE(screen.PressKeys(dialog, {QStringLiteral("alt+g")}) &&
+                screen.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), address}) &&
+                screen.PressKeys(dialog, {QStringLiteral("Return")}))
+        << screen.error.toStdString();
+    const QString box = screen.WaitForWindow(Caption, StepMs, {window});
+    ASSERT_FALSE(box.isEmpty()) << "the failure was not said: " << screen.error.toStdString();
+    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/failed-switch.png"))) << screen.error.toStdString();
+    EXPECT_TRUE(screen.Dismiss(box, {QStringLiteral("Return")})) << screen.error.toStdString();
+    QFile kept(root + QStringLiteral("/config/Talvik/talvik-register.conf"));
+    EXPECT_FALSE(kept.open(QIODevice::ReadOnly) && kept.readAll().contains("postgresql"));
+}
+
+// Started where there is no DATA/ (from the menu, in the home folder): it says where
+// it looked and offers the settings; answered No, it has made nothing there. Kept as
+// no-data-folder.png and no-data-folder-window.png.
+TEST(RegisterDesktop, AStartWithoutADataFolderSaysWhereItLooked) {
+    const QString home = ScratchDir(QStringLiteral("register-desktop-home"));
+    VirtualDesktop screen;
+    ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
+    ChildProcess program;
+    const QString window = StartProgram(screen, program, home, {{QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}});
+    ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << screen.error.toStdString();
+    const QString question = screen.WaitForWindow(QStringLiteral("^No Data Folder$"));
+    ASSERT_FALSE(question.isEmpty()) << "nothing was asked: " << screen.error.toStdString();
+    EXPECT_TRUE(screen.SaveScreenshot(home + QStringLiteral("/no-data-folder.png"))) << screen.error.toStdString();
+    EXPECT_TRUE(screen.Dismiss(question, {QStringLiteral("Return")})) << screen.error.toStdString();  // No
+    EXPECT_TRUE(screen.SaveScreenshot(home + QStringLiteral("/no-data-folder-window.png"), window))
+        << screen.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/DATA")));
 }
 
 // The register held by another writer: the window's scan waits for it. Closed, the

@@ -3,7 +3,11 @@
 // limit, one above the investigation level, READ and duplicate copies, damaged files),
 // the cumulative dose plot's geometry on numbers and its painting, and the window
 // itself: its scan, export, settings and opening a measurement in talvik.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QAction>
@@ -28,7 +32,9 @@
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <tuple>
 
 #include "platform/NumberForms.h"
 #include "register/DoseRegister.h"
@@ -443,8 +449,7 @@ protected:
 TEST_F(RegisterWindowTest, ScansAndShowsTheLatestYearAndExportsWhatIsShownAsTheCommandLineDoes) {
     ASSERT_NO_FATAL_FAILURE(StartWindow());
     EXPECT_FALSE(window->ScanProgressBar->isVisible());
-    EXPECT_TRUE(window->StatusLabel->text().contains(QStringLiteral(" read, 0 unchanged, 0 forgotten, 4 skipped")))
-        << window->StatusLabel->text().toStdString();
+    EXPECT_EQ(ReadScanLine(window->StatusLabel->text()).Skipped, 4) << window->StatusLabel->text().toStdString();
     // This year is not in the register: the latest there is.
     EXPECT_EQ(window->YearComboBox->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(window->WorkersShown.rowCount(), 4);
@@ -505,6 +510,28 @@ TEST_F(RegisterWindowTest, ScansAndShowsTheLatestYearAndExportsWhatIsShownAsTheC
     EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("no such folder/x.csv")) &&
                 dialogs.Errors()[0].contains(QStringLiteral("No such file or directory")))
         << dialogs.Errors()[0].toStdString();
+}
+
+// The status bar's counts add up and agree with the skipped files' tab, after the first
+// scan and after a rescan that reads none of them again, in the command line's words.
+TEST_F(RegisterWindowTest, TheScanCountsAddUpAgreeWithTheTabAndAreTheCommandLines) {
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    const auto tab = [&] { return window->Tabs->tabText(window->Tabs->indexOf(window->SkippedPage)); };
+    for (const char* scan : {"first", "again"}) {
+        SCOPED_TRACE(scan);
+        const TScanLine line = ReadScanLine(window->StatusLabel->text());
+        EXPECT_EQ(line.Problems, QString()) << window->StatusLabel->text().toStdString();
+        EXPECT_EQ(line.Skipped, tree.DamagedFiles);
+        EXPECT_EQ(tab(), QStringLiteral("&Skipped files (%1)").arg(line.Skipped));
+        EXPECT_EQ(window->SkippedShown.rowCount(), line.Skipped);
+        window->Rescan();
+        WaitForScan();
+    }
+    EXPECT_EQ(ReadScanLine(window->StatusLabel->text()).SkippedBefore, tree.DamagedFiles);
+    // The command line's scan of the same register, with nothing changed, says the same.
+    const TRun run = RegisterProgram({QStringLiteral("scan")}, root);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(window->StatusLabel->text(), run.out.trimmed());
 }
 
 TEST_F(RegisterWindowTest, TheWorkersYearIsPlottedAndEnterOnAMeasurementStartsTalvikWithItsFile) {
@@ -650,6 +677,201 @@ TEST_F(RegisterWindowTest, ARegisterNamedForTheRunIsNotChangedByTheSettings) {
     EXPECT_EQ(window->WorkersShown.rowCount(), 0);
 }
 
+// What the window shows and keeps, to tell that a refused action changed nothing.
+struct TWindowState {
+    QString status, registerLabel, registerHint, caption, skippedTab, workersSummary, year, address;
+    std::vector<std::tuple<int, int, double>> workers;
+    TDisplayUnits units;
+    QString savedRegister, savedDataFolder, savedUnits;
+    bool operator==(const TWindowState&) const = default;
+};
+TWindowState StateOf(const TRegisterWindow& window, QSettings& settings) {
+    TWindowState state{window.StatusLabel->text(),
+                       window.RegisterLabel->text(),
+                       window.RegisterLabel->toolTip(),
+                       window.windowTitle(),
+                       window.Tabs->tabText(window.Tabs->indexOf(window.SkippedPage)),
+                       window.WorkersSummaryLabel->text(),
+                       window.YearComboBox->currentText(),
+                       window.Register().Address.Text(),
+                       {},
+                       window.Units(),
+                       settings.value(QStringLiteral("register")).toString(),
+                       settings.value(QStringLiteral("data-folder")).toString(),
+                       settings.value(QStringLiteral("units")).toString()};
+    for (const TWorkerYear& row : window.WorkersShown.ShownRows())
+        state.workers.emplace_back(row.UserId, row.Year, row.TotalUSv);
+    return state;
+}
+
+// A listening socket on the loopback that accepts connections (the kernel does, into
+// its backlog) and never answers; closed, its port is one where nothing listens.
+class TSilentListener {
+public:
+    TSilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~TSilentListener() { Close(); }
+    TSilentListener(const TSilentListener&) = delete;
+    TSilentListener& operator=(const TSilentListener&) = delete;
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    quint16 Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
+quint16 UnusedPort() {
+    TSilentListener probe;
+    return probe.Port();
+}
+
+QString UnreachableRegister(quint16 port) {
+    return QStringLiteral("postgresql://nobody@127.0.0.1:%1/none?connect_timeout=2").arg(port);
+}
+
+// The settings dialog, as the user fills it in when the window opens it.
+void WhenTheSettingsOpen(const std::function<void(TRegisterSettingsDialog&)>& fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* dialog = dynamic_cast<TRegisterSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+    });
+}
+
+TEST_F(RegisterWindowTest, ASwitchThatFailsLeavesTheWindowOnItsRegisterAndSavesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    const QString before = window->Register().Address.Text();
+    const TWindowState shown = StateOf(*window, *settings);
+    ASSERT_FALSE(shown.workers.empty());
+
+    // A server that accepts the connection and never answers.
+    TSilentListener silent;
+    ASSERT_NE(silent.Port(), 0);
+    const std::pair<const char*, quint16> servers[] = {{"nothing listens", UnusedPort()},
+                                                       {"never answers", silent.Port()}};
+    for (const auto& [what, port] : servers) {
+        SCOPED_TRACE(what);
+        const QString address = UnreachableRegister(port);
+        // The units changed in the same dialog are not taken either: all or nothing.
+        WhenTheSettingsOpen([&](TRegisterSettingsDialog& dialog) {
+            dialog.UsRadioButton->setChecked(true);
+            dialog.RegisterEdit->setText(address);
+            dialog.accept();
+        });
+        const int errors = static_cast<int>(dialogs.Errors().size());
+        window->ShowSettings();
+        ASSERT_EQ(dialogs.Errors().size(), errors + 1);
+        const QString said = dialogs.Errors().back();
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("The register was not switched to postgresql://nobody@127.0.0.1:%1/none. Cannot open")
+                .arg(port)))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("The window still shows the register %1.").arg(before)))
+            << said.toStdString();
+        EXPECT_FALSE(window->Scanner().Running());
+        EXPECT_TRUE(StateOf(*window, *settings) == shown);
+        EXPECT_EQ(LoadWindowSettings(*settings).Register, QString());
+    }
+}
+
+TEST_F(RegisterWindowTest, AStartOnASavedRegisterThatCannotBeOpenedOffersTheSettingsAtOnce) {
+    // Saved by an earlier version, which kept an address that never opened.
+    settings->setValue(QStringLiteral("register"), UnreachableRegister(UnusedPort()));
+    dialogs.confirmAnswers = {true};
+    bool offered = false;
+    WhenTheSettingsOpen([&](TRegisterSettingsDialog& dialog) {
+        offered = true;
+        EXPECT_EQ(dialog.RegisterEdit->text(), settings->value(QStringLiteral("register")).toString());
+        dialog.RegisterEdit->clear();  // back to DATA/register.sqlite
+        dialog.accept();
+    });
+    window = std::make_unique<TRegisterWindow>(setup);
+    window->show();
+    QSignalSpy finished(window.get(), &TRegisterWindow::ScanFinished);
+    window->Start();
+    ASSERT_EQ(dialogs.CountOf(ScriptedDialogs::Shown::Confirm), 1);
+    EXPECT_EQ(dialogs.shown.front().title, QStringLiteral("Register Not Opened"));
+    EXPECT_TRUE(dialogs.shown.front().text.startsWith(QStringLiteral("Cannot open the register postgresql://")))
+        << dialogs.shown.front().text.toStdString();
+    EXPECT_TRUE(offered);
+    // The register chosen there opens, is saved and is scanned.
+    ASSERT_TRUE(finished.wait(ScanWaitMs));
+    EXPECT_EQ(window->Register().Address.File, root + QStringLiteral("/DATA/register.sqlite"));
+    EXPECT_EQ(LoadWindowSettings(*settings).Register, QString());
+    EXPECT_EQ(window->WorkersShown.rowCount(), 4);
+    EXPECT_TRUE(dialogs.Errors().isEmpty()) << dialogs.Errors().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(RegisterWindowTest, AStartWithoutADataFolderSaysWhereItLookedAndMakesNoRegister) {
+    // Started from the menu: the working folder is the home folder, which holds no DATA/.
+    const QString home = ScratchDir(QStringLiteral("register-window-home"));
+    setup.DataRoot = home;
+    window = std::make_unique<TRegisterWindow>(setup);
+    window->show();
+    window->Start();
+    ASSERT_EQ(dialogs.CountOf(ScriptedDialogs::Shown::Confirm), 1);
+    EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("No Data Folder"));
+    EXPECT_TRUE(dialogs.shown.back().text.contains(QStringLiteral("There is no data folder DATA in \"%1\"").arg(home)))
+        << dialogs.shown.back().text.toStdString();
+    EXPECT_TRUE(window->StatusLabel->text().contains(home)) << window->StatusLabel->text().toStdString();
+    EXPECT_FALSE(window->Scanner().Running());
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/DATA")));
+
+    // The data folder chosen in the settings: a folder that holds no DATA/ is refused,
+    // the DATA folder is taken, remembered, and scanned.
+    WhenTheSettingsOpen([&](TRegisterSettingsDialog& dialog) {
+        EXPECT_EQ(dialog.focusWidget(), dialog.DataFolderEdit);
+        dialog.DataFolderEdit->setText(home);
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.DataFolderEdit->setText(root + QStringLiteral("/DATA"));
+        dialog.accept();
+    });
+    QSignalSpy finished(window.get(), &TRegisterWindow::ScanFinished);
+    window->ShowSettings();
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("is no DATA folder and holds none")))
+        << dialogs.Errors()[0].toStdString();
+    ASSERT_TRUE(finished.wait(ScanWaitMs));
+    EXPECT_EQ(window->DataRoot(), root);
+    EXPECT_EQ(LoadWindowSettings(*settings).DataFolder, root);
+    EXPECT_EQ(window->WorkersShown.rowCount(), 4);
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/DATA")));
+
+    // The next start from the menu opens that data folder without asking.
+    window = std::make_unique<TRegisterWindow>(setup);
+    window->show();
+    QSignalSpy next(window.get(), &TRegisterWindow::ScanFinished);
+    window->Start();
+    ASSERT_TRUE(next.wait(ScanWaitMs));
+    EXPECT_EQ(dialogs.CountOf(ScriptedDialogs::Shown::Confirm), 1);
+    EXPECT_EQ(window->DataRoot(), root);
+    EXPECT_EQ(window->WorkersShown.rowCount(), 4);
+
+    // Without a data folder, a scan the user asks for begins a register where it looked.
+    settings->remove(QStringLiteral("data-folder"));
+    window = std::make_unique<TRegisterWindow>(setup);
+    window->Start();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/DATA")));
+    QSignalSpy asked(window.get(), &TRegisterWindow::ScanFinished);
+    window->Rescan();
+    ASSERT_TRUE(asked.wait(ScanWaitMs));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/DATA/register.sqlite")));
+}
+
 TEST_F(RegisterWindowTest, SettingsThatCannotBeKeptAreSaid) {
     QFile blocker(root + QStringLiteral("/not a folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -725,7 +947,7 @@ TEST_F(RegisterWindowTest, TheKeyboardReachesEveryControlByNameAndEscapeCancelsT
     // Stopped after the files stored with the fifth (on SQLite a transaction holds those read so far).
     const QString cancelled = window->StatusLabel->text();
     ASSERT_TRUE(cancelled.startsWith(QStringLiteral("Scan cancelled: "))) << cancelled.toStdString();
-    const int stored = cancelled.section(QLatin1Char(' '), 2, 2).toInt();
+    const int stored = cancelled.section(QLatin1Char(' '), 2, 2).toInt();  // read or skipped
     EXPECT_GE(stored, 5);
     EXPECT_LT(stored, 78);
     TDoseRegister reg;
@@ -733,10 +955,14 @@ TEST_F(RegisterWindowTest, TheKeyboardReachesEveryControlByNameAndEscapeCancelsT
     ASSERT_TRUE(reg.Open(DefaultRegisterAddress(root), TDoseRegister::TOpenMode::Read, error));
     EXPECT_EQ(RegisterInconsistencies(QSqlDatabase::database(reg.ConnectionName())), QString());
     // F5 scans the rest.
+    // A scan of the few files left may end while the key is still being handled: the
+    // count of finished scans says it, where a wait begun after it would not.
+    const qsizetype scans = finished.size();
     Press(Qt::Key_F5);
-    ASSERT_TRUE(finished.wait(ScanWaitMs));
-    EXPECT_TRUE(window->StatusLabel->text().contains(QStringLiteral(" %1 unchanged,").arg(stored)))
-        << window->StatusLabel->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() > scans; }, ScanWaitMs));
+    const TScanLine rest = ReadScanLine(window->StatusLabel->text());
+    EXPECT_EQ(rest.Problems, QString());
+    EXPECT_EQ(rest.Unchanged + rest.SkippedBefore, stored) << window->StatusLabel->text().toStdString();
 
     // Tab in reading order, and every control has a name for a screen reader.
     const std::vector<QWidget*> workers = TabChain(window->UserFilterEdit);

@@ -4,6 +4,7 @@
 // writer holding an SQLite register.
 #pragma once
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +39,36 @@ inline QString RegisterInconsistencies(const QSqlDatabase& db) {
                          " OR abs(g.a - w.alpha_usv) > 1e-6 OR abs(g.b - w.beta_usv) > 1e-6"
                          " OR g.ab <> w.alpha_bdl OR g.bb <> w.beta_bdl"));
     return found;
+}
+
+// The counts of a scan's summary line ("21 data files: 16 read, 0 unchanged, 4 skipped
+// (1 as before), 1 kept; 2 registered files not found: 2 forgotten, 0 kept"), and
+// what of it does not add up; empty Problems when it does.
+struct TScanLine {
+    int Found = -1, Read = -1, Unchanged = -1, Skipped = -1, SkippedBefore = 0, Kept = -1;
+    int NotFound = -1, Forgotten = -1, KeptNotFound = -1;
+    QString Problems;
+};
+inline TScanLine ReadScanLine(const QString& line) {
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d+) data files?: (\\d+) read, (\\d+) unchanged, (\\d+) skipped(?: \\((\\d+) as before\\))?, (\\d+) kept; "
+        "(\\d+) registered files? not found: (\\d+) forgotten, (\\d+) kept"));
+    TScanLine counts;
+    const QRegularExpressionMatch match = form.match(line);
+    if (!match.hasMatch()) {
+        counts.Problems = QStringLiteral("not a scan's summary: ") + line;
+        return counts;
+    }
+    int* fields[] = {&counts.Found, &counts.Read,     &counts.Unchanged, &counts.Skipped,     &counts.SkippedBefore,
+                     &counts.Kept,  &counts.NotFound, &counts.Forgotten, &counts.KeptNotFound};
+    for (int i = 0; i < 9; ++i)
+        if (!match.captured(i + 1).isEmpty()) *fields[i] = match.captured(i + 1).toInt();
+    if (counts.Read + counts.Unchanged + counts.Skipped + counts.Kept != counts.Found)
+        counts.Problems += QStringLiteral("the files found do not add up; ");
+    if (counts.Forgotten + counts.KeptNotFound != counts.NotFound)
+        counts.Problems += QStringLiteral("the files not found do not add up; ");
+    if (counts.SkippedBefore > counts.Skipped) counts.Problems += QStringLiteral("more skipped before than skipped; ");
+    return counts;
 }
 
 // Another program writing to an SQLite register: a write transaction is open on it
