@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTextStream>
 #include <QTimer>
@@ -12,10 +13,23 @@
 #include "RegisterWindow.h"
 #include "gui/ErrorReport.h"
 #include "register/RegisterCommandLine.h"
+#include "web/ServeCommand.h"
 
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    // The web view draws the dose plot without a display.
+    if (IsServeCommand(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int status = RunServeCommand(arguments, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
     const TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
 
     // A command needs no display.
