@@ -105,6 +105,7 @@ QByteArray PlotSvg(const TDosePlotData& data) {
     generator.setOutputDevice(&buffer);
     generator.setSize(QSize(PlotWidth, PlotHeight));
     generator.setViewBox(QRect(0, 0, PlotWidth, PlotHeight));
+    generator.setResolution(96);  // CSS pixels: the SVG is as wide as the page gives it room
     generator.setTitle(QStringLiteral("Cumulative dose"));
     generator.setDescription(CumulativeDoseDescription(data));
     {

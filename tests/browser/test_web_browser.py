@@ -110,10 +110,15 @@ def check_worker_page(driver, user):
     check(len(table(driver, "measurements")) > 0, "the year's measurements")
 
 
+class NoRedirect(urllib.request.HTTPRedirectHandler):
+    def redirect_request(self, *args):
+        return None
+
+
 def refused(url, cookie):
     request = urllib.request.Request(url, headers={"Cookie": cookie})
     try:
-        with urllib.request.urlopen(request) as answer:
+        with urllib.request.build_opener(NoRedirect).open(request) as answer:
             return answer.status, answer.read().decode()
     except urllib.error.HTTPError as error:
         return error.code, error.read().decode()
@@ -165,9 +170,8 @@ def postgresql_path(args, root, env):
     subprocess.run([args.register_program, "--register", register, "scan"], cwd=root, env=env, capture_output=True)
     expected = report(args.register_program, register, root, env)
     # The roles of a site: the server's login role may only become the persons'.
-    roles = subprocess.run([args.register_program, "--register", register, "grant", "--help"], env=env,
-                           capture_output=True, text=True)
-    if roles.returncode != 0:
+    usage = subprocess.run([args.register_program, "--help"], env=env, capture_output=True, text=True).stdout
+    if " grant " not in usage:
         # Until the register makes its roles: an officer who reads all and a worker
         # who reads their own rows, as row-level security keeps them.
         psql(env, "CREATE ROLE talvik_web LOGIN NOINHERIT PASSWORD 'web-pass';"
@@ -226,8 +230,8 @@ def postgresql_path(args, root, env):
         cookie = cookie_of(driver)
         log_out(driver)
         check(driver.current_url == base + "login", "logout returns to the login page")
-        status, _ = refused(base + "workers/17", cookie)
-        check(status in (303, 401) and status != 200, f"the old cookie after logout: {status}")
+        status, body = refused(base + "workers/17", cookie)
+        check(status == 303 and "mSv" not in body, f"the old cookie after logout: {status}")
     finally:
         driver.quit()
         process.terminate()
