@@ -19,6 +19,7 @@
 #include "register/RegisterCommandLine.h"
 #include "register/RegisterScan.h"
 #include "support/RegisterFixtures.h"
+#include "support/RegisterPrograms.h"
 #include "web/RegisterPool.h"
 #include "web/ServeCommand.h"
 #include "web/WebRegisterView.h"
@@ -344,6 +345,55 @@ TEST(WebServe, PlainHttpOffLoopbackIsRefusedAndTlsAnswersNoPlainRequest) {
     plain.Send(Get("/workers"));
     const std::string answer = plain.Answer();
     EXPECT_EQ(answer.find("HTTP/"), std::string::npos) << answer;
+}
+
+// The token of an SQLite register's view goes to the terminal of the user who started
+// it and nowhere else: not into a file, the command line or the environment, which
+// other users of the PC could read; without it they get no dose.
+TEST(WebServe, TheTokenReachesOnlyTheStartingUsersTerminal) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/DATA"));
+    WriteFixture(dir.path() + QStringLiteral("/DATA/SN1_a.tvk"), FixtureOf(1, 5, QDateTime(QDate(2024, 1, 2), QTime(8, 0)), 6, 3));
+    ASSERT_EQ(RunRegister({QStringLiteral("scan")}, dir.path(), dir.path()).status, 0);
+    QProcess server;
+    server.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    environment.remove(QStringLiteral("TALVIK_REGISTER"));
+    server.setProcessEnvironment(environment);
+    server.start(RegisterProgram(), {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    QString printed;
+    while (!printed.contains(QStringLiteral("Stop with")) && server.waitForReadyRead(30000))
+        printed += QString::fromUtf8(server.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("http://127.0.0.1:(\\d+)/\\?token=([0-9a-f]{64})")).match(printed);
+    ASSERT_TRUE(m.hasMatch()) << printed.toStdString() << server.readAllStandardError().toStdString();
+    const auto port = static_cast<unsigned short>(m.captured(1).toInt());
+    const QByteArray token = m.captured(2).toLatin1();
+    const QString proc = QStringLiteral("/proc/%1/").arg(server.processId());
+    for (const QString& part : {QStringLiteral("cmdline"), QStringLiteral("environ")}) {
+        QFile f(proc + part);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains(token)) << part.toStdString();
+    }
+    const TProgramRun grep = RunProgram(QStringLiteral("grep"), {QStringLiteral("-rl"), QString::fromLatin1(token), dir.path()}, dir.path());
+    EXPECT_EQ(grep.status, 1) << "a file holds the token: " << grep.out.toStdString();
+    if (RunsAsNobody()) {
+        const TProgramRun peek = RunProgram(
+            QStringLiteral("runuser"),
+            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), QStringLiteral("cat"),
+             proc + QStringLiteral("environ"), proc + QStringLiteral("fd/1")},
+            QStringLiteral("/"));
+        EXPECT_NE(peek.status, 0);
+        EXPECT_FALSE((peek.out + peek.err).toLatin1().contains(token));
+    }
+    const std::string stranger = Exchange(port, Get("/workers/5"));
+    EXPECT_EQ(StatusOf(stranger), 401);
+    EXPECT_EQ(BodyOf(stranger).find("mSv"), std::string::npos);
+    EXPECT_NE(BodyOf(stranger).find("Open the register from its address"), std::string::npos);
+    EXPECT_EQ(StatusOf(Exchange(port, Get("/?token=" + token.toStdString()))), 303);
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitCode(), 0);
 }
 
 }  // namespace
