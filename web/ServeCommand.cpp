@@ -39,22 +39,6 @@ bool IsServeCommand(const QStringList& args) {
     return false;
 }
 
-QString ServeUsageText() {
-    return QStringLiteral(
-        "Usage: talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]\n"
-        "                       [--tls-cert FILE --tls-key FILE]\n"
-        "\n"
-        "The register's read-only web view, with its JSON API under /api/v1/.\n"
-        "  --listen ADDR:PORT  where to listen (default 127.0.0.1:8470; [::1]:PORT for\n"
-        "                    IPv6); any address but the loopback needs TLS\n"
-        "  --tls-cert FILE   the server's certificate chain (PEM)\n"
-        "  --tls-key FILE    its private key (PEM)\n"
-        "On an SQLite register it serves on the loopback address only, to the user who\n"
-        "started it: open the address it prints (it holds a key made at this start).\n"
-        "On PostgreSQL each person logs in with their PostgreSQL role and password and\n"
-        "sees what the register's row-level security lets that role read.\n");
-}
-
 int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -70,7 +54,7 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     };
     if (!parser.parse(QStringList{QStringLiteral("talvik-register")} + arguments)) return usage(parser.errorText());
     if (parser.isSet(help)) {
-        out << ServeUsageText();
+        out << RegisterUsageText();
         return 0;
     }
     if (parser.positionalArguments() != QStringList{QStringLiteral("serve")})

@@ -6,7 +6,6 @@
 
 // Whether the arguments (without the program name) ask for serve.
 bool IsServeCommand(const QStringList& arguments);
-QString ServeUsageText();
 // Parses, starts and serves until SIGINT or SIGTERM; returns the exit status. The
 // caller has made the application object (a QGuiApplication: the plot is drawn).
 int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
