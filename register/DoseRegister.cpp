@@ -110,7 +110,7 @@ QString TDoseRegister::FailureText(const QString& reason) const {
 bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QString& error) {
     address_ = address;
     postgres_ = address.Kind == TRegisterAddress::TKind::PostgreSQL;
-    writing_ = mode == TOpenMode::Write;
+    writing_ = mode != TOpenMode::Read;
     const auto fail = [&](const QString& reason) {
         error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), FailureText(reason));
         statements_.reset();
@@ -141,7 +141,7 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
     if (writing_ && ((version < RegisterSchemaVersion && !BringUpToDate(reason)) || (!statements_ && !Prepare(reason))))
         return fail(reason);
     open_ = true;
-    if (writing_ && !TakePc(reason)) return fail(reason);
+    if (mode == TOpenMode::Write && !TakePc(reason)) return fail(reason);
     return true;
 }
 

@@ -53,6 +53,9 @@ public:
     enum class TOpenMode {
         Read,   // no write at all; the register must exist and be of this program's schema
         Write,  // makes the SQLite file and its folder when missing, and the schema up to date
+        // As Write, but for the site's settings and roles only: no PC is taken, so an
+        // officer who may set the investigation level need not write the PCs' table.
+        Settings,
     };
     // Connects. On failure error holds the reason.
     bool Open(const TRegisterAddress& address, TOpenMode mode, QString& error);

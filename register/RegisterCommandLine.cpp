@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include "DoseRegister.h"
+#include "RegisterRoles.h"
 #include "RegisterScan.h"
 #include "platform/FileNames.h"
 
@@ -106,6 +107,14 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
         else if (filters)
             options.error = QStringLiteral("set takes no --user or --year");
         options.investigationLevelMSv = level;
+    } else if (c == QLatin1String("grant")) {
+        const std::optional<TRoleKind> kind = RoleKindNamed(operands.value(0));
+        if (operands.size() != 2 || !kind)
+            options.error = QStringLiteral("grant takes: %1 ROLE").arg(RoleKindNames().join(QLatin1Char('|')));
+        else if (*kind == TRoleKind::Worker ? (!options.user || options.year) : filters)
+            options.error = QStringLiteral("grant worker takes --user N, the others neither --user nor --year");
+        options.grantKind = operands.value(0);
+        options.grantRole = operands.value(1);
     } else if (c.isEmpty()) {
         // The window: it takes the register only.
         if (filters) options.error = QStringLiteral("--user and --year need a command: report or list");
@@ -132,6 +141,8 @@ QString RegisterUsageText() {
         "       talvik-register [--register ADDRESS] list --user N [--year Y]\n"
         "                       [--format tsv|csv|xlsx] [--output FILE]\n"
         "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
+        "       talvik-register [--register ADDRESS] grant scanner|officer|auditor|web ROLE\n"
+        "       talvik-register [--register ADDRESS] grant worker ROLE --user N\n"
         "       talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]\n"
         "                       [--tls-cert FILE --tls-key FILE]\n"
         "\n"
@@ -159,6 +170,12 @@ QString RegisterUsageText() {
         "  set investigation-level MSV\n"
         "                    the site's investigation level in mSv per year (default 6),\n"
         "                    kept in the register so that every PC reports against it\n"
+        "  grant KIND ROLE   on PostgreSQL, what a login role may do, enforced by the\n"
+        "                    server: scanner (a PC that scans), officer (reads all, sets\n"
+        "                    the investigation level), auditor (reads all), worker (reads\n"
+        "                    only the rows of the user ID of --user N), web (no rights of\n"
+        "                    its own; may take the role of each officer, auditor and\n"
+        "                    worker); run by the register's owner\n"
         "  serve             the register's read-only web view and its JSON API under\n"
         "                    /api/v1/; SQLite: on the loopback address to the user who\n"
         "                    started it, who opens the address it prints; PostgreSQL:\n"
@@ -253,6 +270,16 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     return summary.Complete() && missing.isEmpty() ? 0 : RegisterExitIncomplete;
 }
 
+int Grant(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+    QString error;
+    if (!GrantRole(reg, *RoleKindNamed(options.grantKind), options.grantRole, options.user, error))
+        return Unavailable(error, err);
+    out << "granted " << options.grantKind << " to " << options.grantRole;
+    if (options.user) out << " (user ID " << *options.user << ')';
+    out << " on " << OneLine(reg.Address().Text()) << '\n';
+    return 0;
+}
+
 int Report(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
     std::vector<TWorkerYear> rows;
     QString error;
@@ -302,10 +329,18 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
         err << "talvik-register: " << error << '\n';
         return RegisterExitUsage;
     }
-    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("set") ||
-                        options.command == QLatin1String("init");
+    const bool settings = options.command == QLatin1String("set") || options.command == QLatin1String("grant");
+    const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("init");
+    if (options.command == QLatin1String("grant") && address.Kind != TRegisterAddress::TKind::PostgreSQL) {
+        err << "talvik-register: grant: roles are kept by a PostgreSQL server; an SQLite register is guarded by its"
+               " file's permissions\n";
+        return RegisterExitUsage;
+    }
     TDoseRegister reg;
-    if (!reg.Open(address, writes ? TDoseRegister::TOpenMode::Write : TDoseRegister::TOpenMode::Read, error))
+    if (!reg.Open(address,
+                  settings ? TDoseRegister::TOpenMode::Settings
+                           : (writes ? TDoseRegister::TOpenMode::Write : TDoseRegister::TOpenMode::Read),
+                  error))
         return Unavailable(error, err);
 
     if (options.command == QLatin1String("init")) {
@@ -316,6 +351,7 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
     if (options.command == QLatin1String("scan")) return Scan(reg, options, out, err);
     if (options.command == QLatin1String("report")) return Report(reg, options, out, err);
     if (options.command == QLatin1String("list")) return List(reg, options, out, err);
+    if (options.command == QLatin1String("grant")) return Grant(reg, options, out, err);
     if (!reg.SetInvestigationLevel(options.investigationLevelMSv, error)) return Unavailable(error, err);
     return 0;
 }

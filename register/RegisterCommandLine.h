@@ -1,4 +1,4 @@
-// The command line of talvik-register: init, scan, report, list, set. It runs the register's
+// The command line of talvik-register: init, scan, report, list, set, grant. It runs the register's
 // operations and shows no window.
 #pragma once
 
@@ -18,7 +18,7 @@ constexpr int RegisterExitUnavailable = 74;  // the register cannot be read or w
 constexpr int RegisterExitIncomplete = 75;
 
 struct TRegisterCommandLine {
-    QString command;  // init, scan, report, list, set; empty: the window
+    QString command;  // init, scan, report, list, set, grant; empty: the window
     QString error;    // wrong usage, when not empty
     bool help = false;
     QString registerAddress;     // --register; empty: TALVIK_REGISTER, else DATA/register.sqlite
@@ -28,6 +28,7 @@ struct TRegisterCommandLine {
     TReportFormat format = TReportFormat::Tsv;
     QString output;                    // report, list: the file to write; empty: standard output
     double investigationLevelMSv = 0;  // set investigation-level
+    QString grantKind, grantRole;      // grant KIND ROLE (a worker's user ID in user)
 };
 
 TRegisterCommandLine ParseRegisterCommandLine(const QStringList& arguments);  // without the program name
