@@ -169,25 +169,14 @@ def postgresql_path(args, root, env):
     register = "postgresql:///" + env.get("PGDATABASE", "postgres")
     subprocess.run([args.register_program, "--register", register, "scan"], cwd=root, env=env, capture_output=True)
     expected = report(args.register_program, register, root, env)
-    # The roles of a site: the server's login role may only become the persons'.
-    usage = subprocess.run([args.register_program, "--help"], env=env, capture_output=True, text=True).stdout
-    if " grant " not in usage:
-        # Until the register makes its roles: an officer who reads all and a worker
-        # who reads their own rows, as row-level security keeps them.
-        psql(env, "CREATE ROLE talvik_web LOGIN NOINHERIT PASSWORD 'web-pass';"
-                  "CREATE ROLE officer LOGIN PASSWORD 'officer-pass';"
-                  "CREATE ROLE worker17 LOGIN PASSWORD 'worker-pass';"
-                  "GRANT officer, worker17 TO talvik_web;"
-                  "GRANT SELECT ON register_info TO talvik_web;"
-                  "GRANT SELECT ON ALL TABLES IN SCHEMA public TO officer, worker17;"
-                  "ALTER TABLE worker_years ENABLE ROW LEVEL SECURITY;"
-                  "ALTER TABLE measurements ENABLE ROW LEVEL SECURITY;"
-                  "ALTER TABLE files ENABLE ROW LEVEL SECURITY;"
-                  "CREATE POLICY all_rows ON worker_years TO officer USING (true);"
-                  "CREATE POLICY all_rows ON measurements TO officer USING (true);"
-                  "CREATE POLICY all_rows ON files TO officer USING (true);"
-                  "CREATE POLICY own_rows ON worker_years TO worker17 USING (user_id = 17);"
-                  "CREATE POLICY own_rows ON measurements TO worker17 USING (user_id = 17);")
+    # The roles of a site, as talvik-register grant makes them: the server's login
+    # role may only become the persons'.
+    psql(env, "CREATE ROLE talvik_web LOGIN PASSWORD 'web-pass';"
+              "CREATE ROLE officer LOGIN PASSWORD 'officer-pass';"
+              "CREATE ROLE worker17 LOGIN PASSWORD 'worker-pass';")
+    for grant in (["officer", "officer"], ["worker", "worker17", "--user", "17"], ["web", "talvik_web"]):
+        subprocess.run([args.register_program, "--register", register, "grant"] + grant, cwd=root, env=env,
+                       check=True, capture_output=True)
     passfile = os.path.join(root, "pgpass")
     with open(passfile, "w") as f:
         f.write(f"*:*:*:talvik_web:web-pass\n")
