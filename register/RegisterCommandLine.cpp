@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -10,92 +11,127 @@
 #include "DoseRegister.h"
 #include "RegisterRoles.h"
 #include "RegisterScan.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
+#include "platform/Files.h"
 
 namespace {
 
-bool TakeNumber(const QStringList& args, int& i, int low, int high, std::optional<int>& value, QString& error) {
-    const QString option = args[i];
-    if (i + 1 >= args.size()) {
-        error = QStringLiteral("%1 needs a value").arg(option);
-        return false;
+// A number option's values: each a whole number within the range.
+bool TakeNumbers(const QCommandLineParser& parser, const QString& name, int low, int high, std::vector<int>& values,
+                 QString& error) {
+    for (const QString& text : parser.values(name)) {
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok || number < low || number > high) {
+            error = QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
+                        .arg(name)
+                        .arg(low)
+                        .arg(high)
+                        .arg(text);
+            return false;
+        }
+        values.push_back(number);
     }
-    bool ok = false;
-    const int number = args[++i].toInt(&ok);
-    if (!ok || number < low || number > high) {
-        error = QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'")
-                    .arg(option)
-                    .arg(low)
-                    .arg(high)
-                    .arg(args[i]);
-        return false;
-    }
-    value = number;
     return true;
+}
+
+// The options a command takes besides --register and --help; an option outside its
+// command's row is refused for it.
+const std::vector<std::pair<QString, QStringList>>& CommandOptions() {
+    static const std::vector<std::pair<QString, QStringList>> table = {
+        {QString(), {}},
+        {QStringLiteral("init"), {}},
+        {QStringLiteral("scan"), {QStringLiteral("forget-missing"), QStringLiteral("quiet")}},
+        {QStringLiteral("report"),
+         {QStringLiteral("user"), QStringLiteral("year"), QStringLiteral("format"), QStringLiteral("output")}},
+        {QStringLiteral("list"),
+         {QStringLiteral("user"), QStringLiteral("year"), QStringLiteral("format"), QStringLiteral("output")}},
+        {QStringLiteral("statement"),
+         {QStringLiteral("user"), QStringLiteral("year"), QStringLiteral("output"), QStringLiteral("output-dir")}},
+        {QStringLiteral("set"), {}},
+        {QStringLiteral("grant"), {QStringLiteral("user")}},
+    };
+    return table;
 }
 
 }  // namespace
 
 TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
     TRegisterCommandLine options;
-    QStringList operands;
-    for (int i = 0; i < args.size() && options.error.isEmpty(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            options.help = true;
-        } else if (a == QLatin1String("--register")) {
-            if (i + 1 < args.size())
-                options.registerAddress = args[++i];
-            else
-                options.error = QStringLiteral("--register needs a value");
-        } else if (a == QLatin1String("--user")) {
-            TakeNumber(args, i, 0, 65535, options.user, options.error);
-        } else if (a == QLatin1String("--year")) {
-            TakeNumber(args, i, 1, 9999, options.year, options.error);
-        } else if (a == QLatin1String("--forget-missing")) {
-            options.forgetMissing = true;
-        } else if (a == QLatin1String("--format")) {
-            const QString format = i + 1 < args.size() ? args[++i] : QString();
-            if (format == QLatin1String("tsv"))
-                options.format = TReportFormat::Tsv;
-            else if (format == QLatin1String("csv"))
-                options.format = TReportFormat::Csv;
-            else if (format == QLatin1String("xlsx"))
-                options.format = TReportFormat::Xlsx;
-            else
-                options.error = QStringLiteral("--format takes tsv, csv or xlsx");
-        } else if (a == QLatin1String("--output")) {
-            if (i + 1 < args.size() && !args[i + 1].isEmpty())
-                options.output = args[++i];
-            else
-                options.error = QStringLiteral("--output needs a file name");
-        } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            options.error = QStringLiteral("unknown option %1").arg(a);
-        } else if (options.command.isEmpty()) {
-            options.command = a;
-        } else {
-            operands << a;
-        }
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    for (const char* name : {"forget-missing", "quiet"}) parser.addOption(QCommandLineOption(QLatin1String(name)));
+    for (const char* name : {"register", "user", "year", "format", "output", "output-dir"})
+        parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("value")));
+    // parse(), not process(): the program ends with its own statuses and texts.
+    if (!parser.parse(QStringList{QStringLiteral("talvik-register")} + args)) {
+        options.error = parser.errorText();
+        return options;
     }
-    if (!options.error.isEmpty() || options.help) return options;
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.version = parser.isSet(QStringLiteral("version"));
+    if (options.help || options.version) return options;
 
+    QStringList operands = parser.positionalArguments();
+    if (!operands.isEmpty()) options.command = operands.takeFirst();
     const QString& c = options.command;
-    const bool filters = options.user || options.year;
+    const auto row = std::find_if(CommandOptions().begin(), CommandOptions().end(),
+                                  [&c](const auto& entry) { return entry.first == c; });
+    if (row == CommandOptions().end()) {
+        options.error = QStringLiteral("unknown command '%1'").arg(c);
+        return options;
+    }
+    for (const QString& name : parser.optionNames()) {
+        if (name == QLatin1String("register") || row->second.contains(name)) continue;
+        QStringList takers;
+        for (const auto& [command, names] : CommandOptions())
+            if (names.contains(name)) takers << command;
+        options.error =
+            c.isEmpty()
+                ? QStringLiteral("--%1 needs a command: %2").arg(name, takers.join(QStringLiteral(", ")))
+                : QStringLiteral("%1 takes no --%2 (it goes with %3)").arg(c, name, takers.join(QStringLiteral(", ")));
+        return options;
+    }
+    for (const char* single : {"register", "year", "format", "output", "output-dir"})
+        if (parser.values(QLatin1String(single)).size() > 1) {
+            options.error = QStringLiteral("--%1 is given more than once").arg(QLatin1String(single));
+            return options;
+        }
+    options.registerAddress = parser.value(QStringLiteral("register"));
+    options.forgetMissing = parser.isSet(QStringLiteral("forget-missing"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    std::vector<int> years;
+    if (!TakeNumbers(parser, QStringLiteral("user"), 0, 65535, options.users, options.error) ||
+        !TakeNumbers(parser, QStringLiteral("year"), 1, 9999, years, options.error))
+        return options;
+    if (!years.empty()) options.year = years.front();
+    if (options.users.size() == 1) options.user = options.users.front();
+    if (options.users.size() > 1 && c != QLatin1String("statement")) {
+        options.error = QStringLiteral("--user is given more than once; only statement takes several");
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("format"))) {
+        const QString format = parser.value(QStringLiteral("format"));
+        if (format == QLatin1String("tsv"))
+            options.format = TReportFormat::Tsv;
+        else if (format == QLatin1String("csv"))
+            options.format = TReportFormat::Csv;
+        else if (format == QLatin1String("xlsx"))
+            options.format = TReportFormat::Xlsx;
+        else
+            options.error = QStringLiteral("--format takes tsv, csv or xlsx");
+    }
+    for (const char* file : {"output", "output-dir"})
+        if (parser.isSet(QLatin1String(file)) && parser.value(QLatin1String(file)).isEmpty())
+            options.error = QStringLiteral("--%1 needs a name").arg(QLatin1String(file));
+    if (!options.error.isEmpty()) return options;
+    options.output = parser.value(QStringLiteral("output"));
+    options.outputDir = parser.value(QStringLiteral("output-dir"));
 
-    if (options.forgetMissing && c != QLatin1String("scan")) {
-        options.error = QStringLiteral("--forget-missing is an option of scan");
-    } else if (c == QLatin1String("scan")) {
+    if (c == QLatin1String("scan")) {
         options.folders = operands;
-        if (filters) options.error = QStringLiteral("scan takes folders, not --user or --year");
-    } else if (c == QLatin1String("init")) {
-        if (filters || !operands.isEmpty()) options.error = QStringLiteral("init takes nothing but --register");
-    } else if (c == QLatin1String("report")) {
-        if (!operands.isEmpty()) options.error = QStringLiteral("report takes no operand '%1'").arg(operands[0]);
-    } else if (c == QLatin1String("list")) {
-        if (!options.user)
-            options.error = QStringLiteral("list needs --user N");
-        else if (!operands.isEmpty())
-            options.error = QStringLiteral("list takes no operand '%1'").arg(operands[0]);
     } else if (c == QLatin1String("set")) {
         bool ok = false;
         const double level = operands.size() == 2 ? QLocale::c().toDouble(operands[1], &ok) : 0.0;
@@ -104,104 +140,135 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
         else if (!ok || !std::isfinite(level) || level <= 0)
             options.error =
                 QStringLiteral("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
-        else if (filters)
-            options.error = QStringLiteral("set takes no --user or --year");
         options.investigationLevelMSv = level;
     } else if (c == QLatin1String("grant")) {
         const std::optional<TRoleKind> kind = RoleKindNamed(operands.value(0));
         if (operands.size() != 2 || !kind)
             options.error = QStringLiteral("grant takes: %1 ROLE").arg(RoleKindNames().join(QLatin1Char('|')));
-        else if (*kind == TRoleKind::Worker ? (!options.user || options.year) : filters)
+        else if (*kind == TRoleKind::Worker ? (!options.user || options.year) : (options.user || options.year))
             options.error = QStringLiteral("grant worker takes --user N, the others neither --user nor --year");
         options.grantKind = operands.value(0);
         options.grantRole = operands.value(1);
-    } else if (c.isEmpty()) {
-        // The window: it takes the register only.
-        if (filters) options.error = QStringLiteral("--user and --year need a command: report or list");
-    } else {
-        options.error = QStringLiteral("unknown command '%1'").arg(c);
+    } else if (!operands.isEmpty()) {
+        options.error = c.isEmpty() ? QStringLiteral("unknown command '%1'").arg(operands[0])
+                                    : QStringLiteral("%1 takes no operand '%2'").arg(c, operands[0]);
+    } else if (c == QLatin1String("list") && !options.user) {
+        options.error = QStringLiteral("list needs --user N");
+    } else if (c == QLatin1String("statement")) {
+        if (!options.year)
+            options.error = QStringLiteral("statement needs --year Y");
+        else if (!options.output.isEmpty() && !options.outputDir.isEmpty())
+            options.error = QStringLiteral("give --output FILE for one statement or --output-dir DIR for several");
+        else if (options.outputDir.isEmpty() && options.users.size() != 1)
+            options.error = QStringLiteral("statement needs --user N, or --output-dir DIR for several workers");
     }
-    if (!options.error.isEmpty()) return options;
-    const bool table = c == QLatin1String("report") || c == QLatin1String("list");
-    if (!table && (!options.output.isEmpty() || options.format != TReportFormat::Tsv))
-        options.error = QStringLiteral("--format and --output go with report and list");
     // A workbook is no text: on a terminal it is noise, and a pipe may cut it short.
-    else if (options.format == TReportFormat::Xlsx && options.output.isEmpty())
+    if (options.error.isEmpty() && options.format == TReportFormat::Xlsx && options.output.isEmpty())
         options.error = QStringLiteral("--format xlsx writes a workbook for spreadsheets: give --output FILE.xlsx");
     return options;
 }
 
 QString RegisterUsageText() {
     return QStringLiteral(
-        "Usage: talvik-register [--register ADDRESS]\n"
-        "       talvik-register [--register ADDRESS] init\n"
-        "       talvik-register [--register ADDRESS] scan [--forget-missing] [DIR...]\n"
-        "       talvik-register [--register ADDRESS] report [--user N] [--year Y]\n"
-        "                       [--format tsv|csv|xlsx] [--output FILE]\n"
-        "       talvik-register [--register ADDRESS] list --user N [--year Y]\n"
-        "                       [--format tsv|csv|xlsx] [--output FILE]\n"
-        "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
-        "       talvik-register [--register ADDRESS] grant scanner|officer|auditor|web ROLE\n"
-        "       talvik-register [--register ADDRESS] grant worker ROLE --user N\n"
-        "       talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]\n"
-        "                       [--tls-cert FILE --tls-key FILE]\n"
-        "\n"
-        "The dose register: every worker's committed dose per calendar year, from the data\n"
-        "files under DATA/ in the current folder. The files stay as they are; the register\n"
-        "is an index of them that can be deleted and rebuilt by a scan at any time.\n"
-        "Without a command the window opens and scans for new and changed files.\n"
-        "\n"
-        "  init              make the register, or bring an older one up to date; a scan\n"
-        "                    and set do the same, report and list never write\n"
-        "  scan [DIR...]     read the new and changed data files under DATA/, the folders\n"
-        "                    added on this PC in the window's settings and the folders\n"
-        "                    given, and forget the files that are gone from them; damaged\n"
-        "                    files are listed on standard error with the reason and skipped;\n"
-        "                    a file or folder that cannot be read keeps what it registered\n"
-        "                    and is named, and so are measurements of one instrument and\n"
-        "                    start that are no copies of each other\n"
-        "  --forget-missing  scan: forget the files that are gone even when they are more\n"
-        "                    than a tenth of what this PC registered (else they are kept)\n"
-        "  report            one line per worker and year: user_id, year, measurements,\n"
-        "                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,\n"
-        "                    five_year_uSv, status (ok, investigate, over-annual,\n"
-        "                    over-five-year)\n"
-        "  list --user N     the measurements that make up a worker's doses\n"
-        "  set investigation-level MSV\n"
-        "                    the site's investigation level in mSv per year (default 6),\n"
-        "                    kept in the register so that every PC reports against it\n"
-        "  grant KIND ROLE   on PostgreSQL, what a login role may do, enforced by the\n"
-        "                    server: scanner (a PC that scans), officer (reads all, sets\n"
-        "                    the investigation level), auditor (reads all), worker (reads\n"
-        "                    only the rows of the user ID of --user N), web (no rights of\n"
-        "                    its own; may take the role of each officer, auditor and\n"
-        "                    worker); run by the register's owner\n"
-        "  serve             the register's read-only web view and its JSON API under\n"
-        "                    /api/v1/; SQLite: on the loopback address to the user who\n"
-        "                    started it, who opens the address it prints; PostgreSQL:\n"
-        "                    each person logs in with their role and password\n"
-        "  --listen ADDR:PORT  serve: where (default 127.0.0.1:8470, [::1]:PORT for IPv6);\n"
-        "                    an address off the loopback needs TLS\n"
-        "  --tls-cert FILE   serve: the certificate chain (PEM); --tls-key FILE its key\n"
-        "\n"
-        "  --format tsv      report and list as text for the terminal, tab-separated\n"
-        "                    (the default)\n"
-        "  --format csv      for scripts: comma-separated (RFC 4180), UTF-8, '.' decimals\n"
-        "  --format xlsx     for spreadsheets: a workbook with the CSV's columns, doses\n"
-        "                    as numbers and times as dates, which a spreadsheet in any\n"
-        "                    language reads alike (a German import of the CSV reads\n"
-        "                    5.714 as 5714); needs --output\n"
-        "  --output FILE     write the report or list to FILE instead of standard output;\n"
-        "                    an older FILE stays as it was when it cannot be written\n"
-        "  --register ADDRESS  the register: an SQLite file (default DATA/register.sqlite),\n"
-        "                    or postgresql://USER@HOST/DATABASE for one shared by several\n"
-        "                    PCs; the environment variable TALVIK_REGISTER gives a default,\n"
-        "                    and the window remembers the one chosen in its settings\n"
-        "\n"
-        "Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written,\n"
-        "75 a scan that could not look at everything (a folder or file that cannot be read,\n"
-        "a folder that is not there, files not forgotten without --forget-missing): what the\n"
-        "register had from them is kept.\n");
+               "Usage: talvik-register [--register ADDRESS]\n"
+               "       talvik-register [--register ADDRESS] init\n"
+               "       talvik-register [--register ADDRESS] scan [--forget-missing] [--quiet]\n"
+               "                       [DIR...]\n"
+               "       talvik-register [--register ADDRESS] report [--user N] [--year Y]\n"
+               "                       [--format tsv|csv|xlsx] [--output FILE]\n"
+               "       talvik-register [--register ADDRESS] list --user N [--year Y]\n"
+               "                       [--format tsv|csv|xlsx] [--output FILE]\n"
+               "       talvik-register [--register ADDRESS] statement --user N --year Y\n"
+               "                       [--output FILE.pdf]\n"
+               "       talvik-register [--register ADDRESS] statement [--user N...] --year Y\n"
+               "                       --output-dir DIR\n"
+               "       talvik-register [--register ADDRESS] set investigation-level MSV\n"
+               "       talvik-register [--register ADDRESS] grant scanner|officer|auditor|web\n"
+               "                       ROLE\n"
+               "       talvik-register [--register ADDRESS] grant worker ROLE --user N\n"
+               "       talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]\n"
+               "                       [--tls-cert FILE --tls-key FILE]\n"
+               "       talvik-register --help | --version\n"
+               "\n"
+               "The dose register: every worker's committed dose per calendar year, from the\n"
+               "data files under DATA/ in the current folder. The files stay as they are; the\n"
+               "register is an index of them that can be deleted and rebuilt by a scan at any\n"
+               "time. Without a command the window opens and scans for new and changed files.\n"
+               "\n"
+               "  init              make the register, or bring an older one up to date; a\n"
+               "                    scan and set do the same, report, list and statement\n"
+               "                    never write to it\n"
+               "  scan [DIR...]     read the new and changed data files under DATA/, the\n"
+               "                    folders added on this PC in the window's settings and\n"
+               "                    the folders given, and forget the files that are gone\n"
+               "                    from them; damaged files are listed on standard error\n"
+               "                    with the reason and skipped; a file or folder that\n"
+               "                    cannot be read keeps what it registered and is named,\n"
+               "                    and so are measurements of one instrument and start\n"
+               "                    that are no copies of each other\n"
+               "  --forget-missing  scan: forget the files that are gone even when they are\n"
+               "                    more than a tenth of what this PC registered (else they\n"
+               "                    are kept)\n"
+               "  --quiet           scan: no progress bar on a terminal\n"
+               "  report            one line per worker and year: user_id, year,\n"
+               "                    measurements, alpha_uSv, beta_uSv, total_uSv, alpha_bdl,\n"
+               "                    beta_bdl, five_year_uSv, status (ok, investigate,\n"
+               "                    over-annual, over-five-year)\n"
+               "  list --user N     the measurements that make up a worker's doses\n"
+               "  statement         a worker's yearly dose statement as a PDF/A-1b document:\n"
+               "                    each measurement, the year's and the five years' sums\n"
+               "                    against the limits, the status and places to sign;\n"
+               "                    by default talvik-dose-statement-N-Y.pdf in the current\n"
+               "                    folder; with --output-dir one for each --user given, or\n"
+               "                    for every worker with measurements in the year\n"
+               "  set investigation-level MSV\n"
+               "                    the site's investigation level in mSv per year (default\n"
+               "                    6), kept in the register so that every PC reports\n"
+               "                    against it\n"
+               "  grant KIND ROLE   on PostgreSQL, what a login role may do, enforced by the\n"
+               "                    server: scanner (a PC that scans), officer (reads all,\n"
+               "                    sets the investigation level), auditor (reads all),\n"
+               "                    worker (reads only the rows of the user ID of --user N),\n"
+               "                    web (no rights of its own; may take the role of each\n"
+               "                    officer, auditor and worker); run by the register's owner\n"
+               "  serve             the register's read-only web view and its JSON API under\n"
+               "                    /api/v1/; SQLite: on the loopback address to the user\n"
+               "                    who started it, who opens the address it prints;\n"
+               "                    PostgreSQL: each person logs in with their role\n"
+               "  --listen ADDR:PORT\n"
+               "                    serve: where (default 127.0.0.1:8470, [::1]:PORT for\n"
+               "                    IPv6); an address off the loopback needs TLS\n"
+               "  --tls-cert FILE   serve: the certificate chain (PEM)\n"
+               "  --tls-key FILE    serve: its private key (PEM)\n"
+               "\n"
+               "  --format tsv      report and list as text for the terminal, tab-separated\n"
+               "                    (the default)\n"
+               "  --format csv      for scripts: comma-separated (RFC 4180), UTF-8, '.'\n"
+               "                    decimals\n"
+               "  --format xlsx     for spreadsheets: a workbook with the CSV's columns, doses\n"
+               "                    as numbers and times as dates, which a spreadsheet in any\n"
+               "                    language reads alike (a German import of the CSV reads\n"
+               "                    5.714 as 5714); needs --output\n"
+               "  --output FILE     write the report, list or statement to FILE instead of\n"
+               "                    standard output (or the statement's own name); an older\n"
+               "                    FILE stays as it was when it cannot be written\n"
+               "  --output-dir DIR  statement: write each worker's statement into DIR\n"
+               "  --register ADDRESS\n"
+               "                    the register: an SQLite file (default\n"
+               "                    DATA/register.sqlite), or postgresql://USER@HOST/DATABASE\n"
+               "                    for one shared by several PCs; the environment variable\n"
+               "                    TALVIK_REGISTER gives a default, and the window remembers\n"
+               "                    the one chosen in its settings\n"
+               "  -h, --help        this text\n"
+               "  --version         the program's version\n"
+               "\n"
+               "Options take their value after a space or an equals sign (--user=17).\n"
+               "Exit status: 0 on success, 64 wrong usage, 74 the register or a file cannot\n"
+               "be read or written, 75 a scan that could not look at everything (a folder or\n"
+               "file that cannot be read, a folder that is not there, files not forgotten\n"
+               "without --forget-missing): what the register had from them is kept.\n"
+               "\n") +
+           BugReportText() + QLatin1Char('\n');
 }
 
 namespace {
@@ -302,17 +369,64 @@ int List(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     return WriteMeasurementsFile(options.output, rows, options.format, error) ? 0 : Unavailable(error, err);
 }
 
+// The statements asked for, each a file of its own; one that cannot be written is
+// named with the system's reason and the others are still written.
+int Statements(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& out, QTextStream& err,
+               TStatementDrawing draw) {
+    const int year = *options.year;
+    std::vector<int> users = options.users;
+    QString error;
+    if (users.empty()) {
+        // Every worker with measurements in the year.
+        std::vector<TWorkerYear> rows;
+        if (!reg.YearSums(std::nullopt, year, year, rows, error)) return Unavailable(error, err);
+        for (const TWorkerYear& row : rows) users.push_back(row.UserId);
+        if (users.empty()) err << "talvik-register: no worker has measurements in " << year << '\n';
+    }
+    if (!options.outputDir.isEmpty() && !QDir().mkpath(options.outputDir))
+        return Unavailable(QStringLiteral("%1: the folder cannot be made").arg(Plain(options.outputDir)), err);
+    const QDateTime issued = QDateTime::currentDateTime();
+    int status = 0;
+    for (const int user : users) {
+        TDoseStatement statement;
+        if (!ReadDoseStatement(reg, user, year, issued, statement, error)) return Unavailable(error, err);
+        if (statement.Measurements.empty())
+            err << "talvik-register: user " << user << " has no measurement registered in " << year
+                << "; the statement says so\n";
+        const QString path = !options.output.isEmpty()
+                                 ? options.output
+                                 : QDir(options.outputDir.isEmpty() ? QStringLiteral(".") : options.outputDir)
+                                       .filePath(DoseStatementFileName(user, year));
+        try {
+            WriteWholeFile(path, draw(statement));
+            out << Plain(path) << '\n';
+        } catch (const TalvikError& failure) {
+            err << "talvik-register: " << Plain(path) << ": " << OneLine(failure.text()) << '\n';
+            status = RegisterExitUnavailable;
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
-int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QTextStream& err) {
+int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QTextStream& err,
+                       TStatementDrawing drawStatement) {
     if (options.help) {
         out << RegisterUsageText();
         return 0;
     }
+    if (options.version) {
+        out << VersionText(QStringLiteral("talvik-register")) << '\n';
+        return 0;
+    }
     if (!options.error.isEmpty() || options.command.isEmpty()) {
-        err << "talvik-register: " << (options.error.isEmpty() ? QStringLiteral("no command given") : options.error)
-            << "\n\n"
-            << RegisterUsageText();
+        err << UsageErrorText(QStringLiteral("talvik-register"),
+                              options.error.isEmpty() ? QStringLiteral("no command given") : options.error);
+        return RegisterExitUsage;
+    }
+    if (options.command == QLatin1String("statement") && !drawStatement) {
+        err << "talvik-register: statements are drawn by the program talvik-register\n";
         return RegisterExitUsage;
     }
     for (const QString& folder : options.folders)
@@ -352,6 +466,7 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
     if (options.command == QLatin1String("report")) return Report(reg, options, out, err);
     if (options.command == QLatin1String("list")) return List(reg, options, out, err);
     if (options.command == QLatin1String("grant")) return Grant(reg, options, out, err);
+    if (options.command == QLatin1String("statement")) return Statements(reg, options, out, err, drawStatement);
     if (!reg.SetInvestigationLevel(options.investigationLevelMSv, error)) return Unavailable(error, err);
     return 0;
 }

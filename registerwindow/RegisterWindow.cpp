@@ -201,6 +201,7 @@ void TRegisterWindow::BuildWorkerPage() {
     top->addWidget(WorkerComboBox);
     top->addSpacing(16);
     top->addWidget(WorkerSummaryLabel, 1);
+    top->addWidget(StatementButton = MakeStatementButton(WorkerPage));
     auto* yearsAndPlot = new QSplitter(Qt::Horizontal, WorkerPage);
     yearsAndPlot->addWidget(YearsTable);
     yearsAndPlot->addWidget(DosePlot);
@@ -468,6 +469,7 @@ void TRegisterWindow::ShowMeasurements() {
         MeasurementsLabel->setText(QStringLiteral("&Measurements"));
         WorkerSummaryLabel->setText(user ? QString() : QStringLiteral("The register holds no measurement yet."));
     }
+    StatementButton->setEnabled(reg_ && user && year);
 }
 
 void TRegisterWindow::OpenMeasurement(int shownRow) {

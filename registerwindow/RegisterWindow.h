@@ -63,6 +63,8 @@ public:
     void OpenMeasurement(int shownRow);
     // Reads the register again, keeping what was chosen where it is still there.
     void Reload();
+    // The worker's page's button: the yearly dose statement of the year shown, as PDF.
+    void SaveStatement();
 
     TScanRunner& Scanner() { return scanner_; }
     TDisplayUnits Units() const { return units_; }
@@ -80,6 +82,7 @@ public:
     QWidget* WorkerPage;
     QComboBox* WorkerComboBox;
     QLabel* WorkerSummaryLabel;
+    QPushButton* StatementButton;
     QTableView* YearsTable;
     TCumulativeDoseBox* DosePlot;
     QLabel* MeasurementsLabel;
@@ -135,6 +138,7 @@ private:
     void ApplyYearFilter();
     void SummariseWorkers();
     void ApplyUnits(TDisplayUnits units);
+    QPushButton* MakeStatementButton(QWidget* page);
 
     TRegisterWindowSetup setup_;
     TWindowSettings settings_;

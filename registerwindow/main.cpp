@@ -1,6 +1,7 @@
 // talvik-register: the dose register's window, or given a command its command line.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,22 @@
 #include "RegisterWindow.h"
 #include "gui/ErrorReport.h"
 #include "register/RegisterCommandLine.h"
+#include "statement/DoseStatementPdf.h"
 #include "web/ServeCommand.h"
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt Gui looks for the session's runtime folder when it starts and warns where there is
+// none (root over ssh, cron); drawing a statement needs none, and its standard error is
+// for what concerns the statements.
+void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    previousHandler(type, context, text);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -32,12 +48,17 @@ int main(int argc, char** argv) {
     }
     const TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
 
-    // A command needs no display.
-    if (!options.command.isEmpty() || options.help || !options.error.isEmpty()) {
-        QCoreApplication app(argc, argv);
+    // A command needs no display. A statement needs fonts, which an application of Qt
+    // Gui has on the offscreen platform as well, so it is drawn over ssh or in cron too.
+    if (!options.command.isEmpty() || options.help || options.version || !options.error.isEmpty()) {
+        const bool drawing = options.command == QLatin1String("statement") && options.error.isEmpty();
+        if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (drawing) previousHandler = qInstallMessageHandler(WithoutRuntimeFolderWarning);
+        std::unique_ptr<QCoreApplication> app =
+            drawing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        const int status = RunRegisterCommand(options, out, err);
+        const int status = RunRegisterCommand(options, out, err, DoseStatementPdf);
         out.flush();
         err.flush();
         return status;

@@ -16,6 +16,7 @@ layers=(
   "wireless evaluation simulator"
   "ops"
   "windows register"
+  "statement"
   "core registerwindow"
 )
 
