@@ -227,7 +227,7 @@ TEST_F(WebHostile, MalformedAndHugeRequestsAreRefusedOnTheirOwnConnection) {
     EXPECT_NE(json.find("\"user_id\": 17"), std::string::npos) << json.substr(0, 300);
 }
 
-TEST_F(WebHostile, RegisterTextsAreEscapedAndEveryAnswerCarriesThePolicy) {
+TEST_F(WebHostile, RegisterTextsAreEscapedAndEveryAnswerCarriesThePolicyThePlotAndStatementToo) {
     const std::string worker = Exchange(port_, Get("/workers/77", cookie_));
     ASSERT_EQ(StatusOf(worker), 200) << worker.substr(0, 300);
     EXPECT_NE(worker.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
@@ -244,6 +244,11 @@ TEST_F(WebHostile, RegisterTextsAreEscapedAndEveryAnswerCarriesThePolicy) {
     const std::string plot = Exchange(port_, Get("/workers/77/plot-2024.svg", cookie_));
     EXPECT_EQ(HeaderOf(plot, "Content-Type"), "image/svg+xml");
     EXPECT_NE(BodyOf(plot).find("<svg"), std::string::npos);
+    EXPECT_NE(worker.find("href=\"/workers/77/statement-2024.pdf\""), std::string::npos);
+    const std::string statement = Exchange(port_, Get("/workers/77/statement-2024.pdf", cookie_));
+    EXPECT_EQ(HeaderOf(statement, "Content-Type"), "application/pdf");
+    EXPECT_EQ(BodyOf(statement).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(HeaderOf(statement, "Cache-Control"), "no-store");
 }
 
 TEST_F(WebHostile, AClientSendingAByteASecondIsCutOffWhileOthersAreAnswered) {

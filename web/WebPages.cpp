@@ -187,8 +187,7 @@ QString WorkerPage(const TWorkerView& view) {
     if (!view.Year) return html;
 
     html += QStringLiteral("<h2 id=\"year\">%1</h2>").arg(view.Year);
-    if (view.Statement)
-        html += QStringLiteral("<p><a href=\"/workers/%1/statement-%2.pdf\">Yearly statement %2 (PDF)</a></p>")
+    html += QStringLiteral("<p><a href=\"/workers/%1/statement-%2.pdf\">Yearly statement %2 (PDF)</a></p>")
                     .arg(view.UserId)
                     .arg(view.Year);
     html += QStringLiteral("<figure><img class=\"plot\" id=\"plot\" src=\"/workers/%1/plot-%2.svg\" width=\"640\" "

@@ -46,7 +46,6 @@ struct TWorkerView {
     std::vector<TWorkerMeasurement> Measurements;  // of that year
     double InvestigationLevelMSv = DefaultInvestigationLevelMSv;
     QString PlotDescription;  // for those who cannot see the plot
-    bool Statement = false;   // the yearly statement can be downloaded
 };
 QString WorkerPage(const TWorkerView& view);
 

@@ -14,7 +14,9 @@
 #include "WebPages.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterReport.h"
+#include "register/RegisterStatement.h"
 #include "registerwindow/CumulativeDosePlot.h"
+#include "statement/DoseStatementPdf.h"
 
 namespace {
 
@@ -95,10 +97,11 @@ bool NumberParameter(const QUrlQuery& query, const char* name, int high, std::op
     return true;
 }
 
+// The toolkit's fonts are shared by the threads; one drawing at a time.
+std::mutex Painting;
+
 QByteArray PlotSvg(const TDosePlotData& data) {
-    // The plot's fonts and painter are shared by the toolkit; one drawing at a time.
-    static std::mutex painting;
-    std::lock_guard lock(painting);
+    std::lock_guard lock(Painting);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -360,14 +363,17 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
             return r;
         }
         if (statement) {
+            TDoseStatement document;
+            if (!ReadDoseStatement(*reg, id, shown, QDateTime::currentDateTime(), document, error)) return failed(error);
             QByteArray pdf;
-            if (!setup_.Statement) return notFound();
-            if (!setup_.Statement(*reg, id, shown, pdf, error)) return failed(error);
+            {
+                std::lock_guard lock(Painting);
+                pdf = DoseStatementPdf(document);
+            }
             TWebResponse r;
             r.ContentType = "application/pdf";
             r.Headers.emplace_back("Content-Disposition",
-                                   "attachment; filename=\"statement-" + std::to_string(id) + "-" +
-                                       std::to_string(shown) + ".pdf\"");
+                                   "attachment; filename=\"" + DoseStatementFileName(id, shown).toStdString() + "\"");
             r.Body = pdf.toStdString();
             return r;
         }
@@ -378,7 +384,6 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         view.Measurements = measurements;
         view.InvestigationLevelMSv = level;
         view.PlotDescription = CumulativeDoseDescription(data);
-        view.Statement = static_cast<bool>(setup_.Statement);
         return page(200, QStringLiteral("User %1").arg(id), WorkerPage(view));
     }
     if (path == QLatin1String("/skipped") || path == QLatin1String("/api/v1/skipped-files")) {

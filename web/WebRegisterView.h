@@ -20,14 +20,10 @@ class TDoseRegister;
 using TPasswordCheck = std::function<bool(const QString& role, const QString& password, QString& error)>;
 TPasswordCheck PostgresPasswordCheck(const TRegisterAddress& address);
 
-// The yearly statement of a worker as PDF bytes, when the program can draw it.
-using TStatementMaker = std::function<bool(TDoseRegister& reg, int user, int year, QByteArray& pdf, QString& error)>;
-
 struct TWebViewSetup {
     bool PostgreSQL = false;
     std::string Token;  // SQLite: the start's token
     TPasswordCheck CheckPassword;
-    TStatementMaker Statement;  // empty: no statement offered
 };
 
 class TRegisterWebView {

@@ -211,6 +211,10 @@ def postgresql_path(args, root, env):
         tab_to(driver, "17").send_keys(Keys.ENTER)
         check_worker_page(driver, 17)
         driver.save_screenshot(os.path.join(SHOTS, "worker.png"))
+        link = driver.find_element(By.PARTIAL_LINK_TEXT, "Yearly statement")
+        request = urllib.request.Request(link.get_attribute("href"), headers={"Cookie": cookie_of(driver)})
+        with urllib.request.urlopen(request) as answer:
+            check(answer.read(5) == b"%PDF-", "the worker's yearly statement is a PDF")
         driver.get(base + "workers/18")
         check(driver.find_element(By.TAG_NAME, "h1").text == "Not found", "another worker's page is not found")
         driver.get(base + "workers/99")
