@@ -47,7 +47,8 @@ public:
     }
     ~TClient() { close(fd_); }
     bool Send(const std::string& bytes) {
-        return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return connected_ &&
+               ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     // One answer: its header and the body its length gives; empty when the server
     // closed the connection without one.
@@ -69,8 +70,7 @@ public:
     }
     // Whether the server closed the connection (reading what else it sent).
     bool Closed() {
-        while (Fill()) {
-        }
+        while (Fill()) {}
         return closed_;
     }
 
@@ -155,10 +155,9 @@ protected:
         ASSERT_TRUE(server_.Start(server, {}, error)) << error.toStdString();
         pool_ = std::make_unique<TRegisterPool>(address_, 2, 64);
         server_.SetDispatch([this](TWebRequest request, std::function<void(TWebResponse)> done) {
-            return pool_->Post([this, request = std::move(request), done = std::move(done)](
-                                   TDoseRegister* reg, const QString& openError) {
-                done(view_->Answer(request, reg, openError));
-            });
+            return pool_->Post(
+                [this, request = std::move(request), done = std::move(done)](
+                    TDoseRegister* reg, const QString& openError) { done(view_->Answer(request, reg, openError)); });
         });
         server_.RunInBackground();
         port_ = server_.Port();
@@ -203,7 +202,8 @@ TEST_F(WebHostile, MalformedAndHugeRequestsAreRefusedOnTheirOwnConnection) {
         {"SQL in the year", Get("/workers?year=2023;DROP%20TABLE%20files", cookie_), 400},
         {"SQL in the user", Get("/api/v1/workers?user=1%20OR%201=1", cookie_), 400},
         {"SQL as a worker", Get("/api/v1/workers/1'%20OR%20'1'='1", cookie_), 404},
-        {"a header of 20 KiB", "GET /workers HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'x') + "\r\n\r\n", 431},
+        {"a header of 20 KiB", "GET /workers HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'x') + "\r\n\r\n",
+         431},
         {"a body of 100 KiB", Post("/logout", std::string(100000, 'x'), cookie_), 413},
         {"garbage", "HELLO THERE\r\n\r\n", 400},
         {"a binary request line", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 17), 400},
@@ -236,7 +236,8 @@ TEST_F(WebHostile, RegisterTextsAreEscapedAndEveryAnswerCarriesThePolicyThePlotA
     for (const std::string& answer : {worker, skipped}) {
         EXPECT_EQ(answer.find("<script>"), std::string::npos);
         EXPECT_EQ(answer.find("<b>"), std::string::npos);
-        EXPECT_EQ(HeaderOf(answer, "Content-Security-Policy").rfind("default-src 'self'; frame-ancestors 'none'", 0), 0u);
+        EXPECT_EQ(HeaderOf(answer, "Content-Security-Policy").rfind("default-src 'self'; frame-ancestors 'none'", 0),
+                  0u);
         EXPECT_EQ(HeaderOf(answer, "X-Content-Type-Options"), "nosniff");
         EXPECT_EQ(HeaderOf(answer, "Referrer-Policy"), "no-referrer");
         EXPECT_EQ(HeaderOf(answer, "Cache-Control"), "no-store");
@@ -330,12 +331,12 @@ TEST(WebServe, PlainHttpOffLoopbackIsRefusedAndTlsAnswersNoPlainRequest) {
     EXPECT_TRUE(err.contains(QStringLiteral("TLS"))) << err.toStdString();
 
     const QString cert = dir.path() + QStringLiteral("/cert.pem"), key = dir.path() + QStringLiteral("/key.pem");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                 QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                                 QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
-                                 QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"),
-                                 QStringLiteral("2"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert}),
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert}),
               0);
     TWebServer server;
     TWebServerSetup setup;
@@ -358,7 +359,8 @@ TEST(WebServe, PlainHttpOffLoopbackIsRefusedAndTlsAnswersNoPlainRequest) {
 TEST(WebServe, TheTokenReachesOnlyTheStartingUsersTerminal) {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + QStringLiteral("/DATA"));
-    WriteFixture(dir.path() + QStringLiteral("/DATA/SN1_a.tvk"), FixtureOf(1, 5, QDateTime(QDate(2024, 1, 2), QTime(8, 0)), 6, 3));
+    WriteFixture(dir.path() + QStringLiteral("/DATA/SN1_a.tvk"),
+                 FixtureOf(1, 5, QDateTime(QDate(2024, 1, 2), QTime(8, 0)), 6, 3));
     ASSERT_EQ(RunRegister({QStringLiteral("scan")}, dir.path(), dir.path()).status, 0);
     QProcess server;
     server.setWorkingDirectory(dir.path());
@@ -366,7 +368,8 @@ TEST(WebServe, TheTokenReachesOnlyTheStartingUsersTerminal) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     environment.remove(QStringLiteral("TALVIK_REGISTER"));
     server.setProcessEnvironment(environment);
-    server.start(RegisterProgram(), {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    server.start(RegisterProgram(),
+                 {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QString printed;
     while (!printed.contains(QStringLiteral("Stop with")) && server.waitForReadyRead(30000))
         printed += QString::fromUtf8(server.readAllStandardOutput());
@@ -380,14 +383,15 @@ TEST(WebServe, TheTokenReachesOnlyTheStartingUsersTerminal) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_FALSE(f.readAll().contains(token)) << part.toStdString();
     }
-    const TProgramRun grep = RunProgram(QStringLiteral("grep"), {QStringLiteral("-rl"), QString::fromLatin1(token), dir.path()}, dir.path());
+    const TProgramRun grep =
+        RunProgram(QStringLiteral("grep"), {QStringLiteral("-rl"), QString::fromLatin1(token), dir.path()}, dir.path());
     EXPECT_EQ(grep.status, 1) << "a file holds the token: " << grep.out.toStdString();
     if (RunsAsNobody()) {
-        const TProgramRun peek = RunProgram(
-            QStringLiteral("runuser"),
-            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), QStringLiteral("cat"),
-             proc + QStringLiteral("environ"), proc + QStringLiteral("fd/1")},
-            QStringLiteral("/"));
+        const TProgramRun peek =
+            RunProgram(QStringLiteral("runuser"),
+                       {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), QStringLiteral("cat"),
+                        proc + QStringLiteral("environ"), proc + QStringLiteral("fd/1")},
+                       QStringLiteral("/"));
         EXPECT_NE(peek.status, 0);
         EXPECT_FALSE((peek.out + peek.err).toLatin1().contains(token));
     }

@@ -83,8 +83,9 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
                                     "not %1")
                          .arg(QString::fromStdString(server.Host)));
     if (!loopback && server.TlsCertificate.isEmpty())
-        return usage(QStringLiteral("off the loopback address the register is served over TLS only: "
-                                    "give --tls-cert and --tls-key"));
+        return usage(
+            QStringLiteral("off the loopback address the register is served over TLS only: "
+                           "give --tls-cert and --tls-key"));
 
     {
         // Said now rather than at the first request.
@@ -110,23 +111,24 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     }
     TRegisterPool pool(address, 2, server.Limits.QueuedRequests);
     listener.SetDispatch([&](TWebRequest request, std::function<void(TWebResponse)> done) {
-        return pool.Post([&web, request = std::move(request), done = std::move(done)](TDoseRegister* reg,
-                                                                                     const QString& openError) {
-            done(web.Answer(request, reg, openError));
-        });
+        return pool.Post(
+            [&web, request = std::move(request), done = std::move(done)](TDoseRegister* reg, const QString& openError) {
+                done(web.Answer(request, reg, openError));
+            });
     });
     const QString host = QString::fromStdString(server.Host).contains(QLatin1Char(':'))
                              ? QStringLiteral("[%1]").arg(QString::fromStdString(server.Host))
                              : QString::fromStdString(server.Host);
-    const QString base = QStringLiteral("%1://%2:%3/")
-                             .arg(server.TlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), host)
-                             .arg(listener.Port());
+    const QString base =
+        QStringLiteral("%1://%2:%3/")
+            .arg(server.TlsCertificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), host)
+            .arg(listener.Port());
     // The token goes to this terminal only: never into a file or a process list.
     if (site)
         out << "Serving the register " << address.Text() << " at " << base << '\n';
     else
-        out << "Serving the register " << address.Text() << " to this user at\n    " << base << "?token="
-            << QString::fromStdString(view.Token) << '\n';
+        out << "Serving the register " << address.Text() << " to this user at\n    " << base
+            << "?token=" << QString::fromStdString(view.Token) << '\n';
     out << "Stop with Ctrl+C.\n";
     out.flush();
     listener.Run(true);

@@ -32,8 +32,9 @@ QString YearColumns() {
 }
 
 QString YearCells(const TWorkerYear& r, double levelMSv) {
-    return QStringLiteral("<td class=\"n\">%1</td><td class=\"n\">%2</td><td class=\"n\">%3</td><td class=\"n\">%4</td>"
-                          "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>")
+    return QStringLiteral(
+               "<td class=\"n\">%1</td><td class=\"n\">%2</td><td class=\"n\">%3</td><td class=\"n\">%4</td>"
+               "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>")
                .arg(r.Measurements)
                .arg(MilliSv(r.AlphaUSv), MilliSv(r.BetaUSv), MilliSv(r.TotalUSv))
                .arg(r.AlphaBelowLimit)
@@ -124,14 +125,16 @@ QByteArray StyleSheet() {
 }
 
 QString LoginForm(const std::string& csrf, const QString& role, const QString& message) {
-    return QStringLiteral("<h1>Log in</h1>%1<form method=\"post\" action=\"/login\">"
-                          "<input type=\"hidden\" name=\"csrf\" value=\"%2\">"
-                          "<p><label for=\"role\">Name (PostgreSQL role)</label>"
-                          "<input id=\"role\" name=\"role\" autocomplete=\"username\" required autofocus value=\"%3\"></p>"
-                          "<p><label for=\"password\">Password</label><input id=\"password\" name=\"password\" "
-                          "type=\"password\" autocomplete=\"current-password\" required></p>"
-                          "<p><button type=\"submit\">Log in</button></p></form>")
-        .arg(message.isEmpty() ? QString() : QStringLiteral("<p class=\"message\" role=\"alert\">%1</p>").arg(E(message)),
+    return QStringLiteral(
+               "<h1>Log in</h1>%1<form method=\"post\" action=\"/login\">"
+               "<input type=\"hidden\" name=\"csrf\" value=\"%2\">"
+               "<p><label for=\"role\">Name (PostgreSQL role)</label>"
+               "<input id=\"role\" name=\"role\" autocomplete=\"username\" required autofocus value=\"%3\"></p>"
+               "<p><label for=\"password\">Password</label><input id=\"password\" name=\"password\" "
+               "type=\"password\" autocomplete=\"current-password\" required></p>"
+               "<p><button type=\"submit\">Log in</button></p></form>")
+        .arg(message.isEmpty() ? QString()
+                               : QStringLiteral("<p class=\"message\" role=\"alert\">%1</p>").arg(E(message)),
              Mark(csrf), E(role));
 }
 
@@ -148,35 +151,38 @@ QString WorkersTable(const TWorkersView& view) {
     QString years;
     for (int y : view.Years)
         years += QStringLiteral("<option value=\"%1\"%2>%1</option>").arg(y).arg(y == view.Year ? " selected" : "");
-    QString html =
-        QStringLiteral("<h1>Workers in %1</h1><form class=\"filter\" method=\"get\" action=\"/workers\">"
+    QString html = QStringLiteral(
+                       "<h1>Workers in %1</h1><form class=\"filter\" method=\"get\" action=\"/workers\">"
                        "<p><label for=\"user\">User ID</label><input id=\"user\" name=\"user\" inputmode=\"numeric\" "
                        "pattern=\"[0-9]{0,5}\" size=\"6\" placeholder=\"all\" value=\"%2\"></p>"
                        "<p><label for=\"year\">Year</label><select id=\"year\" name=\"year\">%3</select></p>"
                        "<p><button type=\"submit\">Show</button></p></form>")
-            .arg(view.Year ? QString::number(view.Year) : QStringLiteral("no year"),
-                 view.User ? QString::number(*view.User) : QString(), years);
+                       .arg(view.Year ? QString::number(view.Year) : QStringLiteral("no year"),
+                            view.User ? QString::number(*view.User) : QString(), years);
     html += QStringLiteral("<p>Investigation level %1 mSv in a year; annual limit %2 mSv; %3 mSv in five years.</p>")
                 .arg(QString::number(view.InvestigationLevelMSv, 'g', 6))
                 .arg(AnnualLimitUSv / 1000)
                 .arg(FiveYearLimitUSv / 1000);
     if (view.Rows.empty()) return html + QStringLiteral("<p>No worker has a measurement in this year.</p>");
-    html += QStringLiteral("<table id=\"workers\"><caption>%1 workers</caption><thead><tr><th scope=\"col\">User ID</th>"
-                           "<th scope=\"col\">Year</th>%2</tr></thead><tbody>")
+    html += QStringLiteral(
+                "<table id=\"workers\"><caption>%1 workers</caption><thead><tr><th scope=\"col\">User ID</th>"
+                "<th scope=\"col\">Year</th>%2</tr></thead><tbody>")
                 .arg(view.Rows.size())
                 .arg(YearColumns());
     for (const TWorkerYear& r : view.Rows)
-        html += QStringLiteral("<tr><th scope=\"row\"><a href=\"/workers/%1?year=%2\">%1</a></th><td class=\"n\">%2</td>")
-                    .arg(r.UserId)
-                    .arg(r.Year) +
-                YearCells(r, view.InvestigationLevelMSv) + QStringLiteral("</tr>");
+        html +=
+            QStringLiteral("<tr><th scope=\"row\"><a href=\"/workers/%1?year=%2\">%1</a></th><td class=\"n\">%2</td>")
+                .arg(r.UserId)
+                .arg(r.Year) +
+            YearCells(r, view.InvestigationLevelMSv) + QStringLiteral("</tr>");
     return html + QStringLiteral("</tbody></table>");
 }
 
 QString WorkerPage(const TWorkerView& view) {
     QString html = QStringLiteral("<h1>User %1</h1>").arg(view.UserId);
-    html += QStringLiteral("<table id=\"years\"><caption>Dose per calendar year</caption><thead><tr>"
-                           "<th scope=\"col\">Year</th>%1</tr></thead><tbody>")
+    html += QStringLiteral(
+                "<table id=\"years\"><caption>Dose per calendar year</caption><thead><tr>"
+                "<th scope=\"col\">Year</th>%1</tr></thead><tbody>")
                 .arg(YearColumns());
     for (const TWorkerYear& r : view.Years)
         html += QStringLiteral("<tr><th scope=\"row\"><a href=\"/workers/%1?year=%2\">%2</a></th>")
@@ -188,32 +194,34 @@ QString WorkerPage(const TWorkerView& view) {
 
     html += QStringLiteral("<h2 id=\"year\">%1</h2>").arg(view.Year);
     html += QStringLiteral("<p><a href=\"/workers/%1/statement-%2.pdf\">Yearly statement %2 (PDF)</a></p>")
-                    .arg(view.UserId)
-                    .arg(view.Year);
-    html += QStringLiteral("<figure><img class=\"plot\" id=\"plot\" src=\"/workers/%1/plot-%2.svg\" width=\"640\" "
-                           "height=\"360\" alt=\"%3\"><figcaption>Cumulative dose in %2</figcaption></figure>")
+                .arg(view.UserId)
+                .arg(view.Year);
+    html += QStringLiteral(
+                "<figure><img class=\"plot\" id=\"plot\" src=\"/workers/%1/plot-%2.svg\" width=\"640\" "
+                "height=\"360\" alt=\"%3\"><figcaption>Cumulative dose in %2</figcaption></figure>")
                 .arg(view.UserId)
                 .arg(view.Year)
                 .arg(E(view.PlotDescription));
     html += QStringLiteral(
-        "<table id=\"measurements\"><caption>Measurements in %1 (%2)</caption><thead><tr>"
-        "<th scope=\"col\">Instrument</th><th scope=\"col\">Start</th><th scope=\"col\">End</th>"
-        "<th scope=\"col\">Alpha (µSv)</th><th scope=\"col\">Beta (µSv)</th><th scope=\"col\">Total (µSv)</th>"
-        "<th scope=\"col\">Below detection limit</th><th scope=\"col\">File</th><th scope=\"col\">Note</th>"
-        "</tr></thead><tbody>")
+                "<table id=\"measurements\"><caption>Measurements in %1 (%2)</caption><thead><tr>"
+                "<th scope=\"col\">Instrument</th><th scope=\"col\">Start</th><th scope=\"col\">End</th>"
+                "<th scope=\"col\">Alpha (µSv)</th><th scope=\"col\">Beta (µSv)</th><th scope=\"col\">Total (µSv)</th>"
+                "<th scope=\"col\">Below detection limit</th><th scope=\"col\">File</th><th scope=\"col\">Note</th>"
+                "</tr></thead><tbody>")
                 .arg(view.Year)
                 .arg(view.Measurements.size());
     for (const TWorkerMeasurement& m : view.Measurements) {
         QStringList below;
         if (m.AlphaBelowLimit) below << QStringLiteral("alpha");
         if (m.BetaBelowLimit) below << QStringLiteral("beta");
-        html += QStringLiteral("<tr><td>SN %1 (model %2, firmware %3)</td><td>%4</td><td>%5</td><td class=\"n\">%6</td>"
-                               "<td class=\"n\">%7</td><td class=\"n\">%8</td><td>%9</td>")
+        html += QStringLiteral(
+                    "<tr><td>SN %1 (model %2, firmware %3)</td><td>%4</td><td>%5</td><td class=\"n\">%6</td>"
+                    "<td class=\"n\">%7</td><td class=\"n\">%8</td><td>%9</td>")
                     .arg(m.SerialNumber)
                     .arg(m.Model)
                     .arg(m.Firmware)
-                    .arg(E(m.Start), E(m.End), MicroSv(m.AlphaUSv), MicroSv(m.BetaUSv),
-                         MicroSv(MeasurementTotalUSv(m)), below.isEmpty() ? QStringLiteral("no") : below.join(", ")) +
+                    .arg(E(m.Start), E(m.End), MicroSv(m.AlphaUSv), MicroSv(m.BetaUSv), MicroSv(MeasurementTotalUSv(m)),
+                         below.isEmpty() ? QStringLiteral("no") : below.join(", ")) +
                 QStringLiteral("<td>%1: %2</td><td>%3</td></tr>").arg(E(m.Host), E(m.Path), E(MeasurementNote(m)));
     }
     return html + QStringLiteral("</tbody></table>");
@@ -222,9 +230,10 @@ QString WorkerPage(const TWorkerView& view) {
 QString SkippedFilesPage(const std::vector<TSkippedFile>& files) {
     QString html = QStringLiteral("<h1>Skipped files</h1>");
     if (files.empty()) return html + QStringLiteral("<p>Every data file found was registered.</p>");
-    html += QStringLiteral("<table id=\"skipped\"><caption>%1 data files the register could not count</caption>"
-                           "<thead><tr><th scope=\"col\">PC</th><th scope=\"col\">File</th><th scope=\"col\">Reason</th>"
-                           "</tr></thead><tbody>")
+    html += QStringLiteral(
+                "<table id=\"skipped\"><caption>%1 data files the register could not count</caption>"
+                "<thead><tr><th scope=\"col\">PC</th><th scope=\"col\">File</th><th scope=\"col\">Reason</th>"
+                "</tr></thead><tbody>")
                 .arg(files.size());
     for (const TSkippedFile& f : files)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>").arg(E(f.Host), E(f.Path), E(f.Reason));

@@ -31,9 +31,9 @@ QString HowToOpen();
 QString NotFound();
 
 struct TWorkersView {
-    std::vector<int> Years;  // every year of the register, newest first
-    int Year = 0;            // shown; 0: none
-    std::optional<int> User; // the filter
+    std::vector<int> Years;         // every year of the register, newest first
+    int Year = 0;                   // shown; 0: none
+    std::optional<int> User;        // the filter
     std::vector<TWorkerYear> Rows;  // of the year, filtered
     double InvestigationLevelMSv = DefaultInvestigationLevelMSv;
 };
@@ -41,8 +41,8 @@ QString WorkersTable(const TWorkersView& view);
 
 struct TWorkerView {
     int UserId = 0;
-    std::vector<TWorkerYear> Years;  // every year of the worker, oldest first
-    int Year = 0;                    // the year shown in detail
+    std::vector<TWorkerYear> Years;                // every year of the worker, oldest first
+    int Year = 0;                                  // the year shown in detail
     std::vector<TWorkerMeasurement> Measurements;  // of that year
     double InvestigationLevelMSv = DefaultInvestigationLevelMSv;
     QString PlotDescription;  // for those who cannot see the plot

@@ -152,7 +152,8 @@ TPasswordCheck PostgresPasswordCheck(const TRegisterAddress& address) {
         // Only a password proves who it is: a connection the server let in without one
         // (trust, peer as the server's own user) logs nobody in.
         const bool ok = PQstatus(connection) == CONNECTION_OK && PQconnectionUsedPassword(connection);
-        if (!ok && PQstatus(connection) != CONNECTION_OK) error = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        if (!ok && PQstatus(connection) != CONNECTION_OK)
+            error = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
         PQfinish(connection);
         std::fill(settings.begin(), settings.end(), std::pair<std::string, std::string>{});
         return ok;
@@ -184,7 +185,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     const std::string sessionId = CookieValue(request.Cookies, SessionCookie);
     std::optional<TWebSession> session = sessionId.empty() ? std::nullopt : sessions_.Use(sessionId);
     const auto tooMany = [&](int seconds) {
-        const QString text = QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(seconds);
+        const QString text =
+            QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(seconds);
         if (api) return JsonAnswer(429, ErrorJson(text));
         TWebResponse r = Html(429, {QStringLiteral("Wait")}, QStringLiteral("<h1>Wait</h1><p>%1</p>").arg(text));
         r.Headers.emplace_back("Retry-After", std::to_string(seconds));
@@ -228,7 +230,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         const bool fresh = loginCookie.size() != 64;
         if (fresh) loginCookie = RandomToken();
         const auto form = [&](int status, const QString& role, const QString& message) {
-            TWebResponse r = Html(status, {QStringLiteral("Log in")}, LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
+            TWebResponse r =
+                Html(status, {QStringLiteral("Log in")}, LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
             if (fresh) r.Headers.emplace_back("Set-Cookie", CookieHeader(LoginCookie, loginCookie));
             return r;
         };
@@ -273,7 +276,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         return Html(status, f, content);
     };
     const auto notFound = [&] {
-        return api ? JsonAnswer(404, ErrorJson(QStringLiteral("not found"))) : page(404, QStringLiteral("Not found"), NotFound());
+        return api ? JsonAnswer(404, ErrorJson(QStringLiteral("not found")))
+                   : page(404, QStringLiteral("Not found"), NotFound());
     };
     const auto failed = [&](const QString& reason) {
         const QString text = QStringLiteral("The register could not be read: %1").arg(reason);
@@ -288,7 +292,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     if (!NumberParameter(target.Query, "year", 9999, year) || !NumberParameter(target.Query, "user", 65535, user)) {
         const QString text = QStringLiteral("year and user are whole numbers");
         return api ? JsonAnswer(400, ErrorJson(text))
-                   : page(400, QStringLiteral("Bad request"), QStringLiteral("<h1>Bad request</h1><p>%1</p>").arg(text));
+                   : page(400, QStringLiteral("Bad request"),
+                          QStringLiteral("<h1>Bad request</h1><p>%1</p>").arg(text));
     }
 
     // On a site's server the person's own role reads, inside a transaction that ends
@@ -324,7 +329,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         view.User = user;
         view.InvestigationLevelMSv = level;
         for (const TWorkerYear& r : rows)
-            if (std::find(view.Years.begin(), view.Years.end(), r.Year) == view.Years.end()) view.Years.push_back(r.Year);
+            if (std::find(view.Years.begin(), view.Years.end(), r.Year) == view.Years.end())
+                view.Years.push_back(r.Year);
         std::sort(view.Years.rbegin(), view.Years.rend());
         view.Year = year.value_or(view.Years.empty() ? 0 : view.Years.front());
         if (year && std::find(view.Years.begin(), view.Years.end(), *year) == view.Years.end())
@@ -364,7 +370,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         }
         if (statement) {
             TDoseStatement document;
-            if (!ReadDoseStatement(*reg, id, shown, QDateTime::currentDateTime(), document, error)) return failed(error);
+            if (!ReadDoseStatement(*reg, id, shown, QDateTime::currentDateTime(), document, error))
+                return failed(error);
             QByteArray pdf;
             {
                 std::lock_guard lock(Painting);

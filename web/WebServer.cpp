@@ -94,10 +94,9 @@ public:
     void Start() {
         if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
             beast::get_lowest_layer(stream_).expires_after(state_->Limits.HandshakeTime);
-            stream_.async_handshake(ssl::stream_base::server,
-                                    [self = this->shared_from_this()](beast::error_code ec) {
-                                        if (!ec) self->Read();
-                                    });
+            stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+                if (!ec) self->Read();
+            });
         } else {
             Read();
         }
@@ -166,14 +165,14 @@ private:
         if (head_) {
             serializer_.emplace(response_);
             serializer_->split(true);
-            http::async_write_header(stream_, *serializer_, [self = this->shared_from_this()](
-                                                                 beast::error_code ec, std::size_t) {
-                self->OnWritten(ec);
-            });
+            http::async_write_header(
+                stream_, *serializer_,
+                [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
             return;
         }
-        http::async_write(stream_, response_,
-                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+        http::async_write(stream_, response_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+            self->OnWritten(ec);
+        });
     }
 
     void OnWritten(beast::error_code ec) {

@@ -25,7 +25,7 @@ struct TWebRequest {
     std::string Authorization;
     std::string ContentType;
     std::string Body;
-    std::string Peer;  // the client's address
+    std::string Peer;     // the client's address
     bool Secure = false;  // came over TLS
 };
 
@@ -34,7 +34,7 @@ struct TWebResponse {
     std::string ContentType = "text/html; charset=utf-8";
     std::string Body;
     std::vector<std::pair<std::string, std::string>> Headers;  // Set-Cookie, Location, ...
-    bool Personal = true;  // Cache-Control: no-store
+    bool Personal = true;                                      // Cache-Control: no-store
 };
 
 struct TWebLimits {
@@ -50,7 +50,7 @@ struct TWebLimits {
 
 struct TWebServerSetup {
     std::string Host = "127.0.0.1";
-    unsigned short Port = 0;  // 0: any free port
+    unsigned short Port = 0;         // 0: any free port
     QString TlsCertificate, TlsKey;  // both or neither
     TWebLimits Limits;
 };
