@@ -64,6 +64,12 @@ std::string CookieHeader(const char* name, const std::string& value, const char*
     return std::string(name) + "=" + value + "; Path=/; HttpOnly; Secure; SameSite=Strict" + extra;
 }
 
+TPageFrame Titled(const QString& title) {
+    TPageFrame frame;
+    frame.Title = title;
+    return frame;
+}
+
 TWebResponse Html(int status, const TPageFrame& frame, const QString& content) {
     TWebResponse r;
     r.Status = status;
@@ -168,7 +174,7 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     const bool api = path.startsWith(QLatin1String("/api/"));
     const bool post = request.Method == "POST";
     if (request.Method != "GET" && !post) {
-        TWebResponse r = Html(405, {QStringLiteral("Not allowed")}, QStringLiteral("<h1>Not allowed</h1>"));
+        TWebResponse r = Html(405, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
         r.Headers.emplace_back("Allow", "GET, HEAD, POST");
         return r;
     }
@@ -180,7 +186,7 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         return r;
     }
     if (post && path != QLatin1String("/login") && path != QLatin1String("/logout"))
-        return Html(405, {QStringLiteral("Not allowed")}, QStringLiteral("<h1>Not allowed</h1>"));
+        return Html(405, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
 
     const std::string sessionId = CookieValue(request.Cookies, SessionCookie);
     std::optional<TWebSession> session = sessionId.empty() ? std::nullopt : sessions_.Use(sessionId);
@@ -188,7 +194,7 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         const QString text =
             QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(seconds);
         if (api) return JsonAnswer(429, ErrorJson(text));
-        TWebResponse r = Html(429, {QStringLiteral("Wait")}, QStringLiteral("<h1>Wait</h1><p>%1</p>").arg(text));
+        TWebResponse r = Html(429, Titled(QStringLiteral("Wait")), QStringLiteral("<h1>Wait</h1><p>%1</p>").arg(text));
         r.Headers.emplace_back("Retry-After", std::to_string(seconds));
         return r;
     };
@@ -198,7 +204,7 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         if (const int wait = sessions_.WaitSeconds(request.Peer)) return tooMany(wait);
         if (!SameSecret(Field(target.Query, "token").toStdString(), setup_.Token)) {
             sessions_.LoginFailed(request.Peer);
-            return Html(403, {QStringLiteral("Open the register")}, HowToOpen());
+            return Html(403, Titled(QStringLiteral("Open the register")), HowToOpen());
         }
         sessions_.LoginSucceeded(request.Peer);
         TWebResponse r = Redirect("/workers");
@@ -225,13 +231,13 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     }
 
     if (path == QLatin1String("/login")) {
-        if (!setup_.PostgreSQL) return Html(200, {QStringLiteral("Open the register")}, HowToOpen());
+        if (!setup_.PostgreSQL) return Html(200, Titled(QStringLiteral("Open the register")), HowToOpen());
         std::string loginCookie = CookieValue(request.Cookies, LoginCookie);
         const bool fresh = loginCookie.size() != 64;
         if (fresh) loginCookie = RandomToken();
         const auto form = [&](int status, const QString& role, const QString& message) {
             TWebResponse r =
-                Html(status, {QStringLiteral("Log in")}, LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
+                Html(status, Titled(QStringLiteral("Log in")), LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
             if (fresh) r.Headers.emplace_back("Set-Cookie", CookieHeader(LoginCookie, loginCookie));
             return r;
         };
@@ -257,7 +263,7 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     }
     if (path == QLatin1String("/logout") && post) {
         if (!session || !SameSecret(Field(FormFields(request.Body), "csrf").toStdString(), session->Csrf))
-            return Html(403, {QStringLiteral("Not allowed")}, QStringLiteral("<h1>Not allowed</h1>"));
+            return Html(403, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
         sessions_.Close(sessionId);
         TWebResponse r = Redirect(setup_.PostgreSQL ? "/login" : "/");
         r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, "", "; Max-Age=0"));
@@ -267,9 +273,11 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     if (!session) {
         if (api) return JsonAnswer(401, ErrorJson(QStringLiteral("log in first")));
         if (setup_.PostgreSQL) return Redirect("/login");
-        return Html(401, {QStringLiteral("Open the register")}, HowToOpen());
+        return Html(401, Titled(QStringLiteral("Open the register")), HowToOpen());
     }
-    const TPageFrame frame{QString(), session->Role, session->Csrf};
+    TPageFrame frame;
+    frame.Role = session->Role;
+    frame.Csrf = session->Csrf;
     const auto page = [&](int status, const QString& title, const QString& content) {
         TPageFrame f = frame;
         f.Title = title;
