@@ -6,7 +6,7 @@
 # of load. Prints the figures and tab-separated ROW lines for scripts/bench.sh's table.
 #   usage: scripts/bench-web.sh BUILD_DIR   (with bench_register and talvik-register built)
 set -euo pipefail
-build=${1:?usage: scripts/bench-web.sh BUILD_DIR}
+build=$(realpath "${1:?usage: scripts/bench-web.sh BUILD_DIR}")
 seconds=${BENCH_WEB_SECONDS:-30}
 goal_ms=50
 command -v wrk >/dev/null || { echo "wrk is not installed (scripts/install-deps.sh)" >&2; exit 1; }
