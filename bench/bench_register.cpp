@@ -175,6 +175,13 @@ int main(int argc, char** argv) {
     const int files = std::max(1, Option(arguments, QStringLiteral("--files"), QStringLiteral("10000")).toInt());
     const int repetitions =
         std::clamp(Option(arguments, QStringLiteral("--repetitions"), QStringLiteral("3")).toInt(), 1, 20);
+    // --million FILE: only make the register of a million measurements (for the web
+    // view's benchmark, scripts/bench-web.sh).
+    if (const QString only = Option(arguments, QStringLiteral("--million"), QString()); !only.isEmpty()) {
+        QFile::remove(only);
+        TDoseRegister reg;
+        return Open(reg, only) && FillRegister(reg) ? 0 : 1;
+    }
     const QString root = BenchScratchDir();
     const QString data = root + QStringLiteral("/DATA");
 

@@ -147,8 +147,8 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
         const std::optional<TRoleKind> kind = RoleKindNamed(operands.value(0));
         if (operands.size() != 2 || !kind)
             options.error = QStringLiteral("grant takes: %1 ROLE").arg(RoleKindNames().join(QLatin1Char('|')));
-        else if ((*kind == TRoleKind::Worker) != options.user.has_value())
-            options.error = QStringLiteral("grant worker takes --user N, the others no --user");
+        else if (*kind == TRoleKind::Worker ? (!options.user || options.year) : (options.user || options.year))
+            options.error = QStringLiteral("grant worker takes --user N, the others neither --user nor --year");
         options.grantKind = operands.value(0);
         options.grantRole = operands.value(1);
     } else if (!operands.isEmpty()) {
@@ -188,6 +188,8 @@ QString RegisterUsageText() {
                "       talvik-register [--register ADDRESS] grant scanner|officer|auditor|web\n"
                "                       ROLE\n"
                "       talvik-register [--register ADDRESS] grant worker ROLE --user N\n"
+               "       talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]\n"
+               "                       [--tls-cert FILE --tls-key FILE]\n"
                "       talvik-register --help | --version\n"
                "\n"
                "The dose register: every worker's committed dose per calendar year, from the\n"
@@ -231,6 +233,15 @@ QString RegisterUsageText() {
                "                    worker (reads only the rows of the user ID of --user N),\n"
                "                    web (no rights of its own; may take the role of each\n"
                "                    officer, auditor and worker); run by the register's owner\n"
+               "  serve             the register's read-only web view and its JSON API under\n"
+               "                    /api/v1/; SQLite: on the loopback address to the user\n"
+               "                    who started it, who opens the address it prints;\n"
+               "                    PostgreSQL: each person logs in with their role\n"
+               "  --listen ADDR:PORT\n"
+               "                    serve: where (default 127.0.0.1:8470, [::1]:PORT for\n"
+               "                    IPv6); an address off the loopback needs TLS\n"
+               "  --tls-cert FILE   serve: the certificate chain (PEM)\n"
+               "  --tls-key FILE    serve: its private key (PEM)\n"
                "\n"
                "  --format tsv      report and list as text for the terminal, tab-separated\n"
                "                    (the default)\n"

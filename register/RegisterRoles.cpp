@@ -167,8 +167,11 @@ bool GrantRole(TDoseRegister& reg, TRoleKind kind, const QString& role, std::opt
     if (ok && kind == TRoleKind::Web) {
         // No rights of its own: only what the role it takes may do.
         QStringList persons;
+        // It reads the register's version (and the investigation level, no one's
+        // dose) when it connects, before it takes anyone's role.
         ok = run(QStringLiteral("ALTER ROLE %1 NOINHERIT").arg(Quoted(role))) &&
-             run(QStringLiteral("GRANT %1 TO %2").arg(group(TRoleKind::Web), Quoted(role)));
+             run(QStringLiteral("GRANT %1 TO %2").arg(group(TRoleKind::Web), Quoted(role))) &&
+             run(QStringLiteral("GRANT SELECT ON register_info TO %1").arg(Quoted(role)));
         for (const TRoleKind k : {TRoleKind::Officer, TRoleKind::Auditor, TRoleKind::Worker})
             ok = ok && rows(members, {GroupRoleName(database, k)}, persons);
         persons.removeDuplicates();

@@ -15,6 +15,7 @@
 #include "gui/ErrorReport.h"
 #include "register/RegisterCommandLine.h"
 #include "statement/DoseStatementPdf.h"
+#include "web/ServeCommand.h"
 
 namespace {
 
@@ -33,6 +34,18 @@ void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& conte
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    // The web view draws the dose plot without a display.
+    if (IsServeCommand(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        const int status = RunServeCommand(arguments, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
     const TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
 
     // A command needs no display. A statement needs fonts, which an application of Qt

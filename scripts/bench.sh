@@ -11,9 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD_DIR:-build-bench}
 
-scripts/install-deps.sh libbenchmark-dev
+scripts/install-deps.sh libbenchmark-dev wrk
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVIK_BENCHMARKS=ON >/dev/null
-ninja -C "$build" -j2 bench_display bench_download bench_collect bench_startup bench_register talvik talvik-sim
+ninja -C "$build" -j2 bench_display bench_download bench_collect bench_startup bench_register talvik talvik-sim \
+  talvik-register
 
 export QT_QPA_PLATFORM=offscreen
 rows=$(mktemp)
@@ -43,6 +44,8 @@ run "collect (3 instruments of 2048 intervals behind the adapter, about 25 s)" "
 # The register's scan also into a PostgreSQL server of its own, over loopback, beside SQLite's.
 run "dose register (10,000 files, 1,000,000 measurements; about two minutes)" tests/with-postgresql.sh \
   "$build/bench/bench_register" --repetitions "${BENCH_REPETITIONS:-3}"
+run "register on the web (wrk, 50 connections, 1,000,000 measurements; about two minutes)" \
+  scripts/bench-web.sh "$build"
 
 echo
 echo "Summary ($(nproc) cores; load average $load_before before the run: other work on the machine stretches real times)"

@@ -18,6 +18,7 @@ layers=(
   "windows register"
   "statement"
   "core registerwindow"
+  "web"
 )
 
 declare -A rank
@@ -25,9 +26,11 @@ for i in "${!layers[@]}"; do
   for folder in ${layers[$i]}; do rank[$folder]=$i; done
 done
 
-# "from to" for every include of another folder's header, once each.
+# "from to" for every include of another folder's header, once each. A folder's
+# main.cpp is a program, which stands above every layer (the build keeps it out of
+# the folder's library).
 edges=$(for from in "${!rank[@]}"; do
-  { grep -ho '^#include "[a-z]*/' "$from"/*.h "$from"/*.cpp 2>/dev/null || true; } |
+  { grep -ho '^#include "[a-z]*/' "$from"/*.h "$from"/*.cpp --exclude=main.cpp 2>/dev/null || true; } |
     sed 's|#include "||; s|/$||' | while read -r to; do
       if [[ -n ${rank[$to]+x} && $to != "$from" ]]; then echo "$from $to"; fi
     done

@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev librsvg2-bin
   libqt6sql6-sqlite libqt6sql6-psql libssl-dev libpq-dev libsqlite3-dev libxlsxwriter-dev postgresql sqlite3
-  postgresql-common libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3 python3-openpyxl locales
-  xvfb xauth xdotool x11-utils openbox poppler-utils
+  postgresql-common libboost-dev libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3
+  python3-openpyxl locales xvfb xauth xdotool x11-utils openbox poppler-utils chromium chromium-driver
+  python3-selenium wrk
   desktop-file-utils appstream shared-mime-info man-db dpkg-dev file groff python3-markdown
   "$@")
 

@@ -1,0 +1,411 @@
+#include "WebRegisterView.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSvgGenerator>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include "WebPages.h"
+#include "register/DoseRegister.h"
+#include "register/RegisterReport.h"
+#include "register/RegisterStatement.h"
+#include "registerwindow/CumulativeDosePlot.h"
+#include "statement/DoseStatementPdf.h"
+
+namespace {
+
+constexpr const char* SessionCookie = "talvik_session";
+constexpr const char* LoginCookie = "talvik_login";
+constexpr int PlotWidth = 640, PlotHeight = 360;
+
+struct TTarget {
+    QString Path;
+    QUrlQuery Query;
+};
+
+TTarget SplitTarget(const std::string& target) {
+    const auto mark = target.find('?');
+    TTarget t;
+    t.Path = QString::fromUtf8(target.substr(0, mark));
+    if (mark != std::string::npos) t.Query = QUrlQuery(QString::fromUtf8(target.substr(mark + 1)));
+    return t;
+}
+
+// application/x-www-form-urlencoded: '+' is a space.
+QUrlQuery FormFields(const std::string& body) {
+    QString text = QString::fromUtf8(body);
+    text.replace(QLatin1Char('+'), QLatin1String("%20"));
+    return QUrlQuery(text);
+}
+
+QString Field(const QUrlQuery& query, const char* name) {
+    return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
+}
+
+std::string CookieValue(const std::string& header, const char* name) {
+    const std::string key = std::string(name) + "=";
+    std::size_t at = 0;
+    while (at < header.size()) {
+        while (at < header.size() && (header[at] == ' ' || header[at] == ';')) ++at;
+        const std::size_t end = std::min(header.find(';', at), header.size());
+        if (header.compare(at, key.size(), key) == 0) return header.substr(at + key.size(), end - at - key.size());
+        at = end;
+    }
+    return {};
+}
+
+std::string CookieHeader(const char* name, const std::string& value, const char* extra = "") {
+    return std::string(name) + "=" + value + "; Path=/; HttpOnly; Secure; SameSite=Strict" + extra;
+}
+
+TPageFrame Titled(const QString& title) {
+    TPageFrame frame;
+    frame.Title = title;
+    return frame;
+}
+
+TWebResponse Html(int status, const TPageFrame& frame, const QString& content) {
+    TWebResponse r;
+    r.Status = status;
+    r.Body = Page(frame, content).toStdString();
+    return r;
+}
+
+TWebResponse JsonAnswer(int status, const QByteArray& json) {
+    TWebResponse r;
+    r.Status = status;
+    r.ContentType = "application/json";
+    r.Body = json.toStdString();
+    return r;
+}
+
+TWebResponse Redirect(const std::string& location) {
+    TWebResponse r;
+    r.Status = 303;
+    r.Headers.emplace_back("Location", location);
+    r.Body = {};
+    return r;
+}
+
+// A number from a query: all digits, in range; nullopt when absent; false when not.
+bool NumberParameter(const QUrlQuery& query, const char* name, int high, std::optional<int>& value) {
+    const QString text = Field(query, name);
+    if (text.isEmpty()) return true;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!digits.match(text).hasMatch() || text.toInt() > high) return false;
+    value = text.toInt();
+    return true;
+}
+
+// The toolkit's fonts are shared by the threads; one drawing at a time.
+std::mutex Painting;
+
+QByteArray PlotSvg(const TDosePlotData& data) {
+    std::lock_guard lock(Painting);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(PlotWidth, PlotHeight));
+    generator.setViewBox(QRect(0, 0, PlotWidth, PlotHeight));
+    generator.setResolution(96);  // CSS pixels: the SVG is as wide as the page gives it room
+    generator.setTitle(QStringLiteral("Cumulative dose"));
+    generator.setDescription(CumulativeDoseDescription(data));
+    {
+        QPainter painter(&generator);
+        PaintCumulativeDose(painter, PlotWidth, PlotHeight, data);
+    }
+    return buffer.data();
+}
+
+}  // namespace
+
+QString QuotedIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+TPasswordCheck PostgresPasswordCheck(const TRegisterAddress& address) {
+    return [address](const QString& role, const QString& password, QString& error) {
+        std::vector<std::pair<std::string, std::string>> settings;
+        for (const auto& [key, value] : address.Parameters) {
+            // The server's own credentials stay out of it: its password file, its
+            // client certificate, its user.
+            if (key == QLatin1String("user") || key == QLatin1String("password") || key == QLatin1String("passfile") ||
+                key == QLatin1String("sslcert") || key == QLatin1String("sslkey") || key == QLatin1String("service"))
+                continue;
+            settings.emplace_back(key.toStdString(), value.toStdString());
+        }
+        settings.emplace_back("user", role.toStdString());
+        settings.emplace_back("password", password.toStdString());
+        settings.emplace_back("passfile", "/dev/null");
+        settings.emplace_back("connect_timeout", "10");
+        std::vector<const char*> keys, values;
+        for (const auto& [key, value] : settings) {
+            keys.push_back(key.c_str());
+            values.push_back(value.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* connection = PQconnectdbParams(keys.data(), values.data(), 0);
+        // Only a password proves who it is: a connection the server let in without one
+        // (trust, peer as the server's own user) logs nobody in.
+        const bool ok = PQstatus(connection) == CONNECTION_OK && PQconnectionUsedPassword(connection);
+        if (!ok && PQstatus(connection) != CONNECTION_OK)
+            error = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        PQfinish(connection);
+        std::fill(settings.begin(), settings.end(), std::pair<std::string, std::string>{});
+        return ok;
+    };
+}
+
+TRegisterWebView::TRegisterWebView(TWebViewSetup setup) : setup_(std::move(setup)) {}
+
+TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister* reg, const QString& openError) {
+    const TTarget target = SplitTarget(request.Target);
+    const QString& path = target.Path;
+    const bool api = path.startsWith(QLatin1String("/api/"));
+    const bool post = request.Method == "POST";
+    if (request.Method != "GET" && !post) {
+        TWebResponse r = Html(405, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
+        r.Headers.emplace_back("Allow", "GET, HEAD, POST");
+        return r;
+    }
+    if (path == QLatin1String("/style.css") && !post) {
+        TWebResponse r;
+        r.ContentType = "text/css; charset=utf-8";
+        r.Body = StyleSheet().toStdString();
+        r.Personal = false;
+        return r;
+    }
+    if (post && path != QLatin1String("/login") && path != QLatin1String("/logout"))
+        return Html(405, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
+
+    const std::string sessionId = CookieValue(request.Cookies, SessionCookie);
+    std::optional<TWebSession> session = sessionId.empty() ? std::nullopt : sessions_.Use(sessionId);
+    const auto tooMany = [&](int seconds) {
+        const QString text =
+            QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(seconds);
+        if (api) return JsonAnswer(429, ErrorJson(text));
+        TWebResponse r = Html(429, Titled(QStringLiteral("Wait")), QStringLiteral("<h1>Wait</h1><p>%1</p>").arg(text));
+        r.Headers.emplace_back("Retry-After", std::to_string(seconds));
+        return r;
+    };
+
+    // One PC: the start's token opens a session and leaves the address at once.
+    if (!setup_.PostgreSQL && target.Query.hasQueryItem(QStringLiteral("token")) && !post) {
+        if (const int wait = sessions_.WaitSeconds(request.Peer)) return tooMany(wait);
+        if (!SameSecret(Field(target.Query, "token").toStdString(), setup_.Token)) {
+            sessions_.LoginFailed(request.Peer);
+            return Html(403, Titled(QStringLiteral("Open the register")), HowToOpen());
+        }
+        sessions_.LoginSucceeded(request.Peer);
+        TWebResponse r = Redirect("/workers");
+        r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, sessions_.Open(QString())));
+        return r;
+    }
+
+    // Scripts: the API also takes the token (one PC) or a role and password (a site),
+    // for the one request.
+    if (api && !session && !request.Authorization.empty()) {
+        if (const int wait = sessions_.WaitSeconds(request.Peer)) return tooMany(wait);
+        const std::string& a = request.Authorization;
+        if (!setup_.PostgreSQL && a.rfind("Bearer ", 0) == 0 && SameSecret(a.substr(7), setup_.Token)) {
+            session = TWebSession{};
+        } else if (setup_.PostgreSQL && a.rfind("Basic ", 0) == 0 && setup_.CheckPassword) {
+            const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(a.substr(6)));
+            const qsizetype colon = pair.indexOf(':');
+            QString reason;
+            if (colon > 0 && setup_.CheckPassword(QString::fromUtf8(pair.left(colon)),
+                                                  QString::fromUtf8(pair.mid(colon + 1)), reason))
+                session = TWebSession{QString::fromUtf8(pair.left(colon)), {}, {}};
+        }
+        if (!session) sessions_.LoginFailed(request.Peer);
+    }
+
+    if (path == QLatin1String("/login")) {
+        if (!setup_.PostgreSQL) return Html(200, Titled(QStringLiteral("Open the register")), HowToOpen());
+        std::string loginCookie = CookieValue(request.Cookies, LoginCookie);
+        const bool fresh = loginCookie.size() != 64;
+        if (fresh) loginCookie = RandomToken();
+        const auto form = [&](int status, const QString& role, const QString& message) {
+            TWebResponse r =
+                Html(status, Titled(QStringLiteral("Log in")), LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
+            if (fresh) r.Headers.emplace_back("Set-Cookie", CookieHeader(LoginCookie, loginCookie));
+            return r;
+        };
+        if (!post) return session ? Redirect("/workers") : form(200, QString(), QString());
+        const QUrlQuery fields = FormFields(request.Body);
+        if (fresh || !SameSecret(Field(fields, "csrf").toStdString(), sessions_.LoginCsrf(loginCookie)))
+            return form(403, QString(), QStringLiteral("The form had expired: log in again."));
+        const QString role = Field(fields, "role").trimmed();
+        if (const int wait = sessions_.WaitSeconds(request.Peer))
+            return form(429, role,
+                        QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(wait));
+        QString reason;
+        if (role.isEmpty() || role.contains(QChar(0)) || !setup_.CheckPassword ||
+            !setup_.CheckPassword(role, Field(fields, "password"), reason)) {
+            sessions_.LoginFailed(request.Peer);
+            return form(401, role, QStringLiteral("The name or the password is wrong."));
+        }
+        sessions_.LoginSucceeded(request.Peer);
+        if (session) sessions_.Close(sessionId);
+        TWebResponse r = Redirect("/workers");
+        r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, sessions_.Open(role)));
+        return r;
+    }
+    if (path == QLatin1String("/logout") && post) {
+        if (!session || !SameSecret(Field(FormFields(request.Body), "csrf").toStdString(), session->Csrf))
+            return Html(403, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
+        sessions_.Close(sessionId);
+        TWebResponse r = Redirect(setup_.PostgreSQL ? "/login" : "/");
+        r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, "", "; Max-Age=0"));
+        return r;
+    }
+
+    if (!session) {
+        if (api) return JsonAnswer(401, ErrorJson(QStringLiteral("log in first")));
+        if (setup_.PostgreSQL) return Redirect("/login");
+        return Html(401, Titled(QStringLiteral("Open the register")), HowToOpen());
+    }
+    TPageFrame frame;
+    frame.Role = session->Role;
+    frame.Csrf = session->Csrf;
+    const auto page = [&](int status, const QString& title, const QString& content) {
+        TPageFrame f = frame;
+        f.Title = title;
+        return Html(status, f, content);
+    };
+    const auto notFound = [&] {
+        return api ? JsonAnswer(404, ErrorJson(QStringLiteral("not found")))
+                   : page(404, QStringLiteral("Not found"), NotFound());
+    };
+    const auto failed = [&](const QString& reason) {
+        const QString text = QStringLiteral("The register could not be read: %1").arg(reason);
+        return api ? JsonAnswer(500, ErrorJson(text))
+                   : page(500, QStringLiteral("Not available"),
+                          QStringLiteral("<h1>Not available</h1><p>%1</p>").arg(HtmlEscaped(text)));
+    };
+    if (path == QLatin1String("/")) return Redirect("/workers");
+    if (!reg) return failed(openError);
+
+    std::optional<int> year, user;
+    if (!NumberParameter(target.Query, "year", 9999, year) || !NumberParameter(target.Query, "user", 65535, user)) {
+        const QString text = QStringLiteral("year and user are whole numbers");
+        return api ? JsonAnswer(400, ErrorJson(text))
+                   : page(400, QStringLiteral("Bad request"),
+                          QStringLiteral("<h1>Bad request</h1><p>%1</p>").arg(text));
+    }
+
+    // On a site's server the person's own role reads, inside a transaction that ends
+    // with the request; nothing is written.
+    QSqlDatabase db = QSqlDatabase::database(reg->ConnectionName(), false);
+    struct TRoleScope {
+        QSqlDatabase& Db;
+        bool Open = false;
+        ~TRoleScope() {
+            if (Open) QSqlQuery(Db).exec(QStringLiteral("ROLLBACK"));
+        }
+    } scope{db};
+    if (setup_.PostgreSQL) {
+        QSqlQuery q(db);
+        scope.Open = q.exec(QStringLiteral("BEGIN READ ONLY"));
+        if (!scope.Open || !q.exec(QStringLiteral("SET LOCAL ROLE ") + QuotedIdentifier(session->Role)))
+            return failed(q.lastError().text());
+    }
+
+    QString error;
+    double level = DefaultInvestigationLevelMSv;
+    if (!reg->InvestigationLevel(level, error)) return failed(error);
+
+    static const QRegularExpression workerPath(
+        QStringLiteral("^/(?:api/v1/)?workers/([0-9]{1,5})(?:/(plot|statement)-([0-9]{4})\\.(svg|pdf))?$"));
+    const auto worker = workerPath.match(path);
+
+    if (path == QLatin1String("/workers") || path == QLatin1String("/api/v1/workers")) {
+        std::vector<TWorkerYear> rows;
+        if (!ReadReport(*reg, user, api ? year : std::nullopt, rows, error)) return failed(error);
+        if (api) return JsonAnswer(200, WorkersJson(rows, level));
+        TWorkersView view;
+        view.User = user;
+        view.InvestigationLevelMSv = level;
+        for (const TWorkerYear& r : rows)
+            if (std::find(view.Years.begin(), view.Years.end(), r.Year) == view.Years.end())
+                view.Years.push_back(r.Year);
+        std::sort(view.Years.rbegin(), view.Years.rend());
+        view.Year = year.value_or(view.Years.empty() ? 0 : view.Years.front());
+        if (year && std::find(view.Years.begin(), view.Years.end(), *year) == view.Years.end())
+            view.Years.insert(view.Years.begin(), *year);
+        for (const TWorkerYear& r : rows)
+            if (r.Year == view.Year) view.Rows.push_back(r);
+        return page(200, QStringLiteral("Workers"), WorkersTable(view));
+    }
+    if (worker.hasMatch() && worker.captured(1).toInt() <= 65535) {
+        const int id = worker.captured(1).toInt();
+        const bool plot = worker.captured(2) == QLatin1String("plot") && worker.captured(4) == QLatin1String("svg");
+        const bool statement =
+            worker.captured(2) == QLatin1String("statement") && worker.captured(4) == QLatin1String("pdf");
+        if (!worker.captured(2).isEmpty() && (api || !(plot || statement))) return notFound();
+        if (plot || statement) year = worker.captured(3).toInt();
+        std::vector<TWorkerYear> years;
+        if (!ReadReport(*reg, id, std::nullopt, years, error)) return failed(error);
+        // A worker the reader may not see is as absent as one who is not there.
+        if (years.empty()) return notFound();
+        const int shown = year.value_or(years.back().Year);
+        if (std::none_of(years.begin(), years.end(), [&](const TWorkerYear& r) { return r.Year == shown; }))
+            return notFound();
+        std::vector<TWorkerMeasurement> measurements;
+        if (!reg->Measurements(id, api ? year : std::optional<int>(shown), measurements, error)) return failed(error);
+        if (api) return JsonAnswer(200, WorkerJson(id, years, measurements, level));
+        TDosePlotData data;
+        data.UserId = id;
+        data.Year = shown;
+        data.Measurements = measurements;
+        data.InvestigationLevelUSv = level * 1000;
+        data.Today = QDate::currentDate();
+        if (plot) {
+            TWebResponse r;
+            r.ContentType = "image/svg+xml";
+            r.Body = PlotSvg(data).toStdString();
+            return r;
+        }
+        if (statement) {
+            TDoseStatement document;
+            if (!ReadDoseStatement(*reg, id, shown, QDateTime::currentDateTime(), document, error))
+                return failed(error);
+            QByteArray pdf;
+            {
+                std::lock_guard lock(Painting);
+                pdf = DoseStatementPdf(document);
+            }
+            TWebResponse r;
+            r.ContentType = "application/pdf";
+            r.Headers.emplace_back("Content-Disposition",
+                                   "attachment; filename=\"" + DoseStatementFileName(id, shown).toStdString() + "\"");
+            r.Body = pdf.toStdString();
+            return r;
+        }
+        TWorkerView view;
+        view.UserId = id;
+        view.Years = years;
+        view.Year = shown;
+        view.Measurements = measurements;
+        view.InvestigationLevelMSv = level;
+        view.PlotDescription = CumulativeDoseDescription(data);
+        return page(200, QStringLiteral("User %1").arg(id), WorkerPage(view));
+    }
+    if (path == QLatin1String("/skipped") || path == QLatin1String("/api/v1/skipped-files")) {
+        std::vector<TSkippedFile> files;
+        if (!reg->SkippedFiles(files, error)) return failed(error);
+        return api ? JsonAnswer(200, SkippedFilesJson(files))
+                   : page(200, QStringLiteral("Skipped files"), SkippedFilesPage(files));
+    }
+    return notFound();
+}
