@@ -11,16 +11,19 @@
 #include "RegisterApplication.h"
 #include "RegisterWindow.h"
 #include "gui/ErrorReport.h"
+#include "platform/Translations.h"
 #include "register/RegisterCommandLine.h"
 
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
+    TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
 
     // A command needs no display.
     if (!options.command.isEmpty() || options.help || !options.error.isEmpty()) {
         QCoreApplication app(argc, argv);
+        InstallTranslations(app);
+        options = ParseRegisterCommandLine(arguments);  // its messages in the user's language
         QTextStream out(stdout);
         QTextStream err(stderr);
         const int status = RunRegisterCommand(options, out, err);
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
     }
 
     TalvikApplication app(argc, argv);
+    InstallTranslations(app);
     PrepareRegisterApplication(app);
     QSettings settings;
     TRegisterWindowSetup setup;

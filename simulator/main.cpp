@@ -25,6 +25,7 @@
 #include "SimBench.h"
 #include "platform/Clock.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ void Serve(Pty& pty, LineDevice& line) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    InstallTranslations(app);
     const QString program = QStringLiteral("talvik-sim");
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
