@@ -2,6 +2,485 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unerwartetes Argument „%1“</translation>
+    </message>
+    <message>
+        <source>%1 needs a data file</source>
+        <translation>%1 braucht eine Datendatei</translation>
+    </message>
+    <message>
+        <source>several data files go with --output-dir DIR</source>
+        <translation>mehrere Datendateien gehen mit --output-dir ORDNER</translation>
+    </message>
+    <message>
+        <source>%1 needs FILE OUTFILE, or FILE... --output-dir DIR</source>
+        <translation>%1 braucht DATEI AUSGABE oder DATEI... --output-dir ORDNER</translation>
+    </message>
+    <message>
+        <source>%1 needs FILE OUTFILE</source>
+        <translation>%1 braucht DATEI AUSGABE</translation>
+    </message>
+    <message>
+        <source>the window opens one data file</source>
+        <translation>das Fenster öffnet eine Datendatei</translation>
+    </message>
+    <message>
+        <source>--comment: a data file cannot hold these characters: %1</source>
+        <translation>--comment: eine Datendatei kann diese Zeichen nicht aufnehmen: %1</translation>
+    </message>
+    <message>
+        <source>--comment: %1 characters, where a data file holds at most %2</source>
+        <translation>--comment: %1 Zeichen, wo eine Datendatei höchstens %2 aufnimmt</translation>
+    </message>
+    <message>
+        <source>--view takes one of: %1</source>
+        <translation>--view nimmt eine von: %1</translation>
+    </message>
+    <message>
+        <source>--units takes si or us</source>
+        <translation>--units nimmt si oder us</translation>
+    </message>
+    <message>
+        <source>--size takes WIDTHxHEIGHT, each 1 to 8192 pixels</source>
+        <translation>--size nimmt BREITExHÖHE, je 1 bis 8192 Pixel</translation>
+    </message>
+    <message>
+        <source>--%1: no folder &apos;%2&apos;</source>
+        <translation>--%1: kein Ordner „%2“</translation>
+    </message>
+    <message>
+        <source>give one of %1</source>
+        <translation>geben Sie einen von %1 an</translation>
+    </message>
+    <message>
+        <source>Usage: talvik [DEVICE...] [FILE.tvk] [--data-root DIR] [--simulator]
+              [--trace FILE] [--verbose]
+       talvik --list-ports [DEVICE...]
+       talvik --identify PORT
+       talvik --read PORT [--stop] [--comment TEXT] [--data-root DIR]
+       talvik --collect PORT [--stop] [--comment TEXT] [--data-root DIR]
+              [--quiet]
+       talvik --summary FILE... [--units si|us]
+       talvik --export-ascii FILE OUTFILE | FILE... --output-dir DIR
+              [--units si|us]
+       talvik --export-csv FILE OUTFILE | FILE... --output-dir DIR
+              [--units si|us]
+       talvik --export-xlsx FILE OUTFILE | FILE... --output-dir DIR
+       talvik --plot FILE OUTFILE [--view VIEW] [--size WxH] [--units si|us]
+       each command also takes [--locale NAME] [--simulator] [--trace FILE]
+              [--verbose]
+       talvik --version | --help
+
+Without a command the program opens its main window. DEVICE paths (a
+simulator&apos;s pseudo-terminal, a symlink to a serial device) are offered in its
+port list; a data file FILE.tvk is opened as the Load button opens it.
+
+Commands, run without opening a window:
+  --list-ports [DEVICE...]
+                          the ports the port list would offer (given these
+                          DEVICE paths too), one a line; a device that exists
+                          but cannot be opened is named on standard error with
+                          the reason
+  --identify PORT         open PORT, identify what answers, print the
+                          connection chain
+  --read PORT             download while sampling goes on (READ) and, when the
+                          download holds intervals, save it as the save button
+                          does (DATA/USER_ID_&lt;id&gt;/ under the data root); prints
+                          the path
+  --read PORT --stop      stop sampling first (STOP), then download and save
+  --collect PORT          read every instrument PORT reaches: the one on a
+                          cable, or each instrument of the wireless adapter&apos;s
+                          network in turn, downloading while sampling goes on
+                          (READ) and saving each as --read does; prints one
+                          line per instrument (address, serial number, user ID,
+                          intervals, then the saved file or why it was not
+                          saved, tab-separated; nothing else on standard
+                          output) and a summary on standard error. A failed
+                          instrument is tried once more and the others are read
+                          all the same; the status is that of the first failure
+  --collect PORT --stop   stop each instrument&apos;s sampling first (STOP)
+  --comment TEXT          the comment stored in the saved files: at most 255
+                          characters, all of Windows-1252; any other text is
+                          refused (status 64)
+  --data-root DIR         the folder that holds DATA/ for the saves of --read,
+                          --collect and the window (default: the current
+                          folder)
+  --quiet                 --collect tells neither progress nor its summary
+  --summary FILE...       load each data file and print what the INFO and
+                          RESULTS panels show, one &quot;label: text&quot; line each
+                          after its &quot;File:&quot; line, an empty line between files;
+                          in the texts a line break, a tab or another control
+                          character is written as \n, \t or \xHH, and a
+                          backslash as \\
+  --export-ascii FILE OUTFILE
+                          load a data file and write its tab-separated export
+                          to OUTFILE (without regional settings, as under
+                          --locale C: ISO dates and times, 2011-03-15 15:05:00,
+                          and &apos;.&apos; decimals)
+  --export-ascii FILE... --output-dir DIR
+                          the same for each file, into DIR, named after it with
+                          .txt
+  --export-csv FILE OUTFILE | FILE... --output-dir DIR
+                          the same as CSV for scripts (.csv): UTF-8, one header
+                          row, &apos;.&apos; as the decimal separator, one row per
+                          interval
+  --export-xlsx FILE OUTFILE | FILE... --output-dir DIR
+                          the same table as a workbook for spreadsheets
+                          (.xlsx): the CSV&apos;s columns, numbers as numbers and
+                          times as dates. For a spreadsheet take the .xlsx: it
+                          reads the same values in any language, where a CSV&apos;s
+                          5.714 may become 5714; for a script take the CSV
+  --plot FILE OUTFILE     draw a plot of the measurement as the windows draw it
+                          into OUTFILE, a PNG, SVG or PDF file by its extension
+  --view VIEW             what --plot draws: spectrum (the default), or a view
+                          of the time distribution window:
+%1  --size WxH              the plot&apos;s size in pixels (default: the window&apos;s,
+                          630x275 for the spectrum, 821x520 for the time
+                          distribution)
+  --units si|us           unit system of --summary, the exports and --plot
+                          (default si)
+  --locale NAME           regional forms for every text, e.g. de_DE, en_US, C
+                          (default: the system&apos;s)
+  --simulator             add the built-in simulated instruments to the ports
+  --trace FILE            write every byte sent and received to FILE (hex,
+                          timed), with the reason of every failed exchange
+  --verbose               tell on standard error why each exchange with the
+                          instrument or the adapter failed (which check,
+                          expected and got, which frame); also
+                          QT_LOGGING_RULES=&quot;talvik.*.debug=true&quot;
+  --version               the program&apos;s version
+  -h, --help              this text
+
+PORT is a name from --list-ports or a device path. Behind the wireless adapter
+--identify and --read choose the first instrument of its network.
+
+--read and --collect tell their progress on standard error: on a terminal a
+line drawn in place (instrument k of n, what is read, frame k of N with a bar
+and the time left); elsewhere --collect writes plain lines. Ctrl+C, SIGTERM and
+SIGHUP end the download as the window&apos;s Cancel does: the exchange under way
+ends cleanly, the adapter&apos;s network is closed, nothing half is saved, nothing
+more is tried.
+
+Of several data files each is done in turn; one that fails is told on standard
+error as &quot;talvik: FILE: reason&quot; and the others go on. An output that is one of
+the data files themselves (under any name) is refused, and nothing is written
+over it.
+
+Exit status: 0 on success; the result code (1..17) of a failed operation, with
+its message on standard error (6: the data file was refused); 64 wrong usage;
+65 a time stamp or number that cannot be converted; 74 a file or folder that
+cannot be written; 129, 130, 143 --read or --collect ended by SIGHUP, SIGINT,
+SIGTERM. Of several data files, the status of the first that failed.
+</source>
+        <translation>Aufruf: talvik [GERÄT...] [DATEI.tvk] [--data-root ORDNER] [--simulator]
+              [--trace DATEI] [--verbose]
+       talvik --list-ports [GERÄT...]
+       talvik --identify PORT
+       talvik --read PORT [--stop] [--comment TEXT] [--data-root ORDNER]
+       talvik --collect PORT [--stop] [--comment TEXT] [--data-root ORDNER]
+              [--quiet]
+       talvik --summary DATEI... [--units si|us]
+       talvik --export-ascii DATEI AUSGABE | DATEI... --output-dir ORDNER
+              [--units si|us]
+       talvik --export-csv DATEI AUSGABE | DATEI... --output-dir ORDNER
+              [--units si|us]
+       talvik --export-xlsx DATEI AUSGABE | DATEI... --output-dir ORDNER
+       talvik --plot DATEI AUSGABE [--view ANSICHT] [--size BxH] [--units si|us]
+       jeder Befehl nimmt auch [--locale NAME] [--simulator] [--trace DATEI]
+              [--verbose]
+       talvik --version | --help
+
+Ohne Befehl öffnet das Programm sein Hauptfenster. GERÄT-Pfade (das
+Pseudoterminal eines Simulators, ein Symlink auf ein serielles Gerät) stehen in
+seiner Schnittstellenliste; eine Datendatei DATEI.tvk wird geöffnet, wie die
+Schaltfläche Laden sie öffnet.
+
+Befehle, ausgeführt ohne ein Fenster zu öffnen:
+  --list-ports [GERÄT...]
+                          die Schnittstellen, die die Liste anbieten würde (auch
+                          mit diesen GERÄT-Pfaden), eine je Zeile; ein Gerät,
+                          das es gibt, das sich aber nicht öffnen lässt, wird
+                          auf der Standardfehlerausgabe mit dem Grund genannt
+  --identify PORT         PORT öffnen, erkennen, was antwortet, die
+                          Verbindungskette ausgeben
+  --read PORT             lesen, während die Sammlung weiterläuft (READ), und,
+                          wenn die Übertragung Intervalle enthält, speichern wie
+                          die Schaltfläche Speichern (DATA/USER_ID_&lt;id&gt;/ unter
+                          dem Datenordner); gibt den Pfad aus
+  --read PORT --stop      zuerst die Sammlung beenden (STOP), dann übertragen
+                          und speichern
+  --collect PORT          jedes Gerät lesen, das PORT erreicht: das am Kabel
+                          oder nacheinander jedes Gerät im Netz des
+                          Funkadapters, während die Sammlung weiterläuft (READ),
+                          und jedes speichern wie --read; gibt je Gerät eine
+                          Zeile aus (Adresse, Seriennummer, Benutzer-ID,
+                          Intervalle, dann die gespeicherte Datei oder warum
+                          nicht gespeichert wurde, durch Tabulatoren getrennt;
+                          sonst nichts auf der Standardausgabe) und eine
+                          Zusammenfassung auf der Standardfehlerausgabe. Ein
+                          fehlgeschlagenes Gerät wird noch einmal versucht, die
+                          anderen werden trotzdem gelesen; der Status ist der
+                          des ersten Fehlers
+  --collect PORT --stop   zuerst die Sammlung jedes Geräts beenden (STOP)
+  --comment TEXT          der Kommentar in den gespeicherten Dateien: höchstens
+                          255 Zeichen, alle aus Windows-1252; anderer Text wird
+                          abgelehnt (Status 64)
+  --data-root ORDNER      der Ordner mit DATA/ für das Speichern von --read,
+                          --collect und dem Fenster (Vorgabe: der aktuelle
+                          Ordner)
+  --quiet                 --collect meldet weder Fortschritt noch
+                          Zusammenfassung
+  --summary DATEI...      jede Datendatei laden und ausgeben, was die Felder
+                          INFO und ERGEBNISSE zeigen, je eine Zeile
+                          &quot;Bezeichnung: Text&quot; nach der Zeile &quot;File:&quot;, eine
+                          Leerzeile zwischen den Dateien; in den Texten wird ein
+                          Zeilenumbruch, ein Tabulator oder ein anderes
+                          Steuerzeichen als \n, \t oder \xHH geschrieben, ein
+                          Backslash als \\
+  --export-ascii DATEI AUSGABE
+                          eine Datendatei laden und ihren Export mit Tabulatoren
+                          nach AUSGABE schreiben (ohne Regionaleinstellungen,
+                          wie unter --locale C: ISO-Datum und -Uhrzeit,
+                          2011-03-15 15:05:00, und &apos;.&apos; als Dezimaltrennzeichen)
+  --export-ascii DATEI... --output-dir ORDNER
+                          dasselbe für jede Datei, in ORDNER, benannt nach ihr
+                          mit .txt
+  --export-csv DATEI AUSGABE | DATEI... --output-dir ORDNER
+                          dasselbe als CSV für Skripte (.csv): UTF-8, eine
+                          Kopfzeile, &apos;.&apos; als Dezimaltrennzeichen, eine Zeile je
+                          Intervall
+  --export-xlsx DATEI AUSGABE | DATEI... --output-dir ORDNER
+                          dieselbe Tabelle als Arbeitsmappe für
+                          Tabellenkalkulationen (.xlsx): die Spalten der CSV,
+                          Zahlen als Zahlen und Zeiten als Datum. Für eine
+                          Tabellenkalkulation die .xlsx nehmen: Sie liest in
+                          jeder Sprache dieselben Werte, wo aus 5.714 einer CSV
+                          5714 werden kann; für ein Skript die CSV
+  --plot DATEI AUSGABE    ein Diagramm der Messung, wie die Fenster es zeichnen,
+                          nach AUSGABE, einer PNG-, SVG- oder PDF-Datei nach
+                          ihrer Endung
+  --view ANSICHT          was --plot zeichnet: spectrum (Vorgabe) oder eine
+                          Ansicht des Zeitverlauf-Fensters:
+%1  --size BxH              die Größe des Diagramms in Pixeln (Vorgabe: die des
+                          Fensters, 630x275 für das Spektrum, 821x520 für den
+                          Zeitverlauf)
+  --units si|us           Einheitensystem von --summary, den Exporten und --plot
+                          (Vorgabe si)
+  --locale NAME           Regionalformate für alle Texte, z. B. de_DE, en_US, C
+                          (Vorgabe: die des Systems)
+  --simulator             die eingebauten simulierten Geräte zu den
+                          Schnittstellen hinzufügen
+  --trace DATEI           jedes gesendete und empfangene Byte nach DATEI
+                          schreiben (hexadezimal, mit Zeit), mit dem Grund jedes
+                          fehlgeschlagenen Austauschs
+  --verbose               auf der Standardfehlerausgabe melden, warum ein
+                          Austausch mit dem Gerät oder dem Adapter fehlschlug
+                          (welche Prüfung, erwartet und erhalten, welcher
+                          Rahmen); auch QT_LOGGING_RULES=&quot;talvik.*.debug=true&quot;
+  --version               die Version des Programms
+  -h, --help              dieser Text
+
+PORT ist ein Name aus --list-ports oder ein Gerätepfad. Hinter dem Funkadapter
+wählen --identify und --read das erste Gerät seines Netzes.
+
+--read und --collect melden ihren Fortschritt auf der Standardfehlerausgabe: an
+einem Terminal als Zeile, die an Ort und Stelle gezeichnet wird (Gerät k von n,
+was gelesen wird, Rahmen k von N mit Balken und Restzeit); sonst schreibt
+--collect einfache Zeilen. Strg+C, SIGTERM und SIGHUP beenden die Übertragung
+wie Abbrechen im Fenster: Der laufende Austausch endet sauber, das Netz des
+Adapters wird geschlossen, nichts Halbes wird gespeichert, nichts weiter
+versucht.
+
+Von mehreren Datendateien wird jede nacheinander bearbeitet; eine, die
+fehlschlägt, wird auf der Standardfehlerausgabe als &quot;talvik: DATEI: Grund&quot;
+gemeldet, und die anderen laufen weiter. Eine Ausgabe, die (unter welchem Namen
+auch immer) eine der Datendateien selbst ist, wird abgelehnt und nicht
+überschrieben.
+
+Exit-Status: 0 bei Erfolg; der Ergebniscode (1..17) einer fehlgeschlagenen
+Aktion, mit seiner Meldung auf der Standardfehlerausgabe (6: die Datendatei
+wurde abgelehnt); 64 falscher Aufruf; 65 ein Zeitstempel oder eine Zahl, die
+sich nicht umwandeln lässt; 74 eine Datei oder ein Ordner, die sich nicht
+schreiben lassen; 129, 130, 143 --read oder --collect durch SIGHUP, SIGINT,
+SIGTERM beendet. Von mehreren Datendateien der Status der ersten, die
+fehlschlug.
+</translation>
+    </message>
+    <message>
+        <source>Operation failed (result code %1).</source>
+        <translation>Aktion fehlgeschlagen (Ergebniscode %1).</translation>
+    </message>
+    <message>
+        <source>Instrument %1 of %2</source>
+        <translation>Gerät %1 von %2</translation>
+    </message>
+    <message>
+        <source>Instrument %1 of %2 again</source>
+        <translation>Gerät %1 von %2 noch einmal</translation>
+    </message>
+</context>
+<context>
+    <name>DataFiles</name>
+    <message>
+        <source>Unable to create directory &quot;%1&quot;.</source>
+        <translation>Der Ordner „%1“ kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The name does not end in &quot;.tvk&quot; (in small letters).</source>
+        <translation>Der Name endet nicht auf „.tvk“ (in Kleinbuchstaben).</translation>
+    </message>
+    <message>
+        <source>It cannot be opened: %1.</source>
+        <translation>Sie kann nicht geöffnet werden: %1.</translation>
+    </message>
+    <message>
+        <source>It cannot be read: %1.</source>
+        <translation>Sie kann nicht gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes; a data file has %2.</source>
+        <translation>Die Datei hat %1 Bytes; eine Datendatei hat %2.</translation>
+    </message>
+    <message>
+        <source>Its first byte is %1; a data file starts with 1.</source>
+        <translation>Ihr erstes Byte ist %1; eine Datendatei beginnt mit 1.</translation>
+    </message>
+    <message>
+        <source>It claims %1 storage intervals; a data file holds at most %2.</source>
+        <translation>Sie gibt %1 Speicherintervalle an; eine Datendatei enthält höchstens %2.</translation>
+    </message>
+    <message>
+        <source>It claims %1 spectrum channels; a data file holds 0 to %2.</source>
+        <translation>Sie gibt %1 Spektrumkanäle an; eine Datendatei enthält 0 bis %2.</translation>
+    </message>
+    <message>
+        <source>Its ALPHA e(50) is not a number.</source>
+        <translation>Ihr ALPHA-e(50) ist keine Zahl.</translation>
+    </message>
+    <message>
+        <source>Its BETA e(50) is not a number.</source>
+        <translation>Ihr BETA-e(50) ist keine Zahl.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>Download</name>
+    <message>
+        <source>Data Download</source>
+        <translation>Datenübertragung</translation>
+    </message>
+    <message>
+        <source>Messages:</source>
+        <translation>Meldungen:</translation>
+    </message>
+    <message>
+        <source>Frames received</source>
+        <translation>Empfangene Rahmen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop the download; the instrument keeps its data</source>
+        <translation>Übertragung abbrechen; das Gerät behält seine Daten</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>Wird abgebrochen</translation>
+    </message>
+    <message>
+        <source>frame %1 of %2</source>
+        <translation>Rahmen %1 von %2</translation>
+    </message>
+    <message>
+        <source>frame %1</source>
+        <translation>Rahmen %1</translation>
+    </message>
+</context>
+<context>
+    <name>Evaluation</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>„%1“ ist kein gültiges Datum mit Uhrzeit</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; plus %2 minutes is not a valid date and time</source>
+        <translation>„%1“ plus %2 Minuten ist kein gültiges Datum mit Uhrzeit</translation>
+    </message>
+    <message>
+        <source>The measurement claims %1 intervals, more than the %2 an instrument stores; the data are damaged and cannot be evaluated.</source>
+        <translation>Die Messung gibt %1 Intervalle an, mehr als die %2, die ein Gerät speichert; die Daten sind beschädigt und können nicht ausgewertet werden.</translation>
+    </message>
+    <message>
+        <source>not evaluated</source>
+        <translation>nicht ausgewertet</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>Is a named pipe (FIFO), not a regular file</source>
+        <translation>Ist eine benannte Pipe (FIFO), keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>Is a socket, not a regular file</source>
+        <translation>Ist ein Socket, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>Is a device, not a regular file</source>
+        <translation>Ist ein Gerät, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>Cannot create file</source>
+        <translation>Datei kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot write file</source>
+        <translation>Datei kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>The manual was not found. The package installs it as /usr/share/doc/talvik/manual.html; this program looks for it as &quot;%1&quot;.</source>
+        <translation>Das Handbuch wurde nicht gefunden. Das Paket installiert es als /usr/share/doc/talvik/manual.html; dieses Programm sucht es als „%1“.</translation>
+    </message>
+    <message>
+        <source>No program to show the manual could be started: the desktop opens it with xdg-open (the package xdg-utils). The manual is the file &quot;%1&quot;.</source>
+        <translation>Kein Programm zum Anzeigen des Handbuchs ließ sich starten: Der Desktop öffnet es mit xdg-open (Paket xdg-utils). Das Handbuch ist die Datei „%1“.</translation>
+    </message>
+    <message>
+        <source>%1 %2
+%3
+
+Licence: GPL-3.0-or-later. This program is free software: you may pass it on and change it under the GNU General Public License, version 3 or any later version. It comes without any warranty.
+
+Data folder: %4
+Register: %5</source>
+        <translation>%1 %2
+%3
+
+Lizenz: GPL-3.0-or-later. Dieses Programm ist freie Software: Sie dürfen es unter der GNU General Public License, Version 3 oder jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.
+
+Datenordner: %4
+Dosisregister: %5</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Version</source>
@@ -174,6 +653,615 @@
     <message>
         <source>BETA Last Dose Measurement</source>
         <translation>BETA Dosis der letzten Messung</translation>
+    </message>
+    <message>
+        <source>not saved</source>
+        <translation>nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Add comment to file</source>
+        <translation>Kommentar zur Datei</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>A data file cannot hold these characters of the comment: %1
+Please replace or remove them.</source>
+        <translation>Eine Datendatei kann diese Zeichen des Kommentars nicht aufnehmen: %1
+Bitte ersetzen oder entfernen Sie sie.</translation>
+    </message>
+    <message>
+        <source>No valid data to save!</source>
+        <translation>Keine gültigen Daten zum Speichern!</translation>
+    </message>
+    <message>
+        <source>Data saved as: &quot;%1&quot;
+in the folder %2</source>
+        <translation>Daten gespeichert als: „%1“
+im Ordner %2</translation>
+    </message>
+    <message>
+        <source>Nimbrel binary source files (*.tvk)|*.tvk</source>
+        <translation>Nimbrel-Datendateien (*.tvk)|*.tvk</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv|Workbooks for spreadsheets (*.xlsx)|*.xlsx</source>
+        <translation>Textdateien (*.txt)|*.txt|CSV-Dateien für Skripte (*.csv)|*.csv|Arbeitsmappen für Tabellenkalkulationen (*.xlsx)|*.xlsx</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not opened: it came while a download from the instrument was under way. Open it again to load it.</source>
+        <translation>„%1“ wurde nicht geöffnet: Die Datei kam während einer Datenübertragung vom Gerät. Öffnen Sie sie erneut, um sie zu laden.</translation>
+    </message>
+    <message>
+        <source>ALPHA e(50)</source>
+        <translation>ALPHA e(50)</translation>
+    </message>
+    <message>
+        <source>BETA e(50)</source>
+        <translation>BETA e(50)</translation>
+    </message>
+    <message>
+        <source>US -&gt; SI</source>
+        <translation>US -&gt; SI</translation>
+    </message>
+    <message>
+        <source>SI -&gt; US</source>
+        <translation>SI -&gt; US</translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;About Talvik</source>
+        <translation>&amp;Über Talvik</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Control and evaluation of the Talvik air-sampling dosimeter for inhaled alpha and beta radioactivity.</source>
+        <translation>Steuerung und Auswertung des Luftsammel-Dosimeters Talvik für inhalierte Alpha- und Beta-Radioaktivität.</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>No access to COM Port! Selected port available at this PC? No access by another application?</source>
+        <translation>Kein Zugriff auf die COM-Schnittstelle! Gibt es die gewählte Schnittstelle an diesem PC? Greift ein anderes Programm darauf zu?</translation>
+    </message>
+    <message>
+        <source>No response! Instrument connected? Right COM port? Cable OK?</source>
+        <translation>Keine Antwort! Gerät angeschlossen? Richtige COM-Schnittstelle? Kabel in Ordnung?</translation>
+    </message>
+    <message>
+        <source>Message frame error!</source>
+        <translation>Fehler im Nachrichtenrahmen!</translation>
+    </message>
+    <message>
+        <source>Unexpected response!</source>
+        <translation>Unerwartete Antwort!</translation>
+    </message>
+    <message>
+        <source>Unable to open file! Wrong file format!</source>
+        <translation>Datei kann nicht geöffnet werden! Falsches Dateiformat!</translation>
+    </message>
+    <message>
+        <source>Invalid operation! First start or stop measurement!</source>
+        <translation>Ungültige Aktion! Zuerst die Messung starten oder beenden!</translation>
+    </message>
+    <message>
+        <source>Modem access failed!</source>
+        <translation>Zugriff auf das Modem fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>No access during 180 Minutes post exposure analysis!</source>
+        <translation>Kein Zugriff während der 180-minütigen Nachauswertung nach der Exposition!</translation>
+    </message>
+    <message>
+        <source>Access to ZigBee adapter failed!</source>
+        <translation>Zugriff auf den ZigBee-Adapter fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>Download cancelled. The instrument keeps its data: READ can fetch it later.</source>
+        <translation>Übertragung abgebrochen. Das Gerät behält seine Daten: READ kann sie später abholen.</translation>
+    </message>
+</context>
+<context>
+    <name>NumberForms</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>„%1“ ist keine gültige Gleitkommazahl</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige ganze Zahl</translation>
+    </message>
+</context>
+<context>
+    <name>Operations</name>
+    <message>
+        <source>cannot be opened</source>
+        <translation>kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Switch off</source>
+        <translation>Ausschalten</translation>
+    </message>
+    <message>
+        <source>You really want to switch the instrument?</source>
+        <translation>Wollen Sie das Gerät wirklich ausschalten?</translation>
+    </message>
+    <message>
+        <source>Start sample</source>
+        <translation>Sammlung starten</translation>
+    </message>
+    <message>
+        <source>You really want to clear data?</source>
+        <translation>Wollen Sie die Daten wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Stop sample</source>
+        <translation>Sammlung beenden</translation>
+    </message>
+    <message>
+        <source>You really want to stop sample?</source>
+        <translation>Wollen Sie die Sammlung wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Serial Number: </source>
+        <translation>Seriennummer: </translation>
+    </message>
+    <message>
+        <source>Elapsed Time: </source>
+        <translation>Verstrichene Zeit: </translation>
+    </message>
+    <message>
+        <source>Alpha Count Rate: </source>
+        <translation>Alpha-Zählrate: </translation>
+    </message>
+    <message>
+        <source>Beta Count Rate: </source>
+        <translation>Beta-Zählrate: </translation>
+    </message>
+    <message>
+        <source>Alpha Dose (1 min): </source>
+        <translation>Alpha-Dosis (1 min): </translation>
+    </message>
+    <message>
+        <source>Beta Dose (1 min): </source>
+        <translation>Beta-Dosis (1 min): </translation>
+    </message>
+    <message>
+        <source>Alpha Dose (Interval): </source>
+        <translation>Alpha-Dosis (Intervall): </translation>
+    </message>
+    <message>
+        <source>Beta Dose (Interval): </source>
+        <translation>Beta-Dosis (Intervall): </translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>No alarm</source>
+        <translation>Kein Alarm</translation>
+    </message>
+    <message>
+        <source>Clock set to %1</source>
+        <translation>Uhr gestellt auf %1</translation>
+    </message>
+    <message>
+        <source>Instrument connected</source>
+        <translation>Gerät verbunden</translation>
+    </message>
+    <message>
+        <source>Instrument has been switched off.</source>
+        <translation>Das Gerät wurde ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>Sampling has been started.</source>
+        <translation>Die Sammlung wurde gestartet.</translation>
+    </message>
+    <message>
+        <source>Data transfer successful.</source>
+        <translation>Datenübertragung erfolgreich.</translation>
+    </message>
+    <message>
+        <source>Actual settings have been read from the instrument.</source>
+        <translation>Die aktuellen Einstellungen wurden vom Gerät gelesen.</translation>
+    </message>
+    <message>
+        <source>Actual settings have been witten to the instrument.</source>
+        <translation>Die aktuellen Einstellungen wurden in das Gerät geschrieben.</translation>
+    </message>
+    <message>
+        <source>No data available! Sampling period shorter than the pre-set storage interval.</source>
+        <translation>Keine Daten vorhanden! Die Sammelzeit ist kürzer als das eingestellte Speicherintervall.</translation>
+    </message>
+    <message>
+        <source>No data available! Wait for finishing the first storage interval.</source>
+        <translation>Keine Daten vorhanden! Warten Sie das Ende des ersten Speicherintervalls ab.</translation>
+    </message>
+</context>
+<context>
+    <name>Plots</name>
+    <message>
+        <source>The PDF could not be started.</source>
+        <translation>Das PDF ließ sich nicht beginnen.</translation>
+    </message>
+    <message>
+        <source>The PDF could not be finished.</source>
+        <translation>Das PDF ließ sich nicht abschließen.</translation>
+    </message>
+    <message>
+        <source>Cannot write plot</source>
+        <translation>Diagramm kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The name must end in .png, .svg or .pdf.</source>
+        <translation>Der Name muss auf .png, .svg oder .pdf enden.</translation>
+    </message>
+    <message>
+        <source>The plot has no size.</source>
+        <translation>Das Diagramm hat keine Größe.</translation>
+    </message>
+    <message>
+        <source>Cannot write file</source>
+        <translation>Datei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The printer could not be started.</source>
+        <translation>Der Drucker ließ sich nicht starten.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Save as PNG...</source>
+        <translation>Als PNG speichern...</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)|*.png</source>
+        <translation>PNG-Bild (*.png)|*.png</translation>
+    </message>
+    <message>
+        <source>Save as SVG...</source>
+        <translation>Als SVG speichern...</translation>
+    </message>
+    <message>
+        <source>SVG drawing (*.svg)|*.svg</source>
+        <translation>SVG-Zeichnung (*.svg)|*.svg</translation>
+    </message>
+    <message>
+        <source>Save as PDF...</source>
+        <translation>Als PDF speichern...</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)|*.pdf</source>
+        <translation>PDF-Dokument (*.pdf)|*.pdf</translation>
+    </message>
+    <message>
+        <source>Print...</source>
+        <translation>Drucken...</translation>
+    </message>
+</context>
+<context>
+    <name>Presentation</name>
+    <message>
+        <source>Filter Analysis</source>
+        <translation>Filteranalyse</translation>
+    </message>
+    <message>
+        <source>Sampling with Pump</source>
+        <translation>Sammlung mit Pumpe</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is too large for a dose coefficient</source>
+        <translation>„%1“ ist zu groß für einen Dosiskoeffizienten</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige ganze Zahl</translation>
+    </message>
+    <message>
+        <source>a number such as %1, with &apos;%2&apos; as the decimal separator</source>
+        <translation>eine Zahl wie %1, mit „%2“ als Dezimaltrennzeichen</translation>
+    </message>
+    <message>
+        <source>a whole number such as %1</source>
+        <translation>eine ganze Zahl wie %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.
+Type %3.</source>
+        <translation>%1 kann nicht gelesen werden: %2.
+Geben Sie %3 ein.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramInfo</name>
+    <message>
+        <source>Report bugs to: %1</source>
+        <translation>Fehler melden an: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos;.
+</source>
+        <translation>%1: %2
+Siehe „%1 --help“.
+</translation>
+    </message>
+</context>
+<context>
+    <name>Setup</name>
+    <message>
+        <source>%1 must not be negative.</source>
+        <translation>%1 darf nicht negativ sein.</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number from 0 to 65535.</source>
+        <translation>%1 muss eine ganze Zahl von 0 bis 65535 sein.</translation>
+    </message>
+    <message>
+        <source>%1 is too large for the instrument.</source>
+        <translation>%1 ist zu groß für das Gerät.</translation>
+    </message>
+    <message>
+        <source>Alarm Level must not be negative.</source>
+        <translation>Alarmschwelle darf nicht negativ sein.</translation>
+    </message>
+    <message>
+        <source>Sample Interval</source>
+        <translation>Speicherintervall</translation>
+    </message>
+    <message>
+        <source>Beta Detection Rate</source>
+        <translation>Beta-Nachweisrate</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>Label 1</source>
+        <translation>Merkmal 1</translation>
+    </message>
+    <message>
+        <source>Label 2</source>
+        <translation>Merkmal 2</translation>
+    </message>
+    <message>
+        <source>Label 3</source>
+        <translation>Merkmal 3</translation>
+    </message>
+    <message>
+        <source>Breathing Rate</source>
+        <translation>Atemrate</translation>
+    </message>
+    <message>
+        <source>ALPHA e(50)</source>
+        <translation>ALPHA e(50)</translation>
+    </message>
+    <message>
+        <source>BETA e(50)</source>
+        <translation>BETA e(50)</translation>
+    </message>
+    <message>
+        <source>Talvik Setup</source>
+        <translation>Talvik-Einstellungen</translation>
+    </message>
+    <message>
+        <source>SETUP</source>
+        <translation>EINSTELLUNGEN</translation>
+    </message>
+    <message>
+        <source>Alarm Level</source>
+        <translation>Alarmschwelle</translation>
+    </message>
+    <message>
+        <source>Pump Mode</source>
+        <translation>Pumpenbetrieb</translation>
+    </message>
+    <message>
+        <source>Sampling</source>
+        <translation>Sammlung</translation>
+    </message>
+    <message>
+        <source>Filter Analysis</source>
+        <translation>Filteranalyse</translation>
+    </message>
+    <message>
+        <source>Push Button</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Lock Button</source>
+        <translation>Taste sperren</translation>
+    </message>
+    <message>
+        <source>Unlock Button</source>
+        <translation>Taste freigeben</translation>
+    </message>
+    <message>
+        <source>Beep</source>
+        <translation>Signalton</translation>
+    </message>
+    <message>
+        <source>Read settings from the instrument</source>
+        <translation>Einstellungen vom Gerät lesen</translation>
+    </message>
+    <message>
+        <source>Write settings to the instrument</source>
+        <translation>Einstellungen in das Gerät schreiben</translation>
+    </message>
+    <message>
+        <source>Set the instrument&apos;s clock to the PC&apos;s time</source>
+        <translation>Die Uhr des Geräts auf die Zeit des PCs stellen</translation>
+    </message>
+</context>
+<context>
+    <name>TimeDistribution</name>
+    <message>
+        <source>Dose - Alpha</source>
+        <translation>Dosis - Alpha</translation>
+    </message>
+    <message>
+        <source>Dose</source>
+        <translation>Dosis</translation>
+    </message>
+    <message>
+        <source>Dose - Beta</source>
+        <translation>Dosis - Beta</translation>
+    </message>
+    <message>
+        <source>Total counts - Alpha</source>
+        <translation>Gesamtimpulse - Alpha</translation>
+    </message>
+    <message>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>Total counts - Beta</source>
+        <translation>Gesamtimpulse - Beta</translation>
+    </message>
+    <message>
+        <source>Beta</source>
+        <translation>Beta</translation>
+    </message>
+    <message>
+        <source>Exposure - Alpha</source>
+        <translation>Exposition - Alpha</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposition</translation>
+    </message>
+    <message>
+        <source>Exposure - Beta</source>
+        <translation>Exposition - Beta</translation>
+    </message>
+    <message>
+        <source>Concentration - Alpha</source>
+        <translation>Aktivitätskonz. - Alpha</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Aktivitätskonzentration</translation>
+    </message>
+    <message>
+        <source>Concentration - Beta</source>
+        <translation>Aktivitätskonz. - Beta</translation>
+    </message>
+    <message>
+        <source>Avg. concentration - Alpha</source>
+        <translation>Mittl. Aktivitätskonz. - Alpha</translation>
+    </message>
+    <message>
+        <source>Avg. concentration</source>
+        <translation>Mittl. Aktivitätskonzentration</translation>
+    </message>
+    <message>
+        <source>Avg. concentration - Beta</source>
+        <translation>Mittl. Aktivitätskonz. - Beta</translation>
+    </message>
+    <message>
+        <source>[counts]</source>
+        <translation>[Impulse]</translation>
+    </message>
+    <message>
+        <source>counts </source>
+        <translation>Impulse </translation>
+    </message>
+    <message>
+        <source>Not evaluated: the measurement holds no beta detection rate</source>
+        <translation>Nicht ausgewertet: Die Messung enthält keine Beta-Nachweisrate</translation>
+    </message>
+    <message>
+        <source>Not evaluated</source>
+        <translation>Nicht ausgewertet</translation>
+    </message>
+    <message>
+        <source>Life Time: </source>
+        <translation>Pumpzeit: </translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Keine Ergebnisse</translation>
+    </message>
+    <message>
+        <source>counts</source>
+        <translation>Impulse</translation>
+    </message>
+    <message>
+        <source>%1 in %2 over %3 intervals</source>
+        <translation>%1 in %2 über %3 Intervalle</translation>
+    </message>
+    <message>
+        <source>; every value below the detection limit</source>
+        <translation>; jeder Wert unter der Nachweisgrenze</translation>
+    </message>
+    <message>
+        <source>; largest value %1 %2 at %3</source>
+        <translation>; größter Wert %1 %2 um %3</translation>
+    </message>
+    <message>
+        <source>Sorbel Time Distribution</source>
+        <translation>Sorbel Zeitverlauf</translation>
+    </message>
+    <message>
+        <source>Show Error Bars</source>
+        <translation>Fehlerbalken zeigen</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Life Time</source>
+        <translation>Pumpzeit</translation>
+    </message>
+    <message>
+        <source>Time distribution</source>
+        <translation>Zeitverlauf</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>The quantity the plot shows</source>
+        <translation>Die Größe, die das Diagramm zeigt</translation>
+    </message>
+    <message>
+        <source>The interval under the cursor</source>
+        <translation>Das Intervall unter dem Cursor</translation>
+    </message>
+    <message>
+        <source>The pump time share of that interval</source>
+        <translation>Der Anteil der Pumpzeit an diesem Intervall</translation>
+    </message>
+</context>
+<context>
+    <name>ZigBee</name>
+    <message>
+        <source>ZigBee-Network</source>
+        <translation>ZigBee-Netz</translation>
+    </message>
+    <message>
+        <source>Select instrument</source>
+        <translation>Gerät wählen</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>ABBRECHEN</translation>
     </message>
 </context>
 </TS>
