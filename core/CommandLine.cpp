@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -191,9 +191,8 @@ bool TakeArguments(const TCommand& command, const QStringList& arguments, TComma
             options.outFile = arguments[1];
             return true;
         }
-        options.error = arguments.size() > 2
-                            ? L10n::tr("several data files go with --output-dir DIR")
-                            : L10n::tr("%1 needs FILE OUTFILE, or FILE... --output-dir DIR").arg(name);
+        options.error = arguments.size() > 2 ? L10n::tr("several data files go with --output-dir DIR")
+                                             : L10n::tr("%1 needs FILE OUTFILE, or FILE... --output-dir DIR").arg(name);
         return false;
     case TArguments::FileAndOutput:
         if (arguments.size() != 2) {
@@ -646,10 +645,9 @@ int Collect(const TCommandLine& options, TBatch& batch) {
     const Following following(batch.ui, progress);
     TCollectReport report;
     report.Starting = [&progress](int index, int count, int attempt, const TCollected& instrument) {
-        const QString which =
-            (attempt == 1 ? L10n::tr("Instrument %1 of %2") : L10n::tr("Instrument %1 of %2 again"))
-                .arg(index)
-                .arg(count);
+        const QString which = (attempt == 1 ? L10n::tr("Instrument %1 of %2") : L10n::tr("Instrument %1 of %2 again"))
+                                  .arg(index)
+                                  .arg(count);
         progress.SetLabel(which + QStringLiteral(": ") + AddressText(instrument) + QStringLiteral(", SN:") +
                               QString::number(instrument.SerialNumber),
                           which);

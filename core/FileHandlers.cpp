@@ -51,8 +51,7 @@ QString AskComment() {
         const QStringList outside = CharactersOutsideWindows1252(comment);
         if (outside.isEmpty()) return comment;
         ActiveDialogs().ShowMessage(
-            L10n::tr(
-                "A data file cannot hold these characters of the comment: %1\nPlease replace or remove them.")
+            L10n::tr("A data file cannot hold these characters of the comment: %1\nPlease replace or remove them.")
                 .arg(outside.join(QStringLiteral("  "))));
     }
 }
@@ -75,9 +74,9 @@ void TMainWindow::SaveFile() {
     SetCaptionForFile();
     // The whole folder: the file lands below the folder the program was started in,
     // which the operator may not have in mind.
-    ActiveDialogs().ShowMessage(L10n::tr("Data saved as: \"%1\"\nin the folder %2")
-                                    .arg(Talvik().CurrentFileName,
-                                         QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    ActiveDialogs().ShowMessage(
+        L10n::tr("Data saved as: \"%1\"\nin the folder %2")
+            .arg(Talvik().CurrentFileName, QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     ExportButton->setEnabled(true);
 }
 

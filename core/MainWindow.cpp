@@ -373,7 +373,7 @@ void TMainWindow::BuildInfoPanel() {
     SerialNumberLabel = MakeLabel(InfoPanel, QStringLiteral("S/N"), 7, 37);
     SerialNumberEdit = MakeEdit(InfoPanel, 33, 33, 73, 21, true);
     OperationModeEdit = MakeEdit(InfoPanel, 114, 33, 116, 21, true);
-    UserIDLabel = MakeLabel(InfoPanel, L10n::tr("User-ID"), 247, 36);
+    UserIDLabel = MakeLabel(InfoPanel, L10n::tr("User-ID", "the short label beside the field"), 247, 36);
     UserIDEdit = MakeEdit(InfoPanel, 288, 33, 46, 21, true);
     CountryCodeLabel = MakeLabel(InfoPanel, L10n::tr("Label 1"), 371, 37);
     CountryCodeEdit = MakeEdit(InfoPanel, 410, 33, 45, 21, true);

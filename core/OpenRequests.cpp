@@ -1,7 +1,7 @@
 // Data files handed over by later starts of the program (a file opened from the file
 // manager while the program runs), taken in between two handlers.
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -47,7 +47,7 @@ void TMainWindow::TakeWaitingOpenRequests() {
             // The download's data are what the window shows now; they stay.
             ActiveDialogs().ShowMessage(
                 L10n::tr("\"%1\" was not opened: it came while a download from the instrument was under way. "
-                               "Open it again to load it.")
+                         "Open it again to load it.")
                     .arg(QFileInfo(request.DataFile).fileName()));
             continue;
         }

@@ -133,9 +133,12 @@ TDoseCoefficients TMainWindow::ReadCoefficientFields() {
         QString example;
         bool whole;
     } fields[] = {
-        {AlphaDoseCoefficientEdit, QT_TRANSLATE_NOOP("MainWindow", "ALPHA e(50)"), CoefficientText(4.7e-5, UnitSystem), false},
-        {BetaDoseCoefficientEdit, QT_TRANSLATE_NOOP("MainWindow", "BETA e(50)"), CoefficientText(1.5e-7, UnitSystem), false},
-        {BreathingRateEdit, QT_TRANSLATE_NOOP("MainWindow", "Breathing Rate"), FormatInteger(DefaultBreathingRate), true},
+        {AlphaDoseCoefficientEdit, QT_TRANSLATE_NOOP("MainWindow", "ALPHA e(50)"), CoefficientText(4.7e-5, UnitSystem),
+         false},
+        {BetaDoseCoefficientEdit, QT_TRANSLATE_NOOP("MainWindow", "BETA e(50)"), CoefficientText(1.5e-7, UnitSystem),
+         false},
+        {BreathingRateEdit, QT_TRANSLATE_NOOP("MainWindow", "Breathing Rate"), FormatInteger(DefaultBreathingRate),
+         true},
     };
     for (const auto& field : fields) {
         try {

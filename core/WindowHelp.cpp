@@ -1,8 +1,8 @@
 // The main window's help: F1 opens the manual and Ctrl+Q quits wherever the keyboard
 // is in the program; the window's menu (the right button, or the menu key where no
 // control has a menu of its own) holds both and the About box.
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QShortcut>
@@ -49,6 +49,6 @@ void TMainWindow::ShowAboutBox() {
     const QString root = Talvik().DataRootDirectory;
     ShowAbout({QStringLiteral("Talvik"),
                L10n::tr("Control and evaluation of the Talvik air-sampling dosimeter for inhaled alpha and "
-                              "beta radioactivity."),
+                        "beta radioactivity."),
                QDir(root).filePath(QStringLiteral("DATA")), RegisterOfDataRoot(root)});
 }

@@ -63,9 +63,8 @@ TInstrumentTime AddMinutes(const TInstrumentTime& stamp, uint32_t minutes) {
     const QDate endDate = date.addDays(total / MinutesPerDay);
     const int64_t timeOfDay = total % MinutesPerDay;
     if (endDate.year() > std::numeric_limits<uint16_t>::max())
-        throw ConversionError(L10n::tr("'%1' plus %2 minutes is not a valid date and time")
-                                  .arg(StampAsWritten(stamp))
-                                  .arg(minutes));
+        throw ConversionError(
+            L10n::tr("'%1' plus %2 minutes is not a valid date and time").arg(StampAsWritten(stamp)).arg(minutes));
     TInstrumentTime result{};
     result.Second = 0;
     result.Minute = static_cast<uint16_t>(timeOfDay % 60);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>

@@ -14,8 +14,7 @@ struct L10n {
 QString ResultMessage(uint8_t code) {
     switch (code) {
     case ResultNoPort:
-        return L10n::tr(
-            "No access to COM Port! Selected port available at this PC? No access by another application?");
+        return L10n::tr("No access to COM Port! Selected port available at this PC? No access by another application?");
     case ResultNoResponse: return L10n::tr("No response! Instrument connected? Right COM port? Cable OK?");
     case ResultFrameError: return L10n::tr("Message frame error!");
     case ResultUnexpected: return L10n::tr("Unexpected response!");

@@ -38,8 +38,7 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data) {
     const QString name = DataFileName(data);  // a damaged start time stops here, before any folder
     const QString folder = UserFolderPath(root, data);
     if (!QDir().mkpath(folder))
-        throw FileSystemError(
-            L10n::tr("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
+        throw FileSystemError(L10n::tr("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
     const QString path = QDir(folder).filePath(name);
     WriteWholeFile(path, QByteArray::fromRawData(reinterpret_cast<const char*>(&data), InstrumentDataSize));
     return path;
@@ -78,8 +77,7 @@ uint8_t LoadDataFile(const QString& path, TInstrumentData& record, QString* refu
                           .arg(MaxChannels));
     // No instrument stores an e(50) that is not a number; the coefficient edits could
     // not show one, nor could the evaluation use it.
-    if (!std::isfinite(scratch->AlphaDoseCoefficient))
-        return refuse(L10n::tr("Its ALPHA e(50) is not a number."));
+    if (!std::isfinite(scratch->AlphaDoseCoefficient)) return refuse(L10n::tr("Its ALPHA e(50) is not a number."));
     if (!std::isfinite(scratch->BetaDoseCoefficient)) return refuse(L10n::tr("Its BETA e(50) is not a number."));
     std::memcpy(&record, scratch.get(), InstrumentDataSize);
     return ResultOk;

@@ -114,14 +114,12 @@ void ReleaseConnection(TComPort& connection) {
 }
 
 TOutcome SwitchInstrumentOff(TUserInterface& ui, const TComPort& connection) {
-    if (!ui.Confirm(L10n::tr("Switch off"), L10n::tr("You really want to switch the instrument?")))
-        return Declined();
+    if (!ui.Confirm(L10n::tr("Switch off"), L10n::tr("You really want to switch the instrument?"))) return Declined();
     return Outcome(HasPort(connection) ? SwitchOffInstrument(connection) : ResultNoPort, TextSwitchedOff);
 }
 
 TOutcome StartSampling(TUserInterface& ui, const TComPort& connection) {
-    if (!ui.Confirm(L10n::tr("Start sample"), L10n::tr("You really want to clear data?")))
-        return Declined();
+    if (!ui.Confirm(L10n::tr("Start sample"), L10n::tr("You really want to clear data?"))) return Declined();
     return Outcome(HasPort(connection) ? StartMeasurement(connection) : ResultNoPort, TextSamplingStarted);
 }
 
@@ -146,8 +144,8 @@ TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, T
     }
     static_cast<TOutcome&>(outcome) = Outcome(code, TextDataTransferred);
     if (code == ResultOk && download.DownloadComplete != 1)
-        outcome.NoDataText =
-            QCoreApplication::translate("Operations", (stopFirst ? TextNoDataAfterStop : TextNoDataOnline).toUtf8().constData());
+        outcome.NoDataText = QCoreApplication::translate(
+            "Operations", (stopFirst ? TextNoDataAfterStop : TextNoDataOnline).toUtf8().constData());
     return outcome;
 }
 

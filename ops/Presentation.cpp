@@ -28,8 +28,7 @@ QString TimePeriodText(const TInstrumentData& data) {
 }
 
 QString OperationModeText(const TInstrumentData& data) {
-    return (data.ModeFlags & ModeFilterAnalysis) ? L10n::tr("Filter Analysis")
-                                                 : L10n::tr("Sampling with Pump");
+    return (data.ModeFlags & ModeFilterAnalysis) ? L10n::tr("Filter Analysis") : L10n::tr("Sampling with Pump");
 }
 
 TResultText ExposureText(double value, double error, double limit, const QString& unit) {

@@ -294,7 +294,6 @@ bool TryParseInteger(const QString& text, int64_t& value) {
 
 int64_t ParseInteger(const QString& text) {
     int64_t value = 0;
-    if (!TryParseInteger(text, value))
-        throw ConversionError(L10n::tr("'%1' is not a valid integer value").arg(text));
+    if (!TryParseInteger(text, value)) throw ConversionError(L10n::tr("'%1' is not a valid integer value").arg(text));
     return value;
 }

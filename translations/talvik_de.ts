@@ -516,7 +516,7 @@ Dosisregister: %5</translation>
     </message>
     <message>
         <source>CONTROL</source>
-        <translation>STEUERUNG</translation>
+        <translation>GERÄT</translation>
     </message>
     <message>
         <source>COM port</source>
@@ -560,15 +560,15 @@ Dosisregister: %5</translation>
     </message>
     <message>
         <source>Label 1</source>
-        <translation>Merkmal 1</translation>
+        <translation>Label 1</translation>
     </message>
     <message>
         <source>Label 2</source>
-        <translation>Merkmal 2</translation>
+        <translation>Label 2</translation>
     </message>
     <message>
         <source>Label 3</source>
-        <translation>Merkmal 3</translation>
+        <translation>Label 3</translation>
     </message>
     <message>
         <source>Interval</source>
@@ -725,6 +725,11 @@ im Ordner %2</translation>
     <message>
         <source>Control and evaluation of the Talvik air-sampling dosimeter for inhaled alpha and beta radioactivity.</source>
         <translation>Steuerung und Auswertung des Luftsammel-Dosimeters Talvik für inhalierte Alpha- und Beta-Radioaktivität.</translation>
+    </message>
+    <message>
+        <source>User-ID</source>
+        <comment>the short label beside the field</comment>
+        <translation>Ben.-ID</translation>
     </message>
 </context>
 <context>
@@ -1031,15 +1036,15 @@ Siehe „%1 --help“.
     </message>
     <message>
         <source>Label 1</source>
-        <translation>Merkmal 1</translation>
+        <translation>Label 1</translation>
     </message>
     <message>
         <source>Label 2</source>
-        <translation>Merkmal 2</translation>
+        <translation>Label 2</translation>
     </message>
     <message>
         <source>Label 3</source>
-        <translation>Merkmal 3</translation>
+        <translation>Label 3</translation>
     </message>
     <message>
         <source>Breathing Rate</source>
@@ -1107,6 +1112,301 @@ Siehe „%1 --help“.
     </message>
 </context>
 <context>
+    <name>Simulator</name>
+    <message>
+        <source>cannot create a pseudo-terminal: %1</source>
+        <translation>kann kein Pseudoterminal anlegen: %1</translation>
+    </message>
+    <message>
+        <source>the pseudo-terminal has no name</source>
+        <translation>das Pseudoterminal hat keinen Namen</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>kann %1 nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>cannot create the symlink %1: %2</source>
+        <translation>kann den Symlink %1 nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>replaying %1 (%2 recorded exchanges)</source>
+        <translation>gibt %1 wieder (%2 aufgezeichnete Austausche)</translation>
+    </message>
+    <message>
+        <source>wireless adapter (model 200, serial %1, firmware %2) with %3 instrument(s): </source>
+        <translation>Funkadapter (Modell 200, Seriennummer %1, Firmware %2) mit %3 Gerät(en): </translation>
+    </message>
+    <message>
+        <source>an empty network</source>
+        <translation>ein leeres Netz</translation>
+    </message>
+    <message>
+        <source>model %1, firmware %2, serial %3, %4</source>
+        <translation>Modell %1, Firmware %2, Seriennummer %3, %4</translation>
+    </message>
+    <message>
+        <source>sampling</source>
+        <translation>sammelt</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>angehalten</translation>
+    </message>
+    <message>
+        <source>Start the program against it with:</source>
+        <translation>Das Programm damit starten mit:</translation>
+    </message>
+    <message>
+        <source>Serving requests; stop with Ctrl+C.</source>
+        <translation>Beantwortet Anfragen; beenden mit Strg+C.</translation>
+    </message>
+    <message>
+        <source>stopped after %1 request(s).</source>
+        <translation>beendet nach %1 Anfrage(n).</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unerwartetes Argument „%1“</translation>
+    </message>
+    <message>
+        <source>--member %1: the adapter has %2 instrument(s) (see --adapter)</source>
+        <translation>--member %1: der Adapter hat %2 Gerät(e) (siehe --adapter)</translation>
+    </message>
+    <message>
+        <source>Usage: talvik-sim [OPTION...]
+       talvik-sim --version | --help
+
+Serves a simulated Talvik instrument - or the ZigBee wireless adapter with
+instruments behind it - on a pseudo-terminal, so that the program can be run,
+demonstrated and tested without hardware. It prints the device path and the
+command that starts the program against it, then answers requests until it is
+stopped with Ctrl+C (SIGINT), SIGTERM or SIGHUP.
+
+The instrument is stateful: settings and the clock are kept as written, START
+(0x34, 0x32) clears the data and starts sampling, and while it samples one
+interval after the other is stored in simulated time, so READ shows the data
+grow. Counts come from a seed and hold both measured intervals and intervals
+below the detection limit. Numbers may be given in decimal or as 0x.. hex.
+
+Instrument:
+  --model N             model 1..6 (3 = Talvik; default 3); a model above 6
+                        only identifies itself, with the family of --family
+  --family N            family reported by models above 6 (default 1)
+  --firmware N          firmware version 0..255 (default 12)
+  --serial N            serial number 0..65535 (default 1234)
+  --intervals N         intervals stored at start, 0..2048 (default 24)
+  --interval-minutes N  storage interval 1..255 minutes (default 1)
+  --mode pump|filter    sampling with the pump or filter analysis
+                        (default pump)
+  --cal A,B,C,D         calibration CAL1..CAL4 (default 20,5,10,20)
+  --seed N              seed of the generated counts (default 1)
+  --stopped             start stopped; by default it is sampling and the
+                        stored intervals are the first of this measurement
+  --accelerate F        the instrument&apos;s time runs F times faster than the
+                        real one (default 1; 60 turns a minute into a second)
+  --power-on-after S    seconds after OFF until it answers again, as if its
+                        button were pressed; 0 = never (default 10)
+  --data-file FILE      serve a saved measurement (a 66096-byte .tvk file):
+                        its identity, settings, spectrum and intervals; the
+                        instrument starts stopped
+
+Wireless adapter:
+  --adapter N           put the adapter (model 200, family 4) on the line with
+                        N instruments behind it (0: an empty network);
+                        instrument k (from 1) has the
+                        serial number SERIAL+k-1, the seed SEED+k-1 and the
+                        network address 0x2000+k; --data-file goes to the first
+  --adapter-serial N    the adapter&apos;s serial number (default 4711)
+  --adapter-firmware N  the adapter&apos;s firmware version (default 3)
+  --member K            the fault options after it (--refuse, --post-exposure,
+                        --td-over-2048, --td-over-16bit) go to instrument K
+                        (from 1) behind the adapter only, on top of those given
+                        before any --member; e.g. --adapter 3 --member 2
+                        --refuse 0x40=silent
+
+Replay:
+  --replay TRACE        answer as a line trace of the program recorded it
+                        (talvik --trace FILE, or TALVIK_LINE_TRACE): each
+                        request with the reply bytes recorded after the same
+                        request, in the recorded order, damaged bytes and all;
+                        a request the trace does not hold gets no answer
+
+Line:
+  --link PATH           also create PATH as a symlink to the device (removed
+                        again at exit)
+  --pace                send reply bytes at the real line rate (115200 baud,
+                        11 bits a character: about 0.095 ms a byte)
+  --trace               write every request and reply in hex to standard error
+
+Faults (each on its own switch):
+  --echo                the line returns every request before the answer
+  --silent              nothing ever answers
+  --no-end-frame        downloads stop before their end frame
+  --trickle             downloads never end: in place of the end frame, valid
+                        data frames of one byte keep coming, one a second, for
+                        ten minutes (later replies wait behind them)
+  --corrupt WHAT        corrupt one frame of every reply: its start byte,
+                        control check, checksum or end byte
+                        (WHAT = start, check, checksum, end)
+  --corrupt-frame K     which frame of a reply to corrupt, 0 = the first
+                        (default 0; e.g. 3 hits a download&apos;s third data frame)
+  --garbage N           N noise bytes before every reply
+  --refuse CODE=STATUS  answer command CODE with status STATUS (0..255)
+                        instead, or with nothing (CODE=silent); repeatable.
+                        e.g. --refuse 0x34=1 --refuse 0x81=2 --refuse 0x61=7
+  --post-exposure       the instrument is in its post-exposure analysis: stop
+                        (0x33) is answered with status 5
+  --adapter-unknown-codes
+                        the adapter answers both listing requests with
+                        status 5, for ever
+  --td-over-2048        the time distribution holds 2049 entries
+  --td-over-16bit       the time distribution is longer than its 16-bit length
+                        field can express (the field holds what is left)
+
+  --version             the program&apos;s version
+  -h, --help            this text
+
+What the simulated devices do where the protocol leaves it open:
+  - an unknown command, a known one of the wrong length or with a value the
+    instrument cannot take is answered with status 5; a frame that fails a
+    check is dropped without an answer;
+  - 0x34 and 0x32 while sampling, 0x32 before the data were cleared, 0x33
+    when not sampling, and a change of storage interval or mode while sampling
+    are answered with status 1; recent values (0x80..0x83) with status 2 when
+    not sampling;
+  - a refused download is its status frame followed by the end frame;
+  - a partial interval is dropped by stop and switch-off; beyond 2048 intervals
+    nothing more is stored;
+  - the adapter answers a connect to an unknown address with 0xD3.
+
+Exit status: 0 when stopped by a signal; 64 wrong usage; 66 a data file or
+trace that cannot be read or served; 71 no pseudo-terminal to be had; 74 the
+--link symlink cannot be created.
+</source>
+        <translation>Aufruf: talvik-sim [OPTION...]
+        talvik-sim --version | --help
+
+Stellt ein simuliertes Talvik-Gerät - oder den ZigBee-Funkadapter mit Geräten
+dahinter - an einem Pseudoterminal bereit, damit das Programm ohne Hardware
+betrieben, vorgeführt und getestet werden kann. Es gibt den Gerätepfad und den
+Befehl aus, der das Programm damit startet, und beantwortet dann Anfragen, bis
+es mit Strg+C (SIGINT), SIGTERM oder SIGHUP beendet wird.
+
+Das Gerät hat einen Zustand: Einstellungen und Uhr bleiben, wie geschrieben,
+START (0x34, 0x32) löscht die Daten und startet die Sammlung, und während der
+Sammlung wird in simulierter Zeit ein Intervall nach dem anderen gespeichert,
+sodass READ die Daten wachsen sieht. Die Impulse entstehen aus einem Startwert
+und enthalten gemessene Intervalle und solche unter der Nachweisgrenze. Zahlen
+können dezimal oder hexadezimal als 0x.. angegeben werden.
+
+Gerät:
+  --model N             Modell 1..6 (3 = Talvik; Vorgabe 3); ein Modell über 6
+                        nennt nur sich selbst, mit der Familie von --family
+  --family N            Familie, die Modelle über 6 melden (Vorgabe 1)
+  --firmware N          Firmware-Version 0..255 (Vorgabe 12)
+  --serial N            Seriennummer 0..65535 (Vorgabe 1234)
+  --intervals N         beim Start gespeicherte Intervalle, 0..2048 (Vorgabe 24)
+  --interval-minutes N  Speicherintervall 1..255 Minuten (Vorgabe 1)
+  --mode pump|filter    Sammlung mit der Pumpe oder Filteranalyse
+                        (Vorgabe pump)
+  --cal A,B,C,D         Kalibrierung CAL1..CAL4 (Vorgabe 20,5,10,20)
+  --seed N              Startwert der erzeugten Impulse (Vorgabe 1)
+  --stopped             angehalten starten; sonst sammelt es, und die
+                        gespeicherten Intervalle sind die ersten dieser Messung
+  --accelerate F        die Zeit des Geräts läuft F-mal schneller als die
+                        wirkliche (Vorgabe 1; 60 macht aus einer Minute eine
+                        Sekunde)
+  --power-on-after S    Sekunden nach OFF, bis es wieder antwortet, als wäre
+                        seine Taste gedrückt worden; 0 = nie (Vorgabe 10)
+  --data-file DATEI     eine gespeicherte Messung bereitstellen (eine .tvk-Datei
+                        von 66096 Bytes): ihre Kennung, Einstellungen, ihr
+                        Spektrum und ihre Intervalle; das Gerät startet
+                        angehalten
+
+Funkadapter:
+  --adapter N           den Adapter (Modell 200, Familie 4) mit N Geräten
+                        dahinter an die Leitung stellen (0: ein leeres Netz);
+                        Gerät k (ab 1) hat die Seriennummer SERIAL+k-1, den
+                        Startwert SEED+k-1 und die Netzadresse 0x2000+k;
+                        --data-file geht an das erste
+  --adapter-serial N    die Seriennummer des Adapters (Vorgabe 4711)
+  --adapter-firmware N  die Firmware-Version des Adapters (Vorgabe 3)
+  --member K            die Fehleroptionen danach (--refuse, --post-exposure,
+                        --td-over-2048, --td-over-16bit) gelten nur für Gerät K
+                        (ab 1) hinter dem Adapter, zusätzlich zu denen vor
+                        jedem --member; z. B. --adapter 3 --member 2
+                        --refuse 0x40=silent
+
+Wiedergabe:
+  --replay TRACE        antworten, wie ein Leitungsprotokoll des Programms es
+                        aufgezeichnet hat (talvik --trace DATEI oder
+                        TALVIK_LINE_TRACE): jede Anfrage mit den Antwortbytes,
+                        die nach derselben Anfrage aufgezeichnet wurden, in der
+                        aufgezeichneten Reihenfolge, samt beschädigter Bytes;
+                        eine Anfrage, die das Protokoll nicht enthält, bekommt
+                        keine Antwort
+
+Leitung:
+  --link PFAD           zusätzlich PFAD als Symlink auf das Gerät anlegen (beim
+                        Beenden wieder entfernt)
+  --pace                Antwortbytes mit der wirklichen Leitungsrate senden
+                        (115200 Baud, 11 Bit je Zeichen: etwa 0,095 ms je Byte)
+  --trace               jede Anfrage und Antwort hexadezimal auf die
+                        Standardfehlerausgabe schreiben
+
+Fehler (jeder mit eigenem Schalter):
+  --echo                die Leitung gibt jede Anfrage vor der Antwort zurück
+  --silent              nichts antwortet je
+  --no-end-frame        Übertragungen enden vor ihrem Endrahmen
+  --trickle             Übertragungen enden nie: statt des Endrahmens kommen
+                        zehn Minuten lang gültige Datenrahmen von einem Byte,
+                        einer je Sekunde (spätere Antworten warten dahinter)
+  --corrupt WAS         einen Rahmen jeder Antwort beschädigen: sein Startbyte,
+                        die Steuerprüfung, die Prüfsumme oder das Endbyte
+                        (WAS = start, check, checksum, end)
+  --corrupt-frame K     welcher Rahmen einer Antwort beschädigt wird, 0 = der
+                        erste (Vorgabe 0; z. B. trifft 3 den dritten
+                        Datenrahmen einer Übertragung)
+  --garbage N           N Störbytes vor jeder Antwort
+  --refuse CODE=STATUS  Befehl CODE stattdessen mit Status STATUS (0..255)
+                        beantworten, oder mit nichts (CODE=silent);
+                        wiederholbar. z. B. --refuse 0x34=1 --refuse 0x81=2
+                        --refuse 0x61=7
+  --post-exposure       das Gerät ist in seiner Nachauswertung nach der
+                        Exposition: Beenden (0x33) wird mit Status 5 beantwortet
+  --adapter-unknown-codes
+                        der Adapter beantwortet beide Listenanfragen für immer
+                        mit Status 5
+  --td-over-2048        der Zeitverlauf enthält 2049 Einträge
+  --td-over-16bit       der Zeitverlauf ist länger, als sein 16-Bit-Längenfeld
+                        ausdrücken kann (das Feld enthält den Rest)
+
+  --version             die Version des Programms
+  -h, --help            dieser Text
+
+Was die simulierten Geräte tun, wo das Protokoll es offenlässt:
+  - ein unbekannter Befehl, ein bekannter mit falscher Länge oder mit einem
+    Wert, den das Gerät nicht annehmen kann, wird mit Status 5 beantwortet;
+    ein Rahmen, der eine Prüfung nicht besteht, wird ohne Antwort verworfen;
+  - 0x34 und 0x32 während der Sammlung, 0x32 bevor die Daten gelöscht wurden,
+    0x33 ohne laufende Sammlung und eine Änderung von Speicherintervall oder
+    Betriebsart während der Sammlung werden mit Status 1 beantwortet; laufende
+    Werte (0x80..0x83) ohne laufende Sammlung mit Status 2;
+  - eine abgelehnte Übertragung ist ihr Statusrahmen, gefolgt vom Endrahmen;
+  - ein angefangenes Intervall verwerfen Beenden und Ausschalten; über 2048
+    Intervalle hinaus wird nichts mehr gespeichert;
+  - der Adapter beantwortet eine Verbindung zu einer unbekannten Adresse mit
+    0xD3.
+
+Exit-Status: 0 nach Beenden durch ein Signal; 64 falscher Aufruf; 66 eine
+Datendatei oder ein Protokoll, die sich nicht lesen oder bereitstellen lassen;
+71 kein Pseudoterminal zu bekommen; 74 der Symlink von --link lässt sich nicht
+anlegen.
+</translation>
+    </message>
+</context>
+<context>
     <name>TimeDistribution</name>
     <message>
         <source>Dose - Alpha</source>
@@ -1162,15 +1462,15 @@ Siehe „%1 --help“.
     </message>
     <message>
         <source>Avg. concentration - Alpha</source>
-        <translation>Mittl. Aktivitätskonz. - Alpha</translation>
+        <translation>Ø Aktivitätskonz. - Alpha</translation>
     </message>
     <message>
         <source>Avg. concentration</source>
-        <translation>Mittl. Aktivitätskonzentration</translation>
+        <translation>Mittlere Aktivitätskonzentration</translation>
     </message>
     <message>
         <source>Avg. concentration - Beta</source>
-        <translation>Mittl. Aktivitätskonz. - Beta</translation>
+        <translation>Ø Aktivitätskonz. - Beta</translation>
     </message>
     <message>
         <source>[counts]</source>

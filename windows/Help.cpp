@@ -30,14 +30,14 @@ void OpenManual() {
     if (manual.isEmpty()) {
         ActiveDialogs().ShowError(
             L10n::tr("The manual was not found. The package installs it as /usr/share/doc/talvik/manual.html; "
-                           "this program looks for it as \"%1\".")
+                     "this program looks for it as \"%1\".")
                 .arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).filePath(TALVIK_MANUAL_INSTALLED)))));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
         ActiveDialogs().ShowError(L10n::tr("No program to show the manual could be started: the desktop opens "
-                                                 "it with xdg-open (the package xdg-utils). The manual is the file "
-                                                 "\"%1\".")
+                                           "it with xdg-open (the package xdg-utils). The manual is the file "
+                                           "\"%1\".")
                                       .arg(QDir::toNativeSeparators(manual)));
 }
 

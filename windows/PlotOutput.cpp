@@ -1,9 +1,9 @@
 #include "PlotOutput.h"
 
-#include <QCoreApplication>
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -119,8 +119,7 @@ QImage RenderPlotImage(const TPlotPainter& paint, const QSize& size, qreal ratio
 QString WritePlotFile(const TPlotPainter& paint, const QSize& size, const QString& path, qreal ratio) {
     const std::optional<TPlotFormat> format = PlotFormatOf(path);
     if (!format)
-        return Failure(L10n::tr("Cannot write plot"), path,
-                       L10n::tr("The name must end in .png, .svg or .pdf."));
+        return Failure(L10n::tr("Cannot write plot"), path, L10n::tr("The name must end in .png, .svg or .pdf."));
     if (size.width() < 1 || size.height() < 1)
         return Failure(L10n::tr("Cannot write plot"), path, L10n::tr("The plot has no size."));
     // Should the painter throw, nothing has been written.
@@ -209,7 +208,8 @@ void InstallPlotMenu(QWidget* plot, TPlotPainter paint) {
     } formats[] = {
         {QT_TRANSLATE_NOOP("Plots", "Save as PNG..."), QT_TRANSLATE_NOOP("Plots", "PNG image (*.png)|*.png"), ".png"},
         {QT_TRANSLATE_NOOP("Plots", "Save as SVG..."), QT_TRANSLATE_NOOP("Plots", "SVG drawing (*.svg)|*.svg"), ".svg"},
-        {QT_TRANSLATE_NOOP("Plots", "Save as PDF..."), QT_TRANSLATE_NOOP("Plots", "PDF document (*.pdf)|*.pdf"), ".pdf"},
+        {QT_TRANSLATE_NOOP("Plots", "Save as PDF..."), QT_TRANSLATE_NOOP("Plots", "PDF document (*.pdf)|*.pdf"),
+         ".pdf"},
     };
     AddSeparator(plot);
     for (const auto& format : formats)

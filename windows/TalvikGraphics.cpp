@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -66,29 +66,36 @@ using M = TMeasurementData;
 // The doses take the error and the scale of their exposure: the evaluation keeps
 // no maximum of its own for a dose.
 const TViewRow Views[ViewCount] = {
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Dose - Alpha"), &R::AlphaDose, &R::AlphaExposureError, &R::AlphaDoseDL, &M::AlphaExposureMaxIndex,
-     &M::AlphaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Dose"), TUnitKind::Dose, true, 1},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Dose - Beta"), &R::BetaDose, &R::BetaExposureError, &R::BetaDoseDL, &M::BetaExposureMaxIndex,
-     &M::BetaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Dose"), TUnitKind::Dose, true, 1},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Total counts - Alpha"), &R::AlphaCounts, nullptr, nullptr, &M::AlphaCountsMaxIndex, nullptr, QT_TRANSLATE_NOOP("TimeDistribution", "Alpha"),
-     TUnitKind::Counts, false, 0},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Total counts - Beta"), &R::BetaCounts, nullptr, nullptr, &M::BetaCountsMaxIndex, nullptr, QT_TRANSLATE_NOOP("TimeDistribution", "Beta"),
-     TUnitKind::Counts, false, 0},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Exposure - Alpha"), &R::AlphaExposure, &R::AlphaExposureError, &R::AlphaExposureDL, &M::AlphaExposureMaxIndex,
-     &M::AlphaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Exposure"), TUnitKind::Exposure, true, 1},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Exposure - Beta"), &R::BetaExposure, &R::BetaExposureError, &R::BetaExposureDL, &M::BetaExposureMaxIndex,
-     &M::BetaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Exposure"), TUnitKind::Exposure, true, 1},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Concentration - Alpha"), &R::AlphaConcentration, &R::AlphaConcentrationError, &R::AlphaConcentrationDL,
-     &M::AlphaConcentrationMaxIndex, &M::AlphaConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Concentration"), TUnitKind::Concentration, true,
-     1},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Concentration - Beta"), &R::BetaConcentration, &R::BetaConcentrationError, &R::BetaConcentrationDL,
-     &M::BetaConcentrationMaxIndex, &M::BetaConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Concentration"), TUnitKind::Concentration, true,
-     1},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration - Alpha"), &R::AlphaAvgConcentration, &R::AlphaAvgConcentrationError,
-     &R::AlphaAvgConcentrationDL, &M::AlphaAvgConcentrationMaxIndex, &M::AlphaAvgConcentrationDLMaxIndex,
-     QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration"), TUnitKind::Concentration, true, 3},
-    {QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration - Beta"), &R::BetaAvgConcentration, &R::BetaAvgConcentrationError, &R::BetaAvgConcentrationDL,
-     &M::BetaAvgConcentrationMaxIndex, &M::BetaAvgConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration"),
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Dose - Alpha"), &R::AlphaDose, &R::AlphaExposureError, &R::AlphaDoseDL,
+     &M::AlphaExposureMaxIndex, &M::AlphaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Dose"),
+     TUnitKind::Dose, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Dose - Beta"), &R::BetaDose, &R::BetaExposureError, &R::BetaDoseDL,
+     &M::BetaExposureMaxIndex, &M::BetaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Dose"),
+     TUnitKind::Dose, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Total counts - Alpha"), &R::AlphaCounts, nullptr, nullptr,
+     &M::AlphaCountsMaxIndex, nullptr, QT_TRANSLATE_NOOP("TimeDistribution", "Alpha"), TUnitKind::Counts, false, 0},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Total counts - Beta"), &R::BetaCounts, nullptr, nullptr,
+     &M::BetaCountsMaxIndex, nullptr, QT_TRANSLATE_NOOP("TimeDistribution", "Beta"), TUnitKind::Counts, false, 0},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Exposure - Alpha"), &R::AlphaExposure, &R::AlphaExposureError,
+     &R::AlphaExposureDL, &M::AlphaExposureMaxIndex, &M::AlphaExposureDLMaxIndex,
+     QT_TRANSLATE_NOOP("TimeDistribution", "Exposure"), TUnitKind::Exposure, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Exposure - Beta"), &R::BetaExposure, &R::BetaExposureError,
+     &R::BetaExposureDL, &M::BetaExposureMaxIndex, &M::BetaExposureDLMaxIndex,
+     QT_TRANSLATE_NOOP("TimeDistribution", "Exposure"), TUnitKind::Exposure, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Concentration - Alpha"), &R::AlphaConcentration,
+     &R::AlphaConcentrationError, &R::AlphaConcentrationDL, &M::AlphaConcentrationMaxIndex,
+     &M::AlphaConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Concentration"), TUnitKind::Concentration,
+     true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Concentration - Beta"), &R::BetaConcentration, &R::BetaConcentrationError,
+     &R::BetaConcentrationDL, &M::BetaConcentrationMaxIndex, &M::BetaConcentrationDLMaxIndex,
+     QT_TRANSLATE_NOOP("TimeDistribution", "Concentration"), TUnitKind::Concentration, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration - Alpha"), &R::AlphaAvgConcentration,
+     &R::AlphaAvgConcentrationError, &R::AlphaAvgConcentrationDL, &M::AlphaAvgConcentrationMaxIndex,
+     &M::AlphaAvgConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration"),
+     TUnitKind::Concentration, true, 3},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration - Beta"), &R::BetaAvgConcentration,
+     &R::BetaAvgConcentrationError, &R::BetaAvgConcentrationDL, &M::BetaAvgConcentrationMaxIndex,
+     &M::BetaAvgConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration"),
      TUnitKind::Concentration, true, 3},
 };
 
@@ -252,8 +259,8 @@ void DrawNotEvaluated(QPainter& painter, const TPlot& plot) {
     for (int32_t k = 1; k <= plot.N; ++k)
         if (Evaluated(plot, k)) return;
     const bool noRate = BetaView(plot.View) && !(plot.Results.Coefficients.BetaDetectionRate > 0);
-    const QString text = noRate ? L10n::tr("Not evaluated: the measurement holds no beta detection rate")
-                                : L10n::tr("Not evaluated");
+    const QString text =
+        noRate ? L10n::tr("Not evaluated: the measurement holds no beta detection rate") : L10n::tr("Not evaluated");
     const int x = plot.Area.LeftMargin + (plot.Area.PlotWidth - TextWidth(painter, text)) / 2;
     const int y = plot.Area.TopMargin + (plot.Area.PlotHeight - TextHeight(painter)) / 2;
     WriteText(painter, std::max(x, 1), y, text);
@@ -448,8 +455,7 @@ TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k)
         readout.Colour = Gray;
     }
     readout.Value = StampDateTimeText(interval.EndTime) + QStringLiteral("  ") + value;
-    readout.LifeTime =
-        L10n::tr("Life Time: ") + FormatFixed(interval.PumpTimePercent, 5, 2) + QStringLiteral(" %");
+    readout.LifeTime = L10n::tr("Life Time: ") + FormatFixed(interval.PumpTimePercent, 5, 2) + QStringLiteral(" %");
     return readout;
 }
 

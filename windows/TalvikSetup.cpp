@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -170,13 +170,11 @@ QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetup
     };
     const bool accepted =
         at(&TSetupEntries::SampleInterval) &&
-        ReadByteSetting(entries.SampleInterval, 60, 255, L10n::tr("Sample Interval"), setup.StorageInterval,
-                        refusal) &&
+        ReadByteSetting(entries.SampleInterval, 60, 255, L10n::tr("Sample Interval"), setup.StorageInterval, refusal) &&
         at(&TSetupEntries::BetaDetectionRate) &&
-        ReadByteSetting(entries.BetaDetectionRate, 100, 100, L10n::tr("Beta Detection Rate"),
-                        setup.BetaDetectionRate, refusal) &&
-        at(&TSetupEntries::UserId) &&
-        ReadWordSetting(entries.UserId, 1, L10n::tr("User ID"), setup.UserId, refusal) &&
+        ReadByteSetting(entries.BetaDetectionRate, 100, 100, L10n::tr("Beta Detection Rate"), setup.BetaDetectionRate,
+                        refusal) &&
+        at(&TSetupEntries::UserId) && ReadWordSetting(entries.UserId, 1, L10n::tr("User ID"), setup.UserId, refusal) &&
         at(&TSetupEntries::CountryCode) &&
         ReadByteSetting(entries.CountryCode, 1, 255, L10n::tr("Label 1"), setup.CountryCode, refusal) &&
         at(&TSetupEntries::RegionCode) &&
@@ -184,14 +182,12 @@ QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetup
         at(&TSetupEntries::EntryCode) &&
         ReadByteSetting(entries.EntryCode, 1, 255, L10n::tr("Label 3"), setup.EntryCode, refusal) &&
         at(&TSetupEntries::BreathingRate) &&
-        ReadWordSetting(entries.BreathingRate, DefaultBreathingRate, L10n::tr("Breathing Rate"),
-                        setup.BreathingRate, refusal) &&
+        ReadWordSetting(entries.BreathingRate, DefaultBreathingRate, L10n::tr("Breathing Rate"), setup.BreathingRate,
+                        refusal) &&
         at(&TSetupEntries::AlphaE50) &&
-        ReadCoefficient(entries.AlphaE50, unitSystem, L10n::tr("ALPHA e(50)"), setup.AlphaDoseCoefficient,
-                        refusal) &&
+        ReadCoefficient(entries.AlphaE50, unitSystem, L10n::tr("ALPHA e(50)"), setup.AlphaDoseCoefficient, refusal) &&
         at(&TSetupEntries::BetaE50) &&
-        ReadCoefficient(entries.BetaE50, unitSystem, L10n::tr("BETA e(50)"), setup.BetaDoseCoefficient,
-                        refusal) &&
+        ReadCoefficient(entries.BetaE50, unitSystem, L10n::tr("BETA e(50)"), setup.BetaDoseCoefficient, refusal) &&
         at(&TSetupEntries::AlarmLevel) && ReadAlarmLevel(entries.AlarmLevel, unitSystem, setup.AlarmLevel, refusal);
     setup.ModeFlags = ModeFlagsFrom(entries, unitSystem);
     if (accepted && refused) *refused = nullptr;

@@ -1,7 +1,7 @@
 #include "ZigBeeControlPanel.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
