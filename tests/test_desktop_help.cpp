@@ -73,7 +73,7 @@ protected:
     }
 
     bool ClickMain(int x, int y, int button = 1) {
-        return screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main,
+        return screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
                            QString::number(x), QString::number(y), QStringLiteral("click"), QString::number(button)});
     }
 

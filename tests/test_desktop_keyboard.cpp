@@ -80,10 +80,8 @@ public:
     // The port list opened from the keyboard (it is a window of its own, named after the
     // program), the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        if (!Keys(main_, {QStringLiteral("alt+Down")})) return false;
-        const QString list = screen_.WaitForPopup(QStringLiteral("talvik"), {main_});
-        return (!list.isEmpty() || screen_.Fail(QStringLiteral("the port list did not open"))) && Type(name) &&
-               screen_.Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && Gone(list);
+        return screen_.ChooseInList([this] { return Keys(main_, {QStringLiteral("alt+Down")}); },
+                                    QStringLiteral("talvik"), {main_}, name);
     }
 
 private:

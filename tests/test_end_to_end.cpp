@@ -82,7 +82,7 @@ public:
     // Clicks at a point of the main window, then parks the mouse on the bare window
     // between two panels, where no tool tip comes up.
     bool Click(int x, int y) {
-        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main_,
+        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main_,
                     QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")}) &&
                Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main_, QStringLiteral("3"),
                     QStringLiteral("297")});
@@ -123,7 +123,7 @@ public:
 
     // Clicks at a point of another window (the download window's Cancel button).
     bool ClickIn(const QString& window, int x, int y) {
-        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
+        return Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                     QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     }
     bool Gone(const QString& window) { return screen_.WaitUntilGone(window, StepMs) || Fail(window + " stayed"); }
@@ -132,11 +132,7 @@ public:
     // The port list dropped down (the opened list is a window of its own, named after
     // the program), the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        if (!Click(43, 49)) return false;
-        const QString list = screen_.WaitForPopup(QStringLiteral("talvik"), {main_});
-        return (!list.isEmpty() || Fail(QStringLiteral("the port list did not open"))) &&
-               Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), name}) &&
-               Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && screen_.WaitUntilGone(list);
+        return screen_.ChooseInList([this] { return Click(43, 49); }, QStringLiteral("talvik"), {main_}, name);
     }
 
 private:

@@ -125,7 +125,7 @@ TEST_F(OpeningFiles, ADataFileDroppedOnTheWindowOpens) {
     // "ignored", and the drag is made again.
     QString done;
     for (int attempt = 0; attempt < 3 && done != QLatin1String("copy"); ++attempt) {
-        ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), from,
+        ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), from,
                                 QStringLiteral("80"), QStringLiteral("60")}) &&
                     PauseMs(200) && screen.Xdo({QStringLiteral("mousedown"), QStringLiteral("1")}))
             << screen.error.toStdString();

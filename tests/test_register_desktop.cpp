@@ -207,7 +207,7 @@ TEST(RegisterDesktop, TenThousandFilesTheBarAdvancesTheWindowRepaintsAndCancelLe
     // Cancel, pressed on the screen, then the scan may go on: it stops after the files
     // it is storing.
     window.Mark();
-    ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+    ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"),
                             window.Window(), QString::number(cancel.center().x()), QString::number(cancel.center().y()),
                             QStringLiteral("click"), QStringLiteral("1")}))
         << screen.error.toStdString();

@@ -95,12 +95,8 @@ TEST_F(SecondStart, AFileOpenedDuringADownloadIsNotOpenedAndTheWindowSaysSo) {
     ASSERT_FALSE(main.isEmpty()) << screen.error.toStdString();
 
     // The port chosen from the keyboard, then READ (Ctrl+R).
-    ASSERT_TRUE(screen.PressKeys(main, {QStringLiteral("alt+Down")})) << screen.error.toStdString();
-    const QString list = screen.WaitForPopup(QStringLiteral("talvik"), {main});
-    ASSERT_FALSE(list.isEmpty()) << "the port list did not open: " << screen.error.toStdString();
-    ASSERT_TRUE(screen.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                            QStringLiteral("ttyTALVIK")}) &&
-                screen.Xdo({QStringLiteral("key"), QStringLiteral("Return")}))
+    ASSERT_TRUE(screen.ChooseInList([&] { return screen.PressKeys(main, {QStringLiteral("alt+Down")}); },
+                                    QStringLiteral("talvik"), {main}, QStringLiteral("ttyTALVIK")))
         << screen.error.toStdString();
     const QString connected = screen.WaitForWindow(Caption, StepMs, {main});
     ASSERT_FALSE(connected.isEmpty()) << "no message of the connection: " << screen.error.toStdString();

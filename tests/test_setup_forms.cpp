@@ -124,23 +124,21 @@ TEST_F(SetupForms, AlarmLevelRoundsHalvesToEvenAndIsCapped) {
     }
 }
 
-TEST_F(SetupForms, WholeNumberEntriesFallBackToDefaultsAndAreCapped) {
-    const char* notWholeNumbers[] = {"", "  ", "12.5", "abc", "1e3"};
-    for (const char* text : notWholeNumbers) {
-        SCOPED_TRACE(text);
-        const QString t = QString::fromLatin1(text);
+TEST_F(SetupForms, WholeNumberEntriesThatAreNoWholeNumberAreRefusedAndLargeOnesCapped) {
+    // Never the default in their place: a User ID of "12a" sent as 1 would file the
+    // worker's measurements under another user ID.
+    const Edit fields[] = {
+        [](TSetupEntries& e) { e.SampleInterval = "12.5"; }, [](TSetupEntries& e) { e.BetaDetectionRate = ""; },
+        [](TSetupEntries& e) { e.UserId = "12a"; },          [](TSetupEntries& e) { e.UserId = "  "; },
+        [](TSetupEntries& e) { e.CountryCode = "abc"; },     [](TSetupEntries& e) { e.RegionCode = "1e3"; },
+        [](TSetupEntries& e) { e.EntryCode = "0x10"; },      [](TSetupEntries& e) { e.BreathingRate = "8100,5"; },
+    };
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        SCOPED_TRACE(i);
         TSetupEntries entries = ValidEntries();
-        entries.SampleInterval = entries.BetaDetectionRate = entries.UserId = t;
-        entries.CountryCode = entries.RegionCode = entries.EntryCode = entries.BreathingRate = t;
+        fields[i](entries);
         TSetupValues written{};
-        ASSERT_EQ(SetupValuesFrom(entries, SI, written), QString());
-        EXPECT_EQ(written.StorageInterval, 60);
-        EXPECT_EQ(written.BetaDetectionRate, 100);
-        EXPECT_EQ(written.UserId, 1);
-        EXPECT_EQ(written.CountryCode, 1);
-        EXPECT_EQ(written.RegionCode, 1);
-        EXPECT_EQ(written.EntryCode, 1);
-        EXPECT_EQ(written.BreathingRate, 8100);
+        EXPECT_THROW(SetupValuesFrom(entries, SI, written), ConversionError);
     }
 
     struct Case {

@@ -220,6 +220,11 @@ TEST_F(SetupWindowTest, WithoutAPortNothingIsSentAndTheControlsStay) {
     window.AlphaE50Edit->setText(QStringLiteral("4.70E-5"));
     window.BetaE50Edit->setText(QStringLiteral("1.50E-7"));
     window.AlarmLevelEdit->setText(QStringLiteral("100"));
+    window.BreathingRateEdit->setText(QStringLiteral("8100"));
+    window.SampleIntervalEdit->setText(QStringLiteral("60"));
+    window.BetaDetectionRateEdit->setText(QStringLiteral("100"));
+    for (QLineEdit* code : {window.CountryCodeEdit, window.RegionCodeEdit, window.EntryCodeEdit})
+        code->setText(QStringLiteral("1"));
 
     Open(SI);  // connection has no port
     window.SetupSpeedButton->click();
@@ -227,7 +232,7 @@ TEST_F(SetupWindowTest, WithoutAPortNothingIsSentAndTheControlsStay) {
 
     EXPECT_EQ(dialogs.Messages(), (QStringList{noPort, noPort, noPort}));
     EXPECT_EQ(window.UserIDEdit->text(), QStringLiteral("5"));
-    EXPECT_TRUE(window.SampleIntervalEdit->text().isEmpty());
+    EXPECT_EQ(window.SampleIntervalEdit->text(), QStringLiteral("60"));
     EXPECT_FALSE(window.SamplingRadioButton->isChecked());
     EXPECT_FALSE(window.FilterAnalysisRadioButton->isChecked());
 }
@@ -271,6 +276,14 @@ TEST_F(SetupWindowTest, AnEntryThatCannotBeSentStopsTheWriteBeforeAnyRequest) {
         {US, QLatin1Char(','), &TSetupWindow::AlarmLevelEdit, QStringLiteral("10.5"),
          QStringLiteral("Alarm Level cannot be read: '10.5' is not a valid floating point value.\n"
                         "Type a number such as 15,0, with ',' as the decimal separator."),
+         QString()},
+        {SI, QLatin1Char('.'), &TSetupWindow::UserIDEdit, QStringLiteral("12a"),
+         QStringLiteral("User ID cannot be read: '12a' is not a valid integer value.\n"
+                        "Type a whole number such as 1."),
+         QString()},
+        {SI, QLatin1Char(','), &TSetupWindow::SampleIntervalEdit, QString(),
+         QStringLiteral("Sample Interval cannot be read: '' is not a valid integer value.\n"
+                        "Type a whole number such as 60."),
          QString()},
         {SI, QLatin1Char('.'), &TSetupWindow::UserIDEdit, QStringLiteral("70000"), QString(),
          QStringLiteral("User ID must be a whole number from 0 to 65535.")},

@@ -87,7 +87,7 @@ protected:
     }
 
     bool Click(int x, int y) {
-        return screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), main,
+        return screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
                            QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     }
 
@@ -104,11 +104,7 @@ protected:
     // The port list dropped down (the opened list is a window of its own, named after
     // the program), the port chosen by typing its name.
     bool ChoosePort(const QString& name) {
-        if (!Click(43, 49)) return false;
-        const QString list = screen.WaitForPopup(QStringLiteral("talvik"), {main});
-        return (!list.isEmpty() || screen.Fail(QStringLiteral("the port list did not open"))) &&
-               screen.Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), name}) &&
-               screen.Xdo({QStringLiteral("key"), QStringLiteral("Return")}) && screen.WaitUntilGone(list);
+        return screen.ChooseInList([this] { return Click(43, 49); }, QStringLiteral("talvik"), {main}, name);
     }
 
     VirtualDesktop screen;
@@ -135,14 +131,14 @@ TEST_F(TitledWindows, EveryWindowShowsItsOwnCaptionAndTheProgramsIcon) {
 
     // The adapter's instrument selection, cancelled: the port stays connected to the
     // adapter, which the program reports.
-    ASSERT_TRUE(ChoosePort(QStringLiteral("SIM-ZigBee")));
+    ASSERT_TRUE(ChoosePort(QStringLiteral("SIM-ZigBee"))) << screen.error.toStdString();
     const QString network = Awaited(QStringLiteral("ZigBee-Network"));
     ExpectTitleAndIcon(network, QStringLiteral("ZigBee-Network"));
     ASSERT_TRUE(Dismiss(network, QStringLiteral("Escape")));
     Acknowledge();
 
     // STOP on the simulated instrument: the data come down.
-    ASSERT_TRUE(ChoosePort(QStringLiteral("SIM-Talvik")));
+    ASSERT_TRUE(ChoosePort(QStringLiteral("SIM-Talvik"))) << screen.error.toStdString();
     Acknowledge();
     ASSERT_TRUE(Click(44, 132));
     const QString stop = Awaited(QStringLiteral("Stop sample"));

@@ -63,16 +63,19 @@ bool ReadWholeNumber(const QString& text, int64_t& value) {
     return true;
 }
 
-int64_t WholeNumberOr(const QString& text, int64_t fallback) {
+// A text that is no whole number is refused, never replaced by the setting's default:
+// a User ID of "12a" sent as 1 would file a worker's measurements under another worker.
+int64_t WholeNumber(const QString& text) {
     int64_t value = 0;
-    return ReadWholeNumber(text, value) ? value : fallback;
+    if (!ReadWholeNumber(text, value))
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
 }
 
-// A byte setting: default when not a whole number, capped from above; a negative entry
-// is refused (the instrument would otherwise receive its low eight bits).
-bool ReadByteSetting(const QString& text, int64_t fallback, int64_t cap, const QString& name, uint8_t& field,
-                     QString& refusal) {
-    const int64_t value = WholeNumberOr(text, fallback);
+// A byte setting, capped from above; a negative entry is refused (the instrument would
+// otherwise receive its low eight bits).
+bool ReadByteSetting(const QString& text, int64_t cap, const QString& name, uint8_t& field, QString& refusal) {
+    const int64_t value = WholeNumber(text);
     if (value < 0) {
         refusal = L10n::tr("%1 must not be negative.").arg(name);
         return false;
@@ -81,8 +84,8 @@ bool ReadByteSetting(const QString& text, int64_t fallback, int64_t cap, const Q
     return true;
 }
 
-bool ReadWordSetting(const QString& text, int64_t fallback, const QString& name, uint16_t& field, QString& refusal) {
-    const int64_t value = WholeNumberOr(text, fallback);
+bool ReadWordSetting(const QString& text, const QString& name, uint16_t& field, QString& refusal) {
+    const int64_t value = WholeNumber(text);
     if (value < 0 || value > MaxWord) {
         refusal = L10n::tr("%1 must be a whole number from 0 to 65535.").arg(name);
         return false;
@@ -170,20 +173,19 @@ QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetup
     };
     const bool accepted =
         at(&TSetupEntries::SampleInterval) &&
-        ReadByteSetting(entries.SampleInterval, 60, 255, L10n::tr("Sample Interval"), setup.StorageInterval, refusal) &&
+        ReadByteSetting(entries.SampleInterval, 255, L10n::tr("Sample Interval"), setup.StorageInterval, refusal) &&
         at(&TSetupEntries::BetaDetectionRate) &&
-        ReadByteSetting(entries.BetaDetectionRate, 100, 100, L10n::tr("Beta Detection Rate"), setup.BetaDetectionRate,
+        ReadByteSetting(entries.BetaDetectionRate, 100, L10n::tr("Beta Detection Rate"), setup.BetaDetectionRate,
                         refusal) &&
-        at(&TSetupEntries::UserId) && ReadWordSetting(entries.UserId, 1, L10n::tr("User ID"), setup.UserId, refusal) &&
+        at(&TSetupEntries::UserId) && ReadWordSetting(entries.UserId, L10n::tr("User ID"), setup.UserId, refusal) &&
         at(&TSetupEntries::CountryCode) &&
-        ReadByteSetting(entries.CountryCode, 1, 255, L10n::tr("Label 1"), setup.CountryCode, refusal) &&
+        ReadByteSetting(entries.CountryCode, 255, L10n::tr("Label 1"), setup.CountryCode, refusal) &&
         at(&TSetupEntries::RegionCode) &&
-        ReadByteSetting(entries.RegionCode, 1, 255, L10n::tr("Label 2"), setup.RegionCode, refusal) &&
+        ReadByteSetting(entries.RegionCode, 255, L10n::tr("Label 2"), setup.RegionCode, refusal) &&
         at(&TSetupEntries::EntryCode) &&
-        ReadByteSetting(entries.EntryCode, 1, 255, L10n::tr("Label 3"), setup.EntryCode, refusal) &&
+        ReadByteSetting(entries.EntryCode, 255, L10n::tr("Label 3"), setup.EntryCode, refusal) &&
         at(&TSetupEntries::BreathingRate) &&
-        ReadWordSetting(entries.BreathingRate, DefaultBreathingRate, L10n::tr("Breathing Rate"), setup.BreathingRate,
-                        refusal) &&
+        ReadWordSetting(entries.BreathingRate, L10n::tr("Breathing Rate"), setup.BreathingRate, refusal) &&
         at(&TSetupEntries::AlphaE50) &&
         ReadCoefficient(entries.AlphaE50, unitSystem, L10n::tr("ALPHA e(50)"), setup.AlphaDoseCoefficient, refusal) &&
         at(&TSetupEntries::BetaE50) &&
@@ -484,8 +486,13 @@ void TSetupWindow::TransmittSetup() {
     } catch (const ConversionError& error) {
         QLineEdit* edit = EditOf(refused);
         if (!edit) throw;
-        // An example in the field's own form: what a read would show there.
+        // An example in the field's own form: what a read would show there, the
+        // instrument's defaults for the whole numbers.
         TSetupValues example{};
+        example.StorageInterval = 60;
+        example.BetaDetectionRate = 100;
+        example.UserId = example.CountryCode = example.RegionCode = example.EntryCode = 1;
+        example.BreathingRate = DefaultBreathingRate;
         example.AlarmLevel = 150;
         example.AlphaDoseCoefficient = 4.7e-5f;
         example.BetaDoseCoefficient = 1.5e-7f;

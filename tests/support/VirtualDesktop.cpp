@@ -172,6 +172,23 @@ bool VirtualDesktop::WaitUntilGone(const QString& window, int timeoutMs) {
     return false;
 }
 
+bool VirtualDesktop::ChooseInList(const std::function<bool()>& open, const QString& program, const QStringList& except,
+                                  const QString& text) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!open()) return false;
+        const QString list = WaitForPopup(program, except);
+        if (list.isEmpty()) return Fail(QStringLiteral("the drop-down list did not open"));
+        Settled(list);
+        if (!Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}) ||
+            !Xdo({QStringLiteral("key"), QStringLiteral("Return")}))
+            return false;
+        if (WaitUntilGone(list, 4000)) return true;
+        Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+        if (!WaitUntilGone(list)) return Fail(QStringLiteral("the drop-down list stayed open"));
+    }
+    return Fail(QStringLiteral("the drop-down list did not take \"%1\"").arg(text));
+}
+
 QString VirtualDesktop::WindowName(const QString& window) {
     QString name;
     Xdo({QStringLiteral("getwindowname"), window}, &name);

@@ -7,6 +7,8 @@
 // desktop goes out of scope, whatever happened.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -57,6 +59,12 @@ public:
     // by the program's window class (its program name).
     QString WaitForPopup(const QString& program, const QStringList& except, int timeoutMs = StepMs);
     bool WaitUntilGone(const QString& window, int timeoutMs = StepMs);
+    // A choice in a drop-down list of the program: open() drops it down (a click or a
+    // key), the text is typed into the list once it is drawn, and Return takes it. A
+    // list that stays open (the keys came before it held the keyboard) is closed with
+    // Escape and the choice made once more.
+    bool ChooseInList(const std::function<bool()>& open, const QString& program, const QStringList& except,
+                      const QString& text);
     QString WindowName(const QString& window);
     // The window that has the keyboard focus, as xdotool names it.
     QString ActiveWindow();
