@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -10,6 +11,13 @@
 #include "DoseRegister.h"
 #include "RegisterScan.h"
 #include "platform/FileNames.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterCommandLine)
+};
+}  // namespace
 
 namespace {
 
@@ -123,7 +131,7 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
 }
 
 QString RegisterUsageText() {
-    return QStringLiteral(
+    return L10n::tr(
         "Usage: talvik-register [--register ADDRESS]\n"
         "       talvik-register [--register ADDRESS] init\n"
         "       talvik-register [--register ADDRESS] scan [--forget-missing] [DIR...]\n"

@@ -1,6 +1,7 @@
 // The window's side of the scan: opening the register, starting, cancelling and
 // showing a scan, and asking before it forgets many files; closing the window stops it.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +13,13 @@
 #include "platform/FileNames.h"
 #include "platform/NumberForms.h"
 #include "register/DoseRegister.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
 
 void TRegisterWindow::Start() {
     if (!OpenRegister()) return;
@@ -25,13 +33,13 @@ bool TRegisterWindow::OpenRegister() {
     QString error;
     if (!ChooseRegister(setup_.RegisterArgument, setup_.RegisterEnvironment, settings_.Register, setup_.DataRoot,
                         choice_, error)) {
-        RegisterLabel->setText(QStringLiteral("No register"));
+        RegisterLabel->setText(L10n::tr("No register"));
         StatusLabel->setText(error);
         ActiveDialogs().ShowError(error);
         return false;
     }
     // A long path gives up its middle to the status line; the hint holds it whole.
-    const QString where = QStringLiteral("Register: ") + choice_.Address.Text();
+    const QString where = L10n::tr("Register: ") + choice_.Address.Text();
     RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
     RegisterLabel->setToolTip(where);
     RegisterLabel->setAccessibleDescription(where);
@@ -44,7 +52,7 @@ bool TRegisterWindow::OpenRegister() {
         opened = reg->Open(choice_.Address, TDoseRegister::TOpenMode::Read, error);
     }
     if (!opened && reg->NeedsWriting()) {
-        StatusLabel->setText(QStringLiteral("%1 The scan makes it, or brings it up to date.").arg(error));
+        StatusLabel->setText(L10n::tr("%1 The scan makes it, or brings it up to date.").arg(error));
         ScanningChanged();
         return true;
     }
@@ -63,7 +71,7 @@ void TRegisterWindow::StartScan(bool forgetMissing) {
     if (scanner_.Running() || choice_.Address.Text().isEmpty()) return;
     scanner_.Start(choice_.Address, setup_.DataRoot, forgetMissing);
     ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
-    StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
+    StatusLabel->setText(L10n::tr("Looking for new and changed data files..."));
     ScanningChanged();
 }
 
@@ -79,7 +87,7 @@ void TRegisterWindow::CancelScan() {
     if (!scanner_.Running()) return;
     scanner_.Cancel();
     CancelScanButton->setEnabled(false);
-    StatusLabel->setText(QStringLiteral("Cancelling: the files being stored are finished first..."));
+    StatusLabel->setText(L10n::tr("Cancelling: the files being stored are finished first..."));
 }
 
 void TRegisterWindow::ShowProgress(int done, int total) {
@@ -88,7 +96,7 @@ void TRegisterWindow::ShowProgress(int done, int total) {
     ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
     if (!scanner_.Cancelling())
         StatusLabel->setText(
-            QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
+            L10n::tr("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
 }
 
 void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
@@ -104,16 +112,16 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     // only select) is shown as it is; that is said, not shown as a failure.
     const bool readOnly = !outcome.Ok && !outcome.Opened && reg_;
     if (readOnly) {
-        text = QStringLiteral("Shown as it is, not scanned: ") + outcome.Error;
+        text = L10n::tr("Shown as it is, not scanned: ") + outcome.Error;
     } else if (!outcome.Ok) {
-        text = QStringLiteral("The scan failed: ") + outcome.Error;
+        text = L10n::tr("The scan failed: ") + outcome.Error;
     } else if (s.Cancelled) {
-        text = QStringLiteral("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
+        text = L10n::tr("Scan cancelled: %1 of %2 new or changed files registered; the register shows them.")
                    .arg(FormatInteger(s.Read + s.Forgotten), FormatInteger(s.Found - s.Unchanged + s.Forgotten));
     } else {
-        text = QStringLiteral("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
-                   .arg(Plural(s.Found, QStringLiteral("data file"), QStringLiteral("data files")),
-                        FormatInteger(s.Read), FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
+        text = L10n::tr("%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped")
+                   .arg(Plural(s.Found, L10n::tr("data file"), L10n::tr("data files")), FormatInteger(s.Read),
+                        FormatInteger(s.Unchanged), FormatInteger(s.Forgotten),
                         FormatInteger(static_cast<int64_t>(s.Skipped.size())));
         text += ScanProblemsText(s);
     }
@@ -133,10 +141,10 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     // Many files gone at once: a disk not mounted looks the same as a clean-up.
     if (outcome.Ok && !s.Cancelled && !s.NotForgotten.isEmpty() && !outcome.ForgetMissing &&
         ActiveDialogs().ConfirmWarning(
-            QStringLiteral("Forget files"),
-            QStringLiteral("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
-                           "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
-                           "their measurements leave the register?")
+            L10n::tr("Forget files"),
+            L10n::tr("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
+                     "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
+                     "their measurements leave the register?")
                 .arg(FormatInteger(s.NotForgotten.size()), FormatInteger(s.RegisteredHere))))
         StartScan(true);
 }
@@ -144,19 +152,17 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
 QString TRegisterWindow::ScanProblemsText(const TScanSummary& s) {
     QStringList problems;
     for (const TScanProblem& folder : s.UnreadFolders)
-        problems << QStringLiteral("%1 not read (%2), its %3 kept")
-                        .arg(
-                            OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
-                            Plural(folder.Kept, QStringLiteral("registered file"), QStringLiteral("registered files")));
+        problems << L10n::tr("%1 not read (%2), its %3 kept")
+                        .arg(OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
+                             Plural(folder.Kept, L10n::tr("registered file"), L10n::tr("registered files")));
     if (!s.KeptFiles.empty())
-        problems << QStringLiteral("%1 (%2), what they registered kept")
-                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), QStringLiteral("file cannot be read"),
-                                    QStringLiteral("files cannot be read")),
+        problems << L10n::tr("%1 (%2), what they registered kept")
+                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), L10n::tr("file cannot be read"),
+                                    L10n::tr("files cannot be read")),
                              s.KeptFiles.front().Reason);
     if (!s.NotForgotten.isEmpty())
-        problems << QStringLiteral("%1 no longer there, kept")
-                        .arg(Plural(s.NotForgotten.size(), QStringLiteral("registered file"),
-                                    QStringLiteral("registered files")));
+        problems << L10n::tr("%1 no longer there, kept")
+                        .arg(Plural(s.NotForgotten.size(), L10n::tr("registered file"), L10n::tr("registered files")));
     return problems.isEmpty() ? QString() : QStringLiteral("; not complete: ") + problems.join(QStringLiteral("; "));
 }
 

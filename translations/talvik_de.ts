@@ -176,22 +176,23 @@ cannot be written; 129, 130, 143 --read or --collect ended by SIGHUP, SIGINT,
 SIGTERM. Of several data files, the status of the first that failed.
 </source>
         <translation>Aufruf: talvik [GERÄT...] [DATEI.tvk] [--data-root ORDNER] [--simulator]
-              [--trace DATEI] [--verbose]
-       talvik --list-ports [GERÄT...]
-       talvik --identify PORT
-       talvik --read PORT [--stop] [--comment TEXT] [--data-root ORDNER]
-       talvik --collect PORT [--stop] [--comment TEXT] [--data-root ORDNER]
-              [--quiet]
-       talvik --summary DATEI... [--units si|us]
-       talvik --export-ascii DATEI AUSGABE | DATEI... --output-dir ORDNER
-              [--units si|us]
-       talvik --export-csv DATEI AUSGABE | DATEI... --output-dir ORDNER
-              [--units si|us]
-       talvik --export-xlsx DATEI AUSGABE | DATEI... --output-dir ORDNER
-       talvik --plot DATEI AUSGABE [--view ANSICHT] [--size BxH] [--units si|us]
-       jeder Befehl nimmt auch [--locale NAME] [--simulator] [--trace DATEI]
-              [--verbose]
-       talvik --version | --help
+               [--trace DATEI] [--verbose]
+        talvik --list-ports [GERÄT...]
+        talvik --identify PORT
+        talvik --read PORT [--stop] [--comment TEXT] [--data-root ORDNER]
+        talvik --collect PORT [--stop] [--comment TEXT] [--data-root ORDNER]
+               [--quiet]
+        talvik --summary DATEI... [--units si|us]
+        talvik --export-ascii DATEI AUSGABE | DATEI... --output-dir ORDNER
+               [--units si|us]
+        talvik --export-csv DATEI AUSGABE | DATEI... --output-dir ORDNER
+               [--units si|us]
+        talvik --export-xlsx DATEI AUSGABE | DATEI... --output-dir ORDNER
+        talvik --plot DATEI AUSGABE [--view ANSICHT] [--size BxH]
+               [--units si|us]
+        jeder Befehl nimmt auch [--locale NAME] [--simulator] [--trace DATEI]
+               [--verbose]
+        talvik --version | --help
 
 Ohne Befehl öffnet das Programm sein Hauptfenster. GERÄT-Pfade (das
 Pseudoterminal eines Simulators, ein Symlink auf ein serielles Gerät) stehen in
@@ -1002,6 +1003,736 @@ Try &apos;%1 --help&apos;.
         <translation>%1: %2
 Siehe „%1 --help“.
 </translation>
+    </message>
+</context>
+<context>
+    <name>RegisterCommandLine</name>
+    <message>
+        <source>Usage: talvik-register [--register ADDRESS]
+       talvik-register [--register ADDRESS] init
+       talvik-register [--register ADDRESS] scan [--forget-missing] [DIR...]
+       talvik-register [--register ADDRESS] report [--user N] [--year Y]
+                       [--format tsv|csv|xlsx] [--output FILE]
+       talvik-register [--register ADDRESS] list --user N [--year Y]
+                       [--format tsv|csv|xlsx] [--output FILE]
+       talvik-register [--register ADDRESS] set investigation-level MSV
+
+The dose register: every worker&apos;s committed dose per calendar year, from the data
+files under DATA/ in the current folder. The files stay as they are; the register
+is an index of them that can be deleted and rebuilt by a scan at any time.
+Without a command the window opens and scans for new and changed files.
+
+  init              make the register, or bring an older one up to date; a scan
+                    and set do the same, report and list never write
+  scan [DIR...]     read the new and changed data files under DATA/, the folders
+                    added on this PC in the window&apos;s settings and the folders
+                    given, and forget the files that are gone from them; damaged
+                    files are listed on standard error with the reason and skipped;
+                    a file or folder that cannot be read keeps what it registered
+                    and is named, and so are measurements of one instrument and
+                    start that are no copies of each other
+  --forget-missing  scan: forget the files that are gone even when they are more
+                    than a tenth of what this PC registered (else they are kept)
+  report            one line per worker and year: user_id, year, measurements,
+                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,
+                    five_year_uSv, status (ok, investigate, over-annual,
+                    over-five-year)
+  list --user N     the measurements that make up a worker&apos;s doses
+  set investigation-level MSV
+                    the site&apos;s investigation level in mSv per year (default 6),
+                    kept in the register so that every PC reports against it
+
+  --format tsv      report and list as text for the terminal, tab-separated
+                    (the default)
+  --format csv      for scripts: comma-separated (RFC 4180), UTF-8, &apos;.&apos; decimals
+  --format xlsx     for spreadsheets: a workbook with the CSV&apos;s columns, doses
+                    as numbers and times as dates, which a spreadsheet in any
+                    language reads alike (a German import of the CSV reads
+                    5.714 as 5714); needs --output
+  --output FILE     write the report or list to FILE instead of standard output;
+                    an older FILE stays as it was when it cannot be written
+  --register ADDRESS  the register: an SQLite file (default DATA/register.sqlite),
+                    or postgresql://USER@HOST/DATABASE for one shared by several
+                    PCs; the environment variable TALVIK_REGISTER gives a default,
+                    and the window remembers the one chosen in its settings
+
+Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written,
+75 a scan that could not look at everything (a folder or file that cannot be read,
+a folder that is not there, files not forgotten without --forget-missing): what the
+register had from them is kept.
+</source>
+        <translation>Aufruf: talvik-register [--register ADRESSE]
+        talvik-register [--register ADRESSE] init
+        talvik-register [--register ADRESSE] scan [--forget-missing] [ORDNER...]
+        talvik-register [--register ADRESSE] report [--user N] [--year J]
+                        [--format tsv|csv|xlsx] [--output DATEI]
+        talvik-register [--register ADRESSE] list --user N [--year J]
+                        [--format tsv|csv|xlsx] [--output DATEI]
+        talvik-register [--register ADRESSE] set investigation-level MSV
+
+Das Dosisregister: die Folgedosis jeder beschäftigten Person je Kalenderjahr,
+aus den Datendateien unter DATA/ im aktuellen Ordner. Die Dateien bleiben, wie
+sie sind; das Register ist ein Verzeichnis von ihnen, das jederzeit gelöscht und
+durch einen Scan neu aufgebaut werden kann. Ohne Befehl öffnet sich das Fenster
+und sucht nach neuen und geänderten Dateien.
+
+  init              das Register anlegen oder ein älteres auf den neuen Stand
+                    bringen; scan und set tun dasselbe, report und list
+                    schreiben nie
+  scan [ORDNER...]  die neuen und geänderten Datendateien unter DATA/, in den
+                    Ordnern, die in den Einstellungen des Fensters auf diesem PC
+                    hinzugefügt wurden, und in den angegebenen Ordnern lesen und
+                    die Dateien vergessen, die dort nicht mehr sind; beschädigte
+                    Dateien werden auf der Standardfehlerausgabe mit dem Grund
+                    genannt und übersprungen; eine Datei oder ein Ordner, die
+                    sich nicht lesen lassen, behalten, was registriert war, und
+                    werden genannt, ebenso Messungen eines Geräts und Starts,
+                    die keine Kopien voneinander sind
+  --forget-missing  scan: die verschwundenen Dateien auch dann vergessen, wenn
+                    sie mehr als ein Zehntel dessen sind, was dieser PC
+                    registriert hat (sonst bleiben sie)
+  report            eine Zeile je Person und Jahr: user_id, year, measurements,
+                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,
+                    five_year_uSv, status (ok, investigate, over-annual,
+                    over-five-year)
+  list --user N     die Messungen, aus denen sich die Dosen einer Person
+                    zusammensetzen
+  set investigation-level MSV
+                    die Untersuchungsschwelle des Standorts in mSv je Jahr
+                    (Vorgabe 6), im Register gehalten, damit jeder PC gegen sie
+                    berichtet
+
+  --format tsv      report und list als Text für das Terminal, durch
+                    Tabulatoren getrennt (Vorgabe)
+  --format csv      für Skripte: durch Kommas getrennt (RFC 4180), UTF-8, &apos;.&apos;
+                    als Dezimaltrennzeichen
+  --format xlsx     für Tabellenkalkulationen: eine Arbeitsmappe mit den
+                    Spalten der CSV, Dosen als Zahlen und Zeiten als Datum, die
+                    eine Tabellenkalkulation in jeder Sprache gleich liest (ein
+                    deutscher Import der CSV liest 5.714 als 5714); braucht
+                    --output
+  --output DATEI    den Bericht oder die Liste statt auf die Standardausgabe
+                    nach DATEI schreiben; eine ältere DATEI bleibt, wie sie war,
+                    wenn sie sich nicht schreiben lässt
+  --register ADRESSE
+                    das Register: eine SQLite-Datei (Vorgabe
+                    DATA/register.sqlite) oder postgresql://USER@HOST/DATABASE
+                    für eines, das sich mehrere PCs teilen; die
+                    Umgebungsvariable TALVIK_REGISTER gibt eine Vorgabe, und
+                    das Fenster merkt sich das gewählte in seinen Einstellungen
+
+Exit-Status: 0 bei Erfolg, 64 falscher Aufruf, 74 das Register lässt sich nicht
+lesen oder schreiben, 75 ein Scan, der nicht alles ansehen konnte (ein Ordner
+oder eine Datei, die sich nicht lesen lassen, ein Ordner, den es nicht gibt,
+Dateien, die ohne --forget-missing nicht vergessen wurden): Was das Register von
+ihnen hatte, bleibt erhalten.
+</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterSettings</name>
+    <message>
+        <source>Register Settings</source>
+        <translation>Register-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Investigation level of the site</source>
+        <translation>Untersuchungsschwelle des Standorts</translation>
+    </message>
+    <message>
+        <source>&amp;Investigation level:</source>
+        <translation>&amp;Untersuchungsschwelle:</translation>
+    </message>
+    <message>
+        <source>Kept in the register: every PC of the site reports against it.</source>
+        <translation>Im Register gehalten: Jeder PC des Standorts berichtet gegen sie.</translation>
+    </message>
+    <message>
+        <source>Units shown</source>
+        <translation>Angezeigte Einheiten</translation>
+    </message>
+    <message>
+        <source>&amp;SI: mSv for years, µSv for measurements</source>
+        <translation>&amp;SI: mSv für Jahre, µSv für Messungen</translation>
+    </message>
+    <message>
+        <source>&amp;US: mrem (1 mSv = 100 mrem)</source>
+        <translation>&amp;US: mrem (1 mSv = 100 mrem)</translation>
+    </message>
+    <message>
+        <source>Exports and the command line&apos;s report stay in µSv.</source>
+        <translation>Exporte und der Bericht der Kommandozeile bleiben in µSv.</translation>
+    </message>
+    <message>
+        <source>Folders this PC scans besides DATA/</source>
+        <translation>Ordner, die dieser PC neben DATA/ scannt</translation>
+    </message>
+    <message>
+        <source>a folder of data files</source>
+        <translation>ein Ordner mit Datendateien</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Fol&amp;der:</source>
+        <translation>&amp;Ordner:</translation>
+    </message>
+    <message>
+        <source>Added &amp;folders:</source>
+        <translation>Hin&amp;zugefügte Ordner:</translation>
+    </message>
+    <message>
+        <source>Folder to scan</source>
+        <translation>Zu scannender Ordner</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>Bro&amp;wse...</source>
+        <translation>Durch&amp;suchen...</translation>
+    </message>
+    <message>
+        <source>Re&amp;gister:</source>
+        <translation>Re&amp;gister:</translation>
+    </message>
+    <message>
+        <source>An SQLite file, or postgresql://USER@HOST/DATABASE for the register the PCs of a site share. Empty: DATA/register.sqlite in the folder the program started in.</source>
+        <translation>Eine SQLite-Datei oder postgresql://USER@HOST/DATABASE für das Register, das sich die PCs eines Standorts teilen. Leer: DATA/register.sqlite im Ordner, in dem das Programm gestartet wurde.</translation>
+    </message>
+    <message>
+        <source>Register file</source>
+        <translation>Registerdatei</translation>
+    </message>
+    <message>
+        <source>SQLite register (*.sqlite);;All files (*)</source>
+        <translation>SQLite-Register (*.sqlite);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Investigation level</source>
+        <translation>Untersuchungsschwelle</translation>
+    </message>
+    <message>
+        <source>The dose in a year above which a worker&apos;s dose is to be investigated</source>
+        <translation>Die Dosis in einem Jahr, über der die Dosis einer Person zu untersuchen ist</translation>
+    </message>
+    <message>
+        <source>Show doses in SI units</source>
+        <translation>Dosen in SI-Einheiten zeigen</translation>
+    </message>
+    <message>
+        <source>Show doses in US units</source>
+        <translation>Dosen in US-Einheiten zeigen</translation>
+    </message>
+    <message>
+        <source>Added folders</source>
+        <translation>Hinzugefügte Ordner</translation>
+    </message>
+    <message>
+        <source>The folders this PC scans besides DATA/</source>
+        <translation>Die Ordner, die dieser PC neben DATA/ scannt</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>A folder to add; Enter adds it</source>
+        <translation>Ein hinzuzufügender Ordner; Eingabe fügt ihn hinzu</translation>
+    </message>
+    <message>
+        <source>Add the folder typed</source>
+        <translation>Den eingegebenen Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Choose a folder to add</source>
+        <translation>Einen hinzuzufügenden Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Remove the chosen folder from the list</source>
+        <translation>Den gewählten Ordner aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Choose an SQLite register file</source>
+        <translation>Eine SQLite-Registerdatei wählen</translation>
+    </message>
+    <message>
+        <source>The investigation level is a dose above 0.</source>
+        <translation>Die Untersuchungsschwelle ist eine Dosis über 0.</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterWindow</name>
+    <message>
+        <source>Investigation level</source>
+        <translation>Untersuchungsschwelle</translation>
+    </message>
+    <message>
+        <source>Annual limit</source>
+        <translation>Jahresgrenzwert</translation>
+    </message>
+    <message>
+        <source>User %1, %2: %3</source>
+        <translation>Benutzer-ID %1, %2: %3</translation>
+    </message>
+    <message>
+        <source>No year chosen</source>
+        <translation>Kein Jahr gewählt</translation>
+    </message>
+    <message>
+        <source>Cumulative dose</source>
+        <translation>Aufsummierte Dosis</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;About Talvik Dose Register</source>
+        <translation>&amp;Über Talvik Dosisregister</translation>
+    </message>
+    <message>
+        <source>The dose register of the Talvik dosimeter&apos;s measurements: every worker&apos;s committed dose per year and over five years against the limits.</source>
+        <translation>Das Dosisregister der Messungen des Talvik-Dosimeters: die Folgedosis jeder beschäftigten Person je Jahr und über fünf Jahre gegenüber den Grenzwerten.</translation>
+    </message>
+    <message>
+        <source>Above the annual limit of %1</source>
+        <translation>Über dem Jahresgrenzwert von %1</translation>
+    </message>
+    <message>
+        <source>Above the limit of %1 in five years</source>
+        <translation>Über dem Grenzwert von %1 in fünf Jahren</translation>
+    </message>
+    <message>
+        <source>Above the investigation level of %1 in the year</source>
+        <translation>Über der Untersuchungsschwelle von %1 im Jahr</translation>
+    </message>
+    <message>
+        <source>Below the investigation level of %1 and the limits</source>
+        <translation>Unter der Untersuchungsschwelle von %1 und den Grenzwerten</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Alpha [%1]</source>
+        <translation>Alpha [%1]</translation>
+    </message>
+    <message>
+        <source>Beta [%1]</source>
+        <translation>Beta [%1]</translation>
+    </message>
+    <message>
+        <source>Total [%1]</source>
+        <translation>Summe [%1]</translation>
+    </message>
+    <message>
+        <source>Five years [%1]</source>
+        <translation>Fünf Jahre [%1]</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Messungen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>beta</source>
+        <translation>Beta</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Seriennr.</translation>
+    </message>
+    <message>
+        <source>Intervals</source>
+        <translation>Intervalle</translation>
+    </message>
+    <message>
+        <source>Below detection limit</source>
+        <translation>Unter Nachweisgrenze</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>&amp;Register</source>
+        <translation>&amp;Register</translation>
+    </message>
+    <message>
+        <source>&amp;Scan again</source>
+        <translation>&amp;Erneut scannen</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren...</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation>Einst&amp;ellungen...</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Find user ID</source>
+        <translation>Benutzer-ID &amp;suchen</translation>
+    </message>
+    <message>
+        <source>&amp;US units</source>
+        <translation>&amp;US-Einheiten</translation>
+    </message>
+    <message>
+        <source>Read the new and changed data files</source>
+        <translation>Die neuen und geänderten Datendateien lesen</translation>
+    </message>
+    <message>
+        <source>Save what the page shows for a spreadsheet (.xlsx) or a script (.csv)</source>
+        <translation>Speichern, was die Seite zeigt, für eine Tabellenkalkulation (.xlsx) oder ein Skript (.csv)</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>&amp;User ID:</source>
+        <translation>&amp;Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>&amp;Year:</source>
+        <translation>&amp;Jahr:</translation>
+    </message>
+    <message>
+        <source>&amp;Workers</source>
+        <translation>&amp;Beschäftigte</translation>
+    </message>
+    <message>
+        <source>&amp;Measurements</source>
+        <translation>&amp;Messungen</translation>
+    </message>
+    <message>
+        <source>Wor&amp;ker:</source>
+        <translation>&amp;Person:</translation>
+    </message>
+    <message>
+        <source>&amp;One worker</source>
+        <translation>&amp;Eine Person</translation>
+    </message>
+    <message>
+        <source>&amp;Skipped files</source>
+        <translation>Übe&amp;rsprungene Dateien</translation>
+    </message>
+    <message>
+        <source>%v of %m files</source>
+        <translation>%v von %m Dateien</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop the scan; the files it stored stay registered</source>
+        <translation>Den Scan abbrechen; die schon gespeicherten Dateien bleiben registriert</translation>
+    </message>
+    <message>
+        <source>Show the workers whose user ID begins with these digits</source>
+        <translation>Die Beschäftigten zeigen, deren Benutzer-ID mit diesen Ziffern beginnt</translation>
+    </message>
+    <message>
+        <source>The calendar year the table shows, or all years</source>
+        <translation>Das Kalenderjahr, das die Tabelle zeigt, oder alle Jahre</translation>
+    </message>
+    <message>
+        <source>Workers</source>
+        <translation>Beschäftigte</translation>
+    </message>
+    <message>
+        <source>Each worker&apos;s dose in the year, the five years to it and the status against the limits; Enter opens the worker</source>
+        <translation>Die Dosis jeder Person im Jahr, in den fünf Jahren bis dahin und der Stand gegenüber den Grenzwerten; Eingabe öffnet die Person</translation>
+    </message>
+    <message>
+        <source>Worker</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>The user ID of the worker the page shows</source>
+        <translation>Die Benutzer-ID der Person, die die Seite zeigt</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Jahre</translation>
+    </message>
+    <message>
+        <source>The worker&apos;s years; the chosen one is plotted and its measurements listed</source>
+        <translation>Die Jahre der Person; das gewählte wird gezeichnet und seine Messungen aufgelistet</translation>
+    </message>
+    <message>
+        <source>The measurements that make up the year&apos;s dose; Enter opens one in talvik</source>
+        <translation>Die Messungen, aus denen sich die Dosis des Jahres zusammensetzt; Eingabe öffnet eine in talvik</translation>
+    </message>
+    <message>
+        <source>Skipped files</source>
+        <translation>Übersprungene Dateien</translation>
+    </message>
+    <message>
+        <source>Data files the scan could not register, with the reason</source>
+        <translation>Datendateien, die der Scan nicht registrieren konnte, mit dem Grund</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Zusammenfassung</translation>
+    </message>
+    <message>
+        <source>Worker summary</source>
+        <translation>Zusammenfassung der Person</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>Scan progress</source>
+        <translation>Fortschritt des Scans</translation>
+    </message>
+    <message>
+        <source>Data files read of those new or changed</source>
+        <translation>Gelesene Datendateien von den neuen oder geänderten</translation>
+    </message>
+    <message>
+        <source>The register cannot be read: </source>
+        <translation>Das Register kann nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>No data file was skipped.</source>
+        <translation>Keine Datendatei wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>%1 could not be registered and count nowhere. A file that is mended or replaced is read again by the next scan.</source>
+        <translation>%1 konnten nicht registriert werden und zählen nirgends. Eine Datei, die repariert oder ersetzt wird, liest der nächste Scan erneut.</translation>
+    </message>
+    <message>
+        <source>data file</source>
+        <translation>Datendatei</translation>
+    </message>
+    <message>
+        <source>data files</source>
+        <translation>Datendateien</translation>
+    </message>
+    <message>
+        <source>&amp;Skipped files (%1)</source>
+        <translation>Übe&amp;rsprungene Dateien (%1)</translation>
+    </message>
+    <message>
+        <source>All years</source>
+        <translation>Alle Jahre</translation>
+    </message>
+    <message>
+        <source>worker</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>workers</source>
+        <translation>Personen</translation>
+    </message>
+    <message>
+        <source>&amp;Measurements of user %1 in %2:</source>
+        <translation>&amp;Messungen der Benutzer-ID %1 im Jahr %2:</translation>
+    </message>
+    <message>
+        <source>%1 in %2; five years to it: %3 %4; %5</source>
+        <translation>%1 im Jahr %2; fünf Jahre bis dahin: %3 %4; %5</translation>
+    </message>
+    <message>
+        <source>The register holds no measurement yet.</source>
+        <translation>Das Register enthält noch keine Messung.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; was registered on the PC &quot;%2&quot; and is not on this one.</source>
+        <translation>Die Datei „%1“ wurde auf dem PC „%2“ registriert und ist nicht auf diesem.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is no longer there; a scan (F5) brings the register up to date.</source>
+        <translation>Die Datei „%1“ ist nicht mehr da; ein Scan (F5) bringt das Register auf den neuen Stand.</translation>
+    </message>
+    <message>
+        <source>Opened in talvik: </source>
+        <translation>In talvik geöffnet: </translation>
+    </message>
+    <message>
+        <source>Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv</source>
+        <translation>Arbeitsmappen für Tabellenkalkulationen (*.xlsx)|*.xlsx|CSV-Dateien für Skripte (*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>%1 exported to %2</source>
+        <translation>%1 exportiert nach %2</translation>
+    </message>
+    <message>
+        <source>row</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>rows</source>
+        <translation>Zeilen</translation>
+    </message>
+    <message>
+        <source>The investigation level was not stored: </source>
+        <translation>Die Untersuchungsschwelle wurde nicht gespeichert: </translation>
+    </message>
+    <message>
+        <source>The folders were not stored: </source>
+        <translation>Die Ordner wurden nicht gespeichert: </translation>
+    </message>
+    <message>
+        <source>No register</source>
+        <translation>Kein Register</translation>
+    </message>
+    <message>
+        <source>Register: </source>
+        <translation>Register: </translation>
+    </message>
+    <message>
+        <source>%1 The scan makes it, or brings it up to date.</source>
+        <translation>%1 Der Scan legt es an oder bringt es auf den neuen Stand.</translation>
+    </message>
+    <message>
+        <source>Looking for new and changed data files...</source>
+        <translation>Suche nach neuen und geänderten Datendateien...</translation>
+    </message>
+    <message>
+        <source>Cancelling: the files being stored are finished first...</source>
+        <translation>Wird abgebrochen: Die Dateien, die gerade gespeichert werden, werden zuerst fertig...</translation>
+    </message>
+    <message>
+        <source>Scanning: %1 of %2 new or changed files</source>
+        <translation>Scan: %1 von %2 neuen oder geänderten Dateien</translation>
+    </message>
+    <message>
+        <source>Shown as it is, not scanned: </source>
+        <translation>Wie vorhanden gezeigt, nicht gescannt: </translation>
+    </message>
+    <message>
+        <source>The scan failed: </source>
+        <translation>Der Scan ist fehlgeschlagen: </translation>
+    </message>
+    <message>
+        <source>Scan cancelled: %1 of %2 new or changed files registered; the register shows them.</source>
+        <translation>Scan abgebrochen: %1 von %2 neuen oder geänderten Dateien registriert; das Register zeigt sie.</translation>
+    </message>
+    <message>
+        <source>%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped</source>
+        <translation>%1: %2 gelesen, %3 unverändert, %4 vergessen, %5 übersprungen</translation>
+    </message>
+    <message>
+        <source>Forget files</source>
+        <translation>Dateien vergessen</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 data files registered from this PC are no longer there, more than a tenth of them. A disk or share that is not mounted looks the same.
+
+Forget them, so that their measurements leave the register?</source>
+        <translation>%1 der %2 von diesem PC registrierten Datendateien sind nicht mehr da, mehr als ein Zehntel davon. Ein nicht eingebundenes Laufwerk oder eine nicht eingebundene Freigabe sieht genauso aus.
+
+Sollen sie vergessen werden, sodass ihre Messungen das Register verlassen?</translation>
+    </message>
+    <message>
+        <source>%1 not read (%2), its %3 kept</source>
+        <translation>%1 nicht gelesen (%2), seine %3 behalten</translation>
+    </message>
+    <message>
+        <source>registered file</source>
+        <translation>registrierte Datei</translation>
+    </message>
+    <message>
+        <source>registered files</source>
+        <translation>registrierte Dateien</translation>
+    </message>
+    <message>
+        <source>%1 (%2), what they registered kept</source>
+        <translation>%1 (%2), ihr Registriertes behalten</translation>
+    </message>
+    <message>
+        <source>file cannot be read</source>
+        <translation>Datei nicht lesbar</translation>
+    </message>
+    <message>
+        <source>files cannot be read</source>
+        <translation>Dateien nicht lesbar</translation>
+    </message>
+    <message>
+        <source>%1 no longer there, kept</source>
+        <translation>%1 nicht mehr da, behalten</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2 The settings hold for this run only.</source>
+        <translation>Datei „%1“ kann nicht geschrieben werden. %2 Die Einstellungen gelten nur für diesen Lauf.</translation>
+    </message>
+    <message>
+        <source>It cannot be written there.</source>
+        <translation>Sie kann dort nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>It is not a settings file.</source>
+        <translation>Sie ist keine Einstellungsdatei.</translation>
+    </message>
+    <message>
+        <source>The program talvik was found neither beside talvik-register nor on the PATH.</source>
+        <translation>Das Programm talvik wurde weder neben talvik-register noch im PATH gefunden.</translation>
+    </message>
+    <message>
+        <source>Cannot start &quot;%1&quot;. %2</source>
+        <translation>„%1“ kann nicht gestartet werden. %2</translation>
     </message>
 </context>
 <context>
