@@ -170,7 +170,14 @@ std::vector<TDoseGridLine> DoseGridLines(const TDosePlotLayout& layout) {
 
 std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout) {
     std::vector<TMonthTick> ticks;
-    const QLocale names = QLocale::c();
+    // Three letters each, in the user's language, so that they fit a month's width.
+    static const char* const names[] = {
+        QT_TRANSLATE_NOOP("RegisterWindow", "Jan"), QT_TRANSLATE_NOOP("RegisterWindow", "Feb"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Mar"), QT_TRANSLATE_NOOP("RegisterWindow", "Apr"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "May"), QT_TRANSLATE_NOOP("RegisterWindow", "Jun"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Jul"), QT_TRANSLATE_NOOP("RegisterWindow", "Aug"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Sep"), QT_TRANSLATE_NOOP("RegisterWindow", "Oct"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Nov"), QT_TRANSLATE_NOOP("RegisterWindow", "Dec")};
     for (int month = 1; month <= 13; ++month) {
         const QDate first = month <= 12 ? QDate(year, month, 1) : QDate(year + 1, 1, 1);
         const QDate next = first.addMonths(1);
@@ -180,7 +187,7 @@ std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout) {
         tick.X = YearX(from, layout);
         if (month <= 12) {
             tick.NameX = (tick.X + YearX(to, layout)) / 2;
-            tick.Name = names.monthName(month, QLocale::ShortFormat);
+            tick.Name = L10n::tr(names[month - 1]);
         }
         ticks.push_back(tick);
     }

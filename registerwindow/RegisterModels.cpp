@@ -20,6 +20,14 @@ struct L10n {
 };
 }  // namespace
 
+// The status as the report writes it (ok, investigate, ...), in the user's language.
+QString ShownStatus(TDoseStatus status) {
+    [[maybe_unused]] static const char* const shown[] = {
+        QT_TRANSLATE_NOOP("RegisterWindow", "ok"), QT_TRANSLATE_NOOP("RegisterWindow", "investigate"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "over-annual"), QT_TRANSLATE_NOOP("RegisterWindow", "over-five-year")};
+    return L10n::tr(DoseStatusText(status).toUtf8().constData());
+}
+
 namespace {
 
 const QColor Black(0, 0, 0);
@@ -185,7 +193,7 @@ QVariant TWorkersModel::data(const QModelIndex& index, int role) const {
         case MeasurementsColumn:
             return role == SortRole ? QVariant(row.Measurements) : QVariant(FormatInteger(row.Measurements));
         case StatusColumn:
-            return role == SortRole ? QVariant(static_cast<int>(row.Status)) : QVariant(DoseStatusText(row.Status));
+            return role == SortRole ? QVariant(static_cast<int>(row.Status)) : QVariant(ShownStatus(row.Status));
         }
         return {};
     case Qt::ForegroundRole: return StatusColour(row.Status);

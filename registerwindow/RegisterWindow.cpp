@@ -369,8 +369,8 @@ void TRegisterWindow::SummariseWorkers() {
         if (row.Status == TDoseStatus::Investigate) ++investigate;
     }
     QString text = Plural(static_cast<qsizetype>(workers.size()), L10n::tr("worker"), L10n::tr("workers"));
-    if (YearComboBox->currentData().toInt() != AllYears) text += QStringLiteral(" in ") + YearComboBox->currentText();
-    text += QStringLiteral(": %1 over a limit, %2 to investigate").arg(FormatInteger(over), FormatInteger(investigate));
+    if (YearComboBox->currentData().toInt() != AllYears) text += L10n::tr(" in %1").arg(YearComboBox->currentText());
+    text += L10n::tr(": %1 over a limit, %2 to investigate").arg(FormatInteger(over), FormatInteger(investigate));
     WorkersSummaryLabel->setText(text);
 }
 
@@ -467,7 +467,7 @@ void TRegisterWindow::ShowMeasurements() {
                                         .arg(YearTotalText(plot))
                                         .arg(*year)
                                         .arg(DisplayedDose(shown->FiveYearUSv, units_, TDoseSize::Year),
-                                             DoseUnitText(units_, TDoseSize::Year), DoseStatusText(shown->Status)));
+                                             DoseUnitText(units_, TDoseSize::Year), ShownStatus(shown->Status)));
     } else {
         MeasurementsLabel->setText(L10n::tr("&Measurements"));
         WorkerSummaryLabel->setText(user ? QString() : L10n::tr("The register holds no measurement yet."));

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "support/Programs.h"
+#include "support/RegisterFixtures.h"
 #include "support/VirtualDesktop.h"
 
 namespace {
@@ -77,6 +78,41 @@ TEST(GermanDesktop, TheOperatorSeesTheWindowsInGerman) {
     ASSERT_FALSE(setup.isEmpty()) << screen.error.toStdString();
     screen.Settled(setup);
     EXPECT_TRUE(screen.SaveScreenshot(folder + QStringLiteral("/setup.png"), setup));
+    program.Stop();
+}
+
+// The register's window in German: the workers, then one worker's page with the plot.
+TEST(GermanDesktop, TheRegisterInGerman) {
+    const QString root = ScratchDir(QStringLiteral("german-desktop"));
+    BuildFixtureTree(root);
+    AddWorkerOverTheAnnualLimit(root);
+    // Scanned beforehand, so that the window's own scan finds nothing new.
+    QProcess scan;
+    scan.setWorkingDirectory(root);
+    scan.start(BinaryDir() + QStringLiteral("/talvik-register"), {QStringLiteral("scan")});
+    ASSERT_TRUE(scan.waitForFinished(120000)) << "the scan did not end";
+    VirtualDesktop screen;
+    ASSERT_TRUE(screen.Start()) << screen.error.toStdString();
+    ChildProcess program;
+    QProcessEnvironment env = screen.Environment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "TALVIK_REGISTER"}) env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    program.process.setProcessEnvironment(env);
+    program.process.setWorkingDirectory(root);
+    program.process.start(BinaryDir() + QStringLiteral("/talvik-register"));
+    const QString window = screen.WaitForWindow(QStringLiteral("^Talvik Dose Register$"));
+    ASSERT_FALSE(window.isEmpty()) << screen.error.toStdString();
+    screen.Settled(window);
+    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/register-workers.png"), window));
+    // The worker over the annual limit, the table's last row: a click on it, and Enter
+    // opens the worker's page.
+    ASSERT_TRUE(screen.Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"),
+                            QStringLiteral("204"), QStringLiteral("click"), QStringLiteral("1")}) &&
+                screen.PressKeys(window, {QStringLiteral("Return")}))
+        << screen.error.toStdString();
+    screen.Settled(window);
+    EXPECT_TRUE(screen.SaveScreenshot(root + QStringLiteral("/register-worker.png"), window));
     program.Stop();
 }
 

@@ -1141,7 +1141,7 @@ ihnen hatte, bleibt erhalten.
     </message>
     <message>
         <source>&amp;Investigation level:</source>
-        <translation>&amp;Untersuchungsschwelle:</translation>
+        <translation>Untersuchungssch&amp;welle:</translation>
     </message>
     <message>
         <source>Kept in the register: every PC of the site reports against it.</source>
@@ -1201,7 +1201,7 @@ ihnen hatte, bleibt erhalten.
     </message>
     <message>
         <source>Bro&amp;wse...</source>
-        <translation>Durch&amp;suchen...</translation>
+        <translation>Durchsu&amp;chen...</translation>
     </message>
     <message>
         <source>Re&amp;gister:</source>
@@ -1408,7 +1408,7 @@ ihnen hatte, bleibt erhalten.
     </message>
     <message>
         <source>&amp;Scan again</source>
-        <translation>&amp;Erneut scannen</translation>
+        <translation>Erneut &amp;scannen</translation>
     </message>
     <message>
         <source>&amp;Export...</source>
@@ -1416,7 +1416,7 @@ ihnen hatte, bleibt erhalten.
     </message>
     <message>
         <source>Se&amp;ttings...</source>
-        <translation>Einst&amp;ellungen...</translation>
+        <translation>Einstellun&amp;gen...</translation>
     </message>
     <message>
         <source>&amp;Quit</source>
@@ -1448,7 +1448,7 @@ ihnen hatte, bleibt erhalten.
     </message>
     <message>
         <source>&amp;User ID:</source>
-        <translation>&amp;Benutzer-ID:</translation>
+        <translation>Benutzer-&amp;ID:</translation>
     </message>
     <message>
         <source>&amp;Year:</source>
@@ -1733,6 +1733,78 @@ Sollen sie vergessen werden, sodass ihre Messungen das Register verlassen?</tran
     <message>
         <source>Cannot start &quot;%1&quot;. %2</source>
         <translation>„%1“ kann nicht gestartet werden. %2</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>investigate</source>
+        <translation>untersuchen</translation>
+    </message>
+    <message>
+        <source>over-annual</source>
+        <translation>&gt; Jahresgrenzwert</translation>
+    </message>
+    <message>
+        <source>over-five-year</source>
+        <translation>&gt; 5-Jahres-Grenzwert</translation>
+    </message>
+    <message>
+        <source> in %1</source>
+        <translation> im Jahr %1</translation>
+    </message>
+    <message>
+        <source>: %1 over a limit, %2 to investigate</source>
+        <translation>: %1 über einem Grenzwert, %2 zu untersuchen</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>Mär</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez</translation>
     </message>
 </context>
 <context>
