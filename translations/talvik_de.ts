@@ -732,6 +732,26 @@ im Ordner %2</translation>
         <comment>the short label beside the field</comment>
         <translation>Ben.-ID</translation>
     </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>[counts]</source>
+        <translation>[Imp.]</translation>
+    </message>
+    <message>
+        <source>No data</source>
+        <translation>Keine Daten</translation>
+    </message>
+    <message>
+        <source>Alpha spectrum in counts over %1 channels; no counts</source>
+        <translation>Alpha-Spektrum in Impulsen über %1 Kanäle; keine Impulse</translation>
+    </message>
+    <message>
+        <source>Alpha spectrum in counts over %1 channels; largest count %2 in channel %3</source>
+        <translation>Alpha-Spektrum in Impulsen über %1 Kanäle; größte Impulszahl %2 in Kanal %3</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
