@@ -1026,6 +1026,41 @@ Siehe „%1 --help“.
     </message>
 </context>
 <context>
+    <name>Register</name>
+    <message>
+        <source>Cannot open the register %1: %2</source>
+        <translation>Das Register %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>The register was opened for reading.</source>
+        <translation>Das Register wurde zum Lesen geöffnet.</translation>
+    </message>
+    <message>
+        <source>The register is not open.</source>
+        <translation>Das Register ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>There is no register at &quot;%1&quot;; a scan or talvik-register init makes one.</source>
+        <translation>Unter „%1“ gibt es kein Register; ein Scan oder talvik-register init legt eines an.</translation>
+    </message>
+    <message>
+        <source>Unable to create directory &quot;%1&quot;.</source>
+        <translation>Der Ordner „%1“ kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The Qt SQL driver %1 is not installed (Debian package %2).</source>
+        <translation>Der Qt-SQL-Treiber %1 ist nicht installiert (Debian-Paket %2).</translation>
+    </message>
+    <message>
+        <source>Cannot keep this PC&apos;s identity in &quot;%1&quot;: its lock file cannot be taken.</source>
+        <translation>Die Kennung dieses PCs kann nicht in „%1“ gehalten werden: Seine Sperrdatei lässt sich nicht belegen.</translation>
+    </message>
+    <message>
+        <source>Cannot keep this PC&apos;s identity in &quot;%1&quot;: the file cannot be written.</source>
+        <translation>Die Kennung dieses PCs kann nicht in „%1“ gehalten werden: Die Datei lässt sich nicht schreiben.</translation>
+    </message>
+</context>
+<context>
     <name>RegisterCommandLine</name>
     <message>
         <source>Usage: talvik-register [--register ADDRESS]
