@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,13 @@
 #include "platform/RegionalSettings.h"
 #include "platform/SerialPort.h"
 #include "platform/Windows1252.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+}  // namespace
 
 namespace {
 
@@ -161,14 +169,14 @@ bool TakeArguments(const TCommand& command, const QStringList& arguments, TComma
     switch (command.arguments) {
     case TArguments::None:
         if (!arguments.isEmpty()) {
-            options.error = QStringLiteral("unexpected argument '%1'").arg(arguments.first());
+            options.error = L10n::tr("unexpected argument '%1'").arg(arguments.first());
             return false;
         }
         return true;
     case TArguments::Devices: options.devices = arguments; return true;
     case TArguments::Files:
         if (arguments.isEmpty()) {
-            options.error = QStringLiteral("%1 needs a data file").arg(name);
+            options.error = L10n::tr("%1 needs a data file").arg(name);
             return false;
         }
         options.files = arguments;
@@ -183,13 +191,12 @@ bool TakeArguments(const TCommand& command, const QStringList& arguments, TComma
             options.outFile = arguments[1];
             return true;
         }
-        options.error = arguments.size() > 2
-                            ? QStringLiteral("several data files go with --output-dir DIR")
-                            : QStringLiteral("%1 needs FILE OUTFILE, or FILE... --output-dir DIR").arg(name);
+        options.error = arguments.size() > 2 ? L10n::tr("several data files go with --output-dir DIR")
+                                             : L10n::tr("%1 needs FILE OUTFILE, or FILE... --output-dir DIR").arg(name);
         return false;
     case TArguments::FileAndOutput:
         if (arguments.size() != 2) {
-            options.error = QStringLiteral("%1 needs FILE OUTFILE").arg(name);
+            options.error = L10n::tr("%1 needs FILE OUTFILE").arg(name);
             return false;
         }
         options.files = {arguments[0]};
@@ -202,7 +209,7 @@ bool TakeArguments(const TCommand& command, const QStringList& arguments, TComma
                 continue;
             }
             if (!options.dataFile.isEmpty()) {
-                options.error = QStringLiteral("the window opens one data file");
+                options.error = L10n::tr("the window opens one data file");
                 return false;
             }
             // Taken from the folder the program was started in, whatever happens later.
@@ -225,12 +232,12 @@ bool TakeValues(const QCommandLineParser& parser, TCommandLine& options) {
     // given as a letter and a combining mark is the code page's letter.
     options.comment = parser.value(QStringLiteral("comment")).normalized(QString::NormalizationForm_C);
     if (const QStringList outside = CharactersOutsideWindows1252(options.comment); !outside.isEmpty()) {
-        options.error = QStringLiteral("--comment: a data file cannot hold these characters: %1")
+        options.error = L10n::tr("--comment: a data file cannot hold these characters: %1")
                             .arg(OneLine(outside.join(QStringLiteral("  "))));
         return false;
     }
     if (options.comment.size() > MaxCommentLength) {
-        options.error = QStringLiteral("--comment: %1 characters, where a data file holds at most %2")
+        options.error = L10n::tr("--comment: %1 characters, where a data file holds at most %2")
                             .arg(options.comment.size())
                             .arg(MaxCommentLength);
         return false;
@@ -239,26 +246,26 @@ bool TakeValues(const QCommandLineParser& parser, TCommandLine& options) {
     if (parser.isSet(QStringLiteral("view"))) {
         options.view = parser.value(QStringLiteral("view"));
         if (!PlotViewNames().contains(options.view)) {
-            options.error = QStringLiteral("--view takes one of: %1").arg(PlotViewNames().join(QStringLiteral(", ")));
+            options.error = L10n::tr("--view takes one of: %1").arg(PlotViewNames().join(QStringLiteral(", ")));
             return false;
         }
     }
     if (parser.isSet(QStringLiteral("units"))) {
         const QString units = parser.value(QStringLiteral("units"));
         if (units != QLatin1String("si") && units != QLatin1String("us")) {
-            options.error = QStringLiteral("--units takes si or us");
+            options.error = L10n::tr("--units takes si or us");
             return false;
         }
         options.usUnits = units == QLatin1String("us");
     }
     if (parser.isSet(QStringLiteral("size")) && !ParsePlotSize(parser.value(QStringLiteral("size")), options.size)) {
-        options.error = QStringLiteral("--size takes WIDTHxHEIGHT, each 1 to 8192 pixels");
+        options.error = L10n::tr("--size takes WIDTHxHEIGHT, each 1 to 8192 pixels");
         return false;
     }
     for (const char* folder : {"data-root", "output-dir"}) {
         const QString name = QString::fromLatin1(folder);
         if (parser.isSet(name) && !ExistingFolder(parser.value(name))) {
-            options.error = QStringLiteral("--%1: no folder '%2'").arg(name, parser.value(name));
+            options.error = L10n::tr("--%1: no folder '%2'").arg(name, parser.value(name));
             return false;
         }
     }
@@ -304,7 +311,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         if (command != &Window) {
             QStringList names;
             for (const TCommand& each : Commands()) names << Dashed(each.name);
-            return wrong(QStringLiteral("give one of %1").arg(names.join(QStringLiteral(", "))));
+            return wrong(L10n::tr("give one of %1").arg(names.join(QStringLiteral(", "))));
         }
         command = &candidate;
     }
@@ -333,7 +340,7 @@ QString UsageText() {
     }
     line.chop(2);
     views += QString(26, QLatin1Char(' ')) + line + QLatin1Char('\n');
-    return QStringLiteral(
+    return L10n::tr(
                "Usage: talvik [DEVICE...] [FILE.tvk] [--data-root DIR] [--simulator]\n"
                "              [--trace FILE] [--verbose]\n"
                "       talvik --list-ports [DEVICE...]\n"
@@ -460,7 +467,7 @@ QString UsageText() {
 namespace {
 
 QString FailureText(uint8_t code, const QString& message) {
-    return message.isEmpty() ? QStringLiteral("Operation failed (result code %1).").arg(code) : message;
+    return message.isEmpty() ? L10n::tr("Operation failed (result code %1).").arg(code) : message;
 }
 
 int Fail(uint8_t code, QTextStream& err) {
@@ -638,10 +645,9 @@ int Collect(const TCommandLine& options, TBatch& batch) {
     const Following following(batch.ui, progress);
     TCollectReport report;
     report.Starting = [&progress](int index, int count, int attempt, const TCollected& instrument) {
-        const QString which =
-            (attempt == 1 ? QStringLiteral("Instrument %1 of %2") : QStringLiteral("Instrument %1 of %2 again"))
-                .arg(index)
-                .arg(count);
+        const QString which = (attempt == 1 ? L10n::tr("Instrument %1 of %2") : L10n::tr("Instrument %1 of %2 again"))
+                                  .arg(index)
+                                  .arg(count);
         progress.SetLabel(which + QStringLiteral(": ") + AddressText(instrument) + QStringLiteral(", SN:") +
                               QString::number(instrument.SerialNumber),
                           which);

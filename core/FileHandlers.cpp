@@ -1,5 +1,6 @@
 // The DATA panel's file buttons: save, load and the export (tab-separated text, CSV or
 // a workbook).
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,12 +20,19 @@
 #include "platform/Windows1252.h"
 #include "windows/WindowUserInterface.h"
 
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+}  // namespace
+
 // The file the measurement on screen was saved as or loaded from; a download not yet
 // saved is said to be so.
 void TMainWindow::SetCaptionForFile() {
     const QString& file = Talvik().CurrentFileName;
     setWindowTitle(QString::fromLatin1(ProgramCaption) + QStringLiteral(" [") +
-                   (file.isEmpty() ? QStringLiteral("not saved") : file) + QLatin1Char(']'));
+                   (file.isEmpty() ? L10n::tr("not saved") : file) + QLatin1Char(']'));
 }
 
 namespace {
@@ -35,7 +43,7 @@ namespace {
 QString AskComment() {
     QString comment;
     for (;;) {
-        if (!ActiveDialogs().InputQuery(QStringLiteral("Add comment to file"), QStringLiteral("Comment:"), comment,
+        if (!ActiveDialogs().InputQuery(L10n::tr("Add comment to file"), L10n::tr("Comment:"), comment,
                                         MaxCommentLength))
             return QString();
         // An accent typed as a letter and a combining mark is the code page's letter.
@@ -43,8 +51,7 @@ QString AskComment() {
         const QStringList outside = CharactersOutsideWindows1252(comment);
         if (outside.isEmpty()) return comment;
         ActiveDialogs().ShowMessage(
-            QStringLiteral(
-                "A data file cannot hold these characters of the comment: %1\nPlease replace or remove them.")
+            L10n::tr("A data file cannot hold these characters of the comment: %1\nPlease replace or remove them.")
                 .arg(outside.join(QStringLiteral("  "))));
     }
 }
@@ -54,7 +61,7 @@ QString AskComment() {
 void TMainWindow::SaveFile() {
     TInstrumentData& data = *Talvik().InstrumentData;
     if (data.DataValid != 1) {
-        ActiveDialogs().ShowMessage(QStringLiteral("No valid data to save!"));
+        ActiveDialogs().ShowMessage(L10n::tr("No valid data to save!"));
         ExportButton->setEnabled(false);
         return;
     }
@@ -67,15 +74,15 @@ void TMainWindow::SaveFile() {
     SetCaptionForFile();
     // The whole folder: the file lands below the folder the program was started in,
     // which the operator may not have in mind.
-    ActiveDialogs().ShowMessage(QStringLiteral("Data saved as: \"") + Talvik().CurrentFileName +
-                                QStringLiteral("\"\nin the folder ") +
-                                QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    ActiveDialogs().ShowMessage(
+        L10n::tr("Data saved as: \"%1\"\nin the folder %2")
+            .arg(Talvik().CurrentFileName, QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     ExportButton->setEnabled(true);
 }
 
 void TMainWindow::LoadFile() {
     QString path;
-    if (!ActiveDialogs().OpenFileName(QStringLiteral("Nimbrel binary source files (*.tvk)|*.tvk"), path)) return;
+    if (!ActiveDialogs().OpenFileName(L10n::tr("Nimbrel binary source files (*.tvk)|*.tvk"), path)) return;
     OpenDataFile(path);
 }
 
@@ -143,8 +150,8 @@ void TMainWindow::dropEvent(QDropEvent* event) {
 // the general error report.
 void TMainWindow::ExportToAsciiFile() {
     QString path;
-    if (ActiveDialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv|"
-                                                    "Workbooks for spreadsheets (*.xlsx)|*.xlsx"),
+    if (ActiveDialogs().SaveFileName(L10n::tr("Text files (*.txt)|*.txt|CSV files for scripts (*.csv)|*.csv|"
+                                              "Workbooks for spreadsheets (*.xlsx)|*.xlsx"),
                                      QStringLiteral(".txt"), path)) {
         if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
             if (!WorkbookExport) WorkbookExport = new TWorkbookExport(this);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,13 @@
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/ZigBeeControlPanel.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+}  // namespace
 
 QFont FormFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -207,7 +215,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     Connection.Flags = 0;
     Connection.Handle = NoPort;
 
-    setWindowTitle(QStringLiteral("Version"));
+    setWindowTitle(L10n::tr("Version"));
     setFont(FormFont());
     setFixedSize(741, 520);
     UseDesignPalette(this);
@@ -230,7 +238,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
     SpectrumPaintBox->SetRecord(Talvik().InstrumentData);
     PlaceSpectrumPaintBox(SpectrumPaintBox, SpectrumPanel);
     SpectrumPaintBox->setFocusPolicy(Qt::StrongFocus);
-    Describe(SpectrumPaintBox, QStringLiteral("Spectrum"), SpectrumDescription(Talvik().InstrumentData));
+    Describe(SpectrumPaintBox, L10n::tr("Spectrum"), SpectrumDescription(Talvik().InstrumentData));
     InstallPlotMenu(SpectrumPaintBox, [box = SpectrumPaintBox](QPainter& painter, int width, int height) {
         box->PaintPlot(painter, width, height);
     });
@@ -240,14 +248,14 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void TMainWindow::SetupKeyboard() {
-    SetButtonShortcut(SaveButton, QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Save data to hard disc"));
-    SetButtonShortcut(LoadButton, QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Load data from hard disc"));
-    SetButtonShortcut(ExportButton, QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("Export to an ASCII file"));
+    SetButtonShortcut(SaveButton, QKeySequence(Qt::CTRL | Qt::Key_S), L10n::tr("Save data to hard disc"));
+    SetButtonShortcut(LoadButton, QKeySequence(Qt::CTRL | Qt::Key_O), L10n::tr("Load data from hard disc"));
+    SetButtonShortcut(ExportButton, QKeySequence(Qt::CTRL | Qt::Key_E), L10n::tr("Export to an ASCII file"));
     SetButtonShortcut(SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_R), QString());
-    SetButtonShortcut(RecalculateButton, QKeySequence(Qt::Key_F5), QStringLiteral("Recalculate Dose"));
+    SetButtonShortcut(RecalculateButton, QKeySequence(Qt::Key_F5), L10n::tr("Recalculate Dose"));
     SetButtonShortcut(ShowTimeDistributionButton, QKeySequence(Qt::CTRL | Qt::Key_T),
-                      QStringLiteral("Show time distribution"));
-    SetButtonShortcut(UnitsButton, QKeySequence(Qt::CTRL | Qt::Key_U), QStringLiteral("Select physical units"));
+                      L10n::tr("Show time distribution"));
+    SetButtonShortcut(UnitsButton, QKeySequence(Qt::CTRL | Qt::Key_U), L10n::tr("Select physical units"));
     QList<QKeySequence> shortcuts;
     for (const QShortcut* shortcut : findChildren<QShortcut*>()) shortcuts << shortcut->key();
     LetShortcutsThrough(this, shortcuts);
@@ -307,7 +315,7 @@ QLabel* TMainWindow::MakeHeading(QWidget* panel, const QString& text, int left, 
     connect(sender, signal, this, [this] { RunHandler([this] { method(); }); })
 
 void TMainWindow::BuildControlPanel() {
-    DeviceTypeLabel = MakeHeading(ControlPanel, QStringLiteral("CONTROL"), 8, 8);
+    DeviceTypeLabel = MakeHeading(ControlPanel, L10n::tr("CONTROL"), 8, 8);
     TalvikBevel = new TBevel(ControlPanel);
     TalvikBevel->setGeometry(8, 20, 58, 6);
     PortSelectionComboBox = new TPortComboBox(ControlPanel);
@@ -316,23 +324,23 @@ void TMainWindow::BuildControlPanel() {
     PortSelectionComboBox->setFont(FormFont());
     connect(PortSelectionComboBox, &QComboBox::currentIndexChanged, PortSelectionComboBox,
             &TPortComboBox::ShowWholeNames);
-    NameList(PortSelectionComboBox, QStringLiteral("COM port"),
-             QStringLiteral("The serial port of the instrument or of the ZigBee adapter"));
+    NameList(PortSelectionComboBox, L10n::tr("COM port"),
+             L10n::tr("The serial port of the instrument or of the ZigBee adapter"));
     TALVIK_HANDLER(PortSelectionComboBox, &TPortComboBox::droppedDown, SelectComPort);
     connect(PortSelectionComboBox, &QComboBox::activated, this,
             [this] { RunHandler([this] { CheckSelectedComPort(); }); });
 
     RunButton = MakeSpeedButton(ControlPanel, QStringLiteral("START"), 12, 8, 61, 58, 39,
-                                QStringLiteral("Clear data and run acquisition"));
+                                L10n::tr("Clear data and run acquisition"));
     ReadButton = MakeSpeedButton(ControlPanel, QStringLiteral("STOP"), 12, 8, 106, 58, 39,
-                                 QStringLiteral("Stop sample and read data"));
+                                 L10n::tr("Stop sample and read data"));
     SpeedButton1 = MakeSpeedButton(ControlPanel, QStringLiteral("READ"), 11, 8, 150, 57, 39, QString());
     SetupButton =
-        MakePictureButton(ControlPanel, Picture::Setup, 7, 195, 58, 39, QStringLiteral("Change instrument settings"));
-    OffButton = MakeSpeedButton(ControlPanel, QStringLiteral("OFF"), 12, 8, 240, 58, 39,
-                                QStringLiteral("Switch off the instrument"));
+        MakePictureButton(ControlPanel, Picture::Setup, 7, 195, 58, 39, L10n::tr("Change instrument settings"));
+    OffButton =
+        MakeSpeedButton(ControlPanel, QStringLiteral("OFF"), 12, 8, 240, 58, 39, L10n::tr("Switch off the instrument"));
     // READ has no hint; a screen reader still says what it does.
-    Describe(SpeedButton1, QString(), QStringLiteral("Read data while sampling goes on"));
+    Describe(SpeedButton1, QString(), L10n::tr("Read data while sampling goes on"));
     TALVIK_HANDLER(RunButton, &QToolButton::clicked, RunAcquisition);
     TALVIK_HANDLER(ReadButton, &QToolButton::clicked, ReadData);
     TALVIK_HANDLER(SpeedButton1, &QToolButton::clicked, ReadDataOnline);
@@ -341,16 +349,15 @@ void TMainWindow::BuildControlPanel() {
 }
 
 void TMainWindow::BuildDataPanel() {
-    DataLabel = MakeHeading(DataPanel, QStringLiteral("DATA"), 8, 8);
+    DataLabel = MakeHeading(DataPanel, L10n::tr("DATA"), 8, 8);
     DataBevel = new TBevel(DataPanel);
     DataBevel->setGeometry(8, 20, 58, 6);
-    SaveButton = MakePictureButton(DataPanel, Picture::Save, 8, 32, 58, 39, QStringLiteral("Save data to hard disc"));
-    LoadButton = MakePictureButton(DataPanel, Picture::Load, 8, 77, 58, 39, QStringLiteral("Load data from hard disc"));
-    ExportButton =
-        MakePictureButton(DataPanel, Picture::Export, 8, 122, 58, 39, QStringLiteral("Export to an ASCII file"));
+    SaveButton = MakePictureButton(DataPanel, Picture::Save, 8, 32, 58, 39, L10n::tr("Save data to hard disc"));
+    LoadButton = MakePictureButton(DataPanel, Picture::Load, 8, 77, 58, 39, L10n::tr("Load data from hard disc"));
+    ExportButton = MakePictureButton(DataPanel, Picture::Export, 8, 122, 58, 39, L10n::tr("Export to an ASCII file"));
     ExportButton->setEnabled(false);
-    UnitsButton = MakeSpeedButton(DataPanel, QStringLiteral("SI -> US"), 12, 8, 167, 58, 39,
-                                  QStringLiteral("Select physical units"));
+    UnitsButton =
+        MakeSpeedButton(DataPanel, QStringLiteral("SI -> US"), 12, 8, 167, 58, 39, L10n::tr("Select physical units"));
     TALVIK_HANDLER(SaveButton, &QToolButton::clicked, SaveFile);
     TALVIK_HANDLER(LoadButton, &QToolButton::clicked, LoadFile);
     TALVIK_HANDLER(ExportButton, &QToolButton::clicked, ExportToAsciiFile);
@@ -359,54 +366,54 @@ void TMainWindow::BuildDataPanel() {
 
 void TMainWindow::BuildInfoPanel() {
     InfoLabel = MakeHeading(InfoPanel, QStringLiteral("INFO"), 7, 8);
-    ConnectionChainLabel = MakeLabel(InfoPanel, QStringLiteral("Connection"), 50, 8);
+    ConnectionChainLabel = MakeLabel(InfoPanel, L10n::tr("Connection"), 50, 8);
     ConnectionChainLabel->setMinimumWidth(590);
     InfoBevel = new TBevel(InfoPanel);
     InfoBevel->setGeometry(7, 20, 637, 6);
     SerialNumberLabel = MakeLabel(InfoPanel, QStringLiteral("S/N"), 7, 37);
     SerialNumberEdit = MakeEdit(InfoPanel, 33, 33, 73, 21, true);
     OperationModeEdit = MakeEdit(InfoPanel, 114, 33, 116, 21, true);
-    UserIDLabel = MakeLabel(InfoPanel, QStringLiteral("User-ID"), 247, 36);
+    UserIDLabel = MakeLabel(InfoPanel, L10n::tr("User-ID", "the short label beside the field"), 247, 36);
     UserIDEdit = MakeEdit(InfoPanel, 288, 33, 46, 21, true);
-    CountryCodeLabel = MakeLabel(InfoPanel, QStringLiteral("Label 1"), 371, 37);
+    CountryCodeLabel = MakeLabel(InfoPanel, L10n::tr("Label 1"), 371, 37);
     CountryCodeEdit = MakeEdit(InfoPanel, 410, 33, 45, 21, true);
-    RegionCodeLabel = MakeLabel(InfoPanel, QStringLiteral("Label 2"), 468, 37);
+    RegionCodeLabel = MakeLabel(InfoPanel, L10n::tr("Label 2"), 468, 37);
     RegionCodeEdit = MakeEdit(InfoPanel, 507, 33, 46, 21, true);
-    EntryCodeLabel = MakeLabel(InfoPanel, QStringLiteral("Label 3"), 559, 37);
+    EntryCodeLabel = MakeLabel(InfoPanel, L10n::tr("Label 3"), 559, 37);
     EntryCodeEdit = MakeEdit(InfoPanel, 598, 33, 46, 21, true);
     TimePeriodEdit = MakeEdit(InfoPanel, 7, 59, 223, 21, true);
-    Label1 = MakeLabel(InfoPanel, QStringLiteral("Interval"), 247, 63);
+    Label1 = MakeLabel(InfoPanel, L10n::tr("Interval"), 247, 63);
     IntervalEdit = MakeEdit(InfoPanel, 288, 59, 46, 21, true);
     Label2 = MakeLabel(InfoPanel, QStringLiteral("min"), 338, 63);
     CommentEdit = MakeEdit(InfoPanel, 371, 59, 273, 21, true);
 
-    Describe(SerialNumberEdit, QStringLiteral("S/N"), QStringLiteral("Serial number and firmware version"));
-    Describe(OperationModeEdit, QStringLiteral("Operation mode"));
-    Describe(UserIDEdit, QStringLiteral("User-ID"));
-    Describe(CountryCodeEdit, QStringLiteral("Label 1"));
-    Describe(RegionCodeEdit, QStringLiteral("Label 2"));
-    Describe(EntryCodeEdit, QStringLiteral("Label 3"));
-    Describe(TimePeriodEdit, QStringLiteral("Measurement period"));
-    Describe(IntervalEdit, QStringLiteral("Interval"), QStringLiteral("Storage interval in min"));
-    Describe(CommentEdit, QStringLiteral("Comment"));
+    Describe(SerialNumberEdit, QStringLiteral("S/N"), L10n::tr("Serial number and firmware version"));
+    Describe(OperationModeEdit, L10n::tr("Operation mode"));
+    Describe(UserIDEdit, L10n::tr("User-ID"));
+    Describe(CountryCodeEdit, L10n::tr("Label 1"));
+    Describe(RegionCodeEdit, L10n::tr("Label 2"));
+    Describe(EntryCodeEdit, L10n::tr("Label 3"));
+    Describe(TimePeriodEdit, L10n::tr("Measurement period"));
+    Describe(IntervalEdit, L10n::tr("Interval"), L10n::tr("Storage interval in min"));
+    Describe(CommentEdit, L10n::tr("Comment"));
 }
 
 void TMainWindow::BuildResultsPanel() {
     ResultsBevel = new TBevel(ResultsPanel);
     ResultsBevel->setGeometry(8, 7, 637, 19);
-    ResultsLabel = MakeHeading(ResultsPanel, QStringLiteral("RESULTS"), 8, 8);
-    Button1 = new QPushButton(QStringLiteral("Recent"), ResultsPanel);
+    ResultsLabel = MakeHeading(ResultsPanel, L10n::tr("RESULTS"), 8, 8);
+    Button1 = new QPushButton(L10n::tr("Recent"), ResultsPanel);
     Button1->setGeometry(81, 7, 53, 16);
     Button1->setFont(FormFont());
     MakeKeyboardOperable(Button1);
-    Describe(Button1, QString(), QStringLiteral("Show the instrument's running values"));
+    Describe(Button1, QString(), L10n::tr("Show the instrument's running values"));
     TALVIK_HANDLER(Button1, &QPushButton::clicked, ReadRecentValues);
 
     const QFont bold = FormFont(12, true);
-    ExposureLabel = MakeLabel(ResultsPanel, QStringLiteral("Last Exposure Measurement"), 7, 33, bold);
-    DoseCoefficientLabel = MakeLabel(ResultsPanel, QStringLiteral("Dose Coeff. e(50)"), 202, 33, bold);
-    BreathingRateLabel = MakeLabel(ResultsPanel, QStringLiteral("Breathing Rate"), 306, 46, bold);
-    DoseLabel = MakeLabel(ResultsPanel, QStringLiteral("Last Dose Measurement"), 455, 33, bold);
+    ExposureLabel = MakeLabel(ResultsPanel, L10n::tr("Last Exposure Measurement"), 7, 33, bold);
+    DoseCoefficientLabel = MakeLabel(ResultsPanel, L10n::tr("Dose Coeff. e(50)"), 202, 33, bold);
+    BreathingRateLabel = MakeLabel(ResultsPanel, L10n::tr("Breathing Rate"), 306, 46, bold);
+    DoseLabel = MakeLabel(ResultsPanel, L10n::tr("Last Dose Measurement"), 455, 33, bold);
     AlphaLabel = MakeLabel(ResultsPanel, QStringLiteral("ALPHA"), 7, 55, bold);
     BetaLabel = MakeLabel(ResultsPanel, QStringLiteral("BETA"), 7, 81, bold);
     for (QLabel* label : {AlphaLabel, BetaLabel}) {
@@ -431,22 +438,22 @@ void TMainWindow::BuildResultsPanel() {
     BreathingRateEdit->setText(QStringLiteral("8100"));
     BreathingRateUnitLabel = MakeLabel(ResultsPanel, QStringLiteral("m³/a"), 364, 69);
     RecalculateButton =
-        MakePictureButton(ResultsPanel, Picture::Recalculate, 403, 54, 39, 39, QStringLiteral("Recalculate Dose"));
+        MakePictureButton(ResultsPanel, Picture::Recalculate, 403, 54, 39, 39, L10n::tr("Recalculate Dose"));
     TALVIK_HANDLER(RecalculateButton, &QToolButton::clicked, CalculateResults);
     AlphaDoseEdit = MakeEdit(ResultsPanel, 455, 52, 137, 21, true, Red, 12);
     BetaDoseEdit = MakeEdit(ResultsPanel, 455, 78, 137, 21, true, Blue, 12);
-    ShowTimeDistributionButton = MakePictureButton(ResultsPanel, Picture::TimeDistribution, 605, 54, 39, 39,
-                                                   QStringLiteral("Show time distribution"));
+    ShowTimeDistributionButton =
+        MakePictureButton(ResultsPanel, Picture::TimeDistribution, 605, 54, 39, 39, L10n::tr("Show time distribution"));
     TALVIK_HANDLER(ShowTimeDistributionButton, &QToolButton::clicked, ShowTimeDistributionGraphic);
 
-    const QString coefficientUnits = QStringLiteral("Sv/Bq in SI units, rem/nCi in US units; Enter recalculates");
-    Describe(AlphaExposureEdit, QStringLiteral("ALPHA Last Exposure Measurement"));
-    Describe(BetaExposureEdit, QStringLiteral("BETA Last Exposure Measurement"));
-    Describe(AlphaDoseCoefficientEdit, QStringLiteral("ALPHA Dose Coeff. e(50)"), coefficientUnits);
-    Describe(BetaDoseCoefficientEdit, QStringLiteral("BETA Dose Coeff. e(50)"), coefficientUnits);
-    Describe(BreathingRateEdit, QStringLiteral("Breathing Rate"), QStringLiteral("m³/a; Enter recalculates"));
-    Describe(AlphaDoseEdit, QStringLiteral("ALPHA Last Dose Measurement"));
-    Describe(BetaDoseEdit, QStringLiteral("BETA Last Dose Measurement"));
+    const QString coefficientUnits = L10n::tr("Sv/Bq in SI units, rem/nCi in US units; Enter recalculates");
+    Describe(AlphaExposureEdit, L10n::tr("ALPHA Last Exposure Measurement"));
+    Describe(BetaExposureEdit, L10n::tr("BETA Last Exposure Measurement"));
+    Describe(AlphaDoseCoefficientEdit, L10n::tr("ALPHA Dose Coeff. e(50)"), coefficientUnits);
+    Describe(BetaDoseCoefficientEdit, L10n::tr("BETA Dose Coeff. e(50)"), coefficientUnits);
+    Describe(BreathingRateEdit, L10n::tr("Breathing Rate"), L10n::tr("m³/a; Enter recalculates"));
+    Describe(AlphaDoseEdit, L10n::tr("ALPHA Last Dose Measurement"));
+    Describe(BetaDoseEdit, L10n::tr("BETA Last Dose Measurement"));
 }
 
 void TMainWindow::InitWinControls() {

@@ -1,6 +1,7 @@
 // Data files handed over by later starts of the program (a file opened from the file
 // manager while the program runs), taken in between two handlers.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -8,6 +9,13 @@
 #include "gui/Dialogs.h"
 #include "gui/ErrorReport.h"
 #include "platform/QtSerialPort.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+}  // namespace
 
 void TMainWindow::TakeOpenRequest(const TOpenRequest& request) {
     openRequests_.push_back(request);
@@ -38,8 +46,8 @@ void TMainWindow::TakeWaitingOpenRequests() {
         if (Downloads.Covers(request.SentAt)) {
             // The download's data are what the window shows now; they stay.
             ActiveDialogs().ShowMessage(
-                QStringLiteral("\"%1\" was not opened: it came while a download from the instrument was under way. "
-                               "Open it again to load it.")
+                L10n::tr("\"%1\" was not opened: it came while a download from the instrument was under way. "
+                         "Open it again to load it.")
                     .arg(QFileInfo(request.DataFile).fileName()));
             continue;
         }

@@ -1,4 +1,6 @@
 // The INFO and RESULTS panels, the coefficient fields and the unit switch.
+#include <QCoreApplication>
+
 #include <memory>
 
 #include "MainWindow.h"
@@ -8,6 +10,13 @@
 #include "platform/NumberForms.h"
 #include "windows/RefusedField.h"
 #include "windows/TalvikGraphics.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+}  // namespace
 
 namespace {
 
@@ -124,9 +133,12 @@ TDoseCoefficients TMainWindow::ReadCoefficientFields() {
         QString example;
         bool whole;
     } fields[] = {
-        {AlphaDoseCoefficientEdit, "ALPHA e(50)", CoefficientText(4.7e-5, UnitSystem), false},
-        {BetaDoseCoefficientEdit, "BETA e(50)", CoefficientText(1.5e-7, UnitSystem), false},
-        {BreathingRateEdit, "Breathing Rate", FormatInteger(DefaultBreathingRate), true},
+        {AlphaDoseCoefficientEdit, QT_TRANSLATE_NOOP("MainWindow", "ALPHA e(50)"), CoefficientText(4.7e-5, UnitSystem),
+         false},
+        {BetaDoseCoefficientEdit, QT_TRANSLATE_NOOP("MainWindow", "BETA e(50)"), CoefficientText(1.5e-7, UnitSystem),
+         false},
+        {BreathingRateEdit, QT_TRANSLATE_NOOP("MainWindow", "Breathing Rate"), FormatInteger(DefaultBreathingRate),
+         true},
     };
     for (const auto& field : fields) {
         try {
@@ -135,7 +147,7 @@ TDoseCoefficients TMainWindow::ReadCoefficientFields() {
             else
                 CoefficientFromText(field.edit->text());
         } catch (const ConversionError& error) {
-            RefuseField(field.edit, QString::fromLatin1(field.name), error.text(), field.example);
+            RefuseField(field.edit, L10n::tr(field.name), error.text(), field.example);
         }
     }
     TDoseCoefficients coefficients = BuildDoseCoefficients();
@@ -181,10 +193,10 @@ void TMainWindow::UnitsButtonClick() {
 
     UnitSystem = target;
     if (target == UnitsUS) {
-        UnitsButton->setText(QStringLiteral("US -> SI"));
+        UnitsButton->setText(L10n::tr("US -> SI"));
         ConvertCoefficientsToUs();
     } else {
-        UnitsButton->setText(QStringLiteral("SI -> US"));
+        UnitsButton->setText(L10n::tr("SI -> US"));
         ConvertCoefficientsToSi();
     }
     *Talvik().MeasurementData = *results;

@@ -65,7 +65,7 @@ TPlotOutcome RenderPlotFile(const TInstrumentData& data, const TMeasurementData&
             return Refused(TPlotFailure::Usage, QStringLiteral("A filter analysis has no view \"%1\".").arg(view));
         paint = [&results, shown](QPainter& painter, int width, int height) {
             TPlotGeometry geometry;
-            PaintTimeDistribution(painter, width, height, &results, *shown, false, ViewEntry(*shown), geometry);
+            PaintTimeDistribution(painter, width, height, &results, *shown, false, ViewText(*shown), geometry);
         };
     } else {
         return Refused(TPlotFailure::Usage, QStringLiteral("Unknown view \"%1\"; the views are: %2")

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
 #include "platform/NumberForms.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
+}  // namespace
 
 namespace {
 
@@ -99,7 +107,7 @@ void DrawChannelAxis(QPainter& painter, const TSpectrumLayout& layout, uint8_t s
         const QString text = FormatInteger(label.Number);
         WriteText(painter, ChannelLabelX(label.Index, metrics.horizontalAdvance(text), layout), y0 + 5, text, Black);
     }
-    const QString channel = QStringLiteral("Channel");
+    const QString channel = L10n::tr("Channel");
     WriteText(painter, LeftOf(layout.Left, channel, metrics), y0 + 5, channel, Black);
 }
 
@@ -138,7 +146,7 @@ TSpectrumLayout SpectrumLayout(int width, int height, const int32_t spectrum[61]
     layout.YScale = double(layout.PlotHeight) / layout.Largest;
     layout.Step = GridStep(layout.Largest);
     const int64_t widest = WidestCountLabel(layout.Largest, layout.Step);
-    layout.Left = std::max(textWidth(FormatInteger(widest)), textWidth(QStringLiteral("Channel"))) + 10;
+    layout.Left = std::max(textWidth(FormatInteger(widest)), textWidth(L10n::tr("Channel"))) + 10;
     layout.PlotWidth = width - layout.Left;
     layout.XScale = double(layout.PlotWidth) / Bars;
     return layout;
@@ -206,7 +214,7 @@ void PaintSpectrumOn(QPainter& painter, int width, int height, const TInstrument
                        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
 
     DrawBars(painter, layout, data->Spectrum);
-    const QString counts = QStringLiteral("[counts]");
+    const QString counts = L10n::tr("[counts]");
     WriteText(painter, LeftOf(layout.Left, counts, metrics), layout.Top - int(RoundToInteger(metrics.height() * 1.4)),
               counts, Black);
     DrawRoiMarks(painter, layout, data->RoiLimits);
@@ -215,12 +223,12 @@ void PaintSpectrumOn(QPainter& painter, int width, int height, const TInstrument
 }
 
 QString SpectrumDescription(const TInstrumentData* data) {
-    if (!data || data->DataValid != 1) return QStringLiteral("No data");
+    if (!data || data->DataValid != 1) return L10n::tr("No data");
     const int32_t largest = LargestChannelCount(&data->ChannelCount);
-    if (largest == 0) return QStringLiteral("Alpha spectrum in counts over %1 channels; no counts").arg(Bars);
+    if (largest == 0) return L10n::tr("Alpha spectrum in counts over %1 channels; no counts").arg(Bars);
     int bar = 1;
     while (bar < Bars && data->Spectrum[bar - 1] != largest) ++bar;
-    return QStringLiteral("Alpha spectrum in counts over %1 channels; largest count %2 in channel %3")
+    return L10n::tr("Alpha spectrum in counts over %1 channels; largest count %2 in channel %3")
         .arg(FormatInteger(Bars), FormatInteger(largest), FormatInteger(data->SpectrumOffset + bar));
 }
 

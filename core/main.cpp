@@ -21,6 +21,7 @@
 #include "platform/FileNames.h"
 #include "platform/QtSerialPort.h"
 #include "platform/RegionalSettings.h"
+#include "platform/Translations.h"
 #include "simulator/SimulatedPorts.h"
 
 namespace {
@@ -52,7 +53,7 @@ QStringList Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const TCommandLine options = ParseCommandLine(Arguments(argc, argv));
+    TCommandLine options = ParseCommandLine(Arguments(argc, argv));
     // A batch command opens no window and needs no display.
     if (options.batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (options.batch) qInstallMessageHandler(QuietToolkit);
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     InitialiseTalvikState();
     if (!options.dataRoot.isEmpty()) Talvik().DataRootDirectory = options.dataRoot;
     TalvikApplication app(argc, argv);
+    // The texts follow the user's language, which takes the application; the command
+    // line is read again so that its messages are in that language too.
+    InstallTranslations(app);
+    options = ParseCommandLine(Arguments(argc, argv));
     InstallFontSubstitutions();
     for (const QString& device : options.devices) SystemPortProvider::AddExtraDevice(device);
     // A trace is asked for to record a fault; one that cannot be written must not pass

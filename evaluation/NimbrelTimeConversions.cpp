@@ -2,11 +2,19 @@
 
 #include <limits>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 
 #include "platform/Errors.h"
 #include "platform/RegionalSettings.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Evaluation)
+};
+}  // namespace
 
 namespace {
 
@@ -23,7 +31,7 @@ QString StampAsWritten(const TInstrumentTime& stamp) {
 }
 
 [[noreturn]] void RefuseStamp(const TInstrumentTime& stamp) {
-    throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(StampAsWritten(stamp)));
+    throw ConversionError(L10n::tr("'%1' is not a valid date and time").arg(StampAsWritten(stamp)));
 }
 
 QDate StampDate(const TInstrumentTime& stamp) {
@@ -55,9 +63,8 @@ TInstrumentTime AddMinutes(const TInstrumentTime& stamp, uint32_t minutes) {
     const QDate endDate = date.addDays(total / MinutesPerDay);
     const int64_t timeOfDay = total % MinutesPerDay;
     if (endDate.year() > std::numeric_limits<uint16_t>::max())
-        throw ConversionError(QStringLiteral("'%1' plus %2 minutes is not a valid date and time")
-                                  .arg(StampAsWritten(stamp))
-                                  .arg(minutes));
+        throw ConversionError(
+            L10n::tr("'%1' plus %2 minutes is not a valid date and time").arg(StampAsWritten(stamp)).arg(minutes));
     TInstrumentTime result{};
     result.Second = 0;
     result.Minute = static_cast<uint16_t>(timeOfDay % 60);

@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include "TalvikCalculations.h"
 
 #include <algorithm>
@@ -7,6 +9,13 @@
 #include "NimbrelTimeConversions.h"
 #include "link/InstrumentModels.h"
 #include "platform/Errors.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Evaluation)
+};
+}  // namespace
 
 namespace {
 
@@ -352,8 +361,8 @@ void Evaluate(const TInstrumentData& data, uint8_t unitCode, TMeasurementData& r
     // nothing in it may pass for results.
     results.ResultsValid = 0;
     if (data.IntervalCount > MaxIntervals)
-        throw ConversionError(QStringLiteral("The measurement claims %1 intervals, more than the %2 an instrument "
-                                             "stores; the data are damaged and cannot be evaluated.")
+        throw ConversionError(L10n::tr("The measurement claims %1 intervals, more than the %2 an instrument "
+                                       "stores; the data are damaged and cannot be evaluated.")
                                   .arg(data.IntervalCount)
                                   .arg(MaxIntervals));
     StartRun(data, coefficients, results);

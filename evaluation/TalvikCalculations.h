@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "link/NimbrelGlobalDefinitions.h"
@@ -27,7 +28,7 @@ constexpr double BelowDetectionLimit = -1.0;
 // value not above 0 beside such a limit was not evaluated at all and is shown as
 // that, never as lying below a limit of 0. Its stored value stays the marker.
 inline bool NotEvaluated(double value, double limit) { return !(value > 0) && !(limit > 0); }
-inline QString NotEvaluatedText() { return QStringLiteral("not evaluated"); }
+inline QString NotEvaluatedText() { return QCoreApplication::translate("Evaluation", "not evaluated"); }
 
 struct TUnitStrings {
     QString ExposureUnit;       // "Bqh/m³" or "pCih/L"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -11,6 +12,13 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Dialogs)
+};
+}  // namespace
 
 namespace {
 // The window a box belongs to: the dialog the user works in, else the active window,
@@ -100,7 +108,7 @@ bool QtDialogs::InputQuery(const QString& title, const QString& prompt, QString&
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
     dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    dialog.setCancelButtonText(L10n::tr("Cancel"));
     if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(maxLength);
     FitTitle(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;

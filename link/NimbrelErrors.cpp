@@ -1,22 +1,30 @@
+#include <QCoreApplication>
+
 #include "NimbrelErrors.h"
 
 #include "InstrumentModels.h"
 
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Messages)
+};
+}  // namespace
+
 QString ResultMessage(uint8_t code) {
     switch (code) {
     case ResultNoPort:
-        return QStringLiteral(
-            "No access to COM Port! Selected port available at this PC? No access by another application?");
-    case ResultNoResponse: return QStringLiteral("No response! Instrument connected? Right COM port? Cable OK?");
-    case ResultFrameError: return QStringLiteral("Message frame error!");
-    case ResultUnexpected: return QStringLiteral("Unexpected response!");
-    case ResultWrongFileFormat: return QStringLiteral("Unable to open file! Wrong file format!");
-    case ResultInvalidOperation: return QStringLiteral("Invalid operation! First start or stop measurement!");
-    case ResultModemFailed: return QStringLiteral("Modem access failed!");
-    case ResultPostExposure: return QStringLiteral("No access during 180 Minutes post exposure analysis!");
-    case ResultZigBeeFailed: return QStringLiteral("Access to ZigBee adapter failed!");
+        return L10n::tr("No access to COM Port! Selected port available at this PC? No access by another application?");
+    case ResultNoResponse: return L10n::tr("No response! Instrument connected? Right COM port? Cable OK?");
+    case ResultFrameError: return L10n::tr("Message frame error!");
+    case ResultUnexpected: return L10n::tr("Unexpected response!");
+    case ResultWrongFileFormat: return L10n::tr("Unable to open file! Wrong file format!");
+    case ResultInvalidOperation: return L10n::tr("Invalid operation! First start or stop measurement!");
+    case ResultModemFailed: return L10n::tr("Modem access failed!");
+    case ResultPostExposure: return L10n::tr("No access during 180 Minutes post exposure analysis!");
+    case ResultZigBeeFailed: return L10n::tr("Access to ZigBee adapter failed!");
     case ResultCancelled:
-        return QStringLiteral("Download cancelled. The instrument keeps its data: READ can fetch it later.");
+        return L10n::tr("Download cancelled. The instrument keeps its data: READ can fetch it later.");
     default: return QString();
     }
 }

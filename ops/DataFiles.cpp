@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,13 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Windows1252.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(DataFiles)
+};
+}  // namespace
 
 QString DataFileName(const TInstrumentData& data) {
     const TInstrumentTime end =
@@ -30,8 +38,7 @@ QString SaveDataFile(const QString& root, const TInstrumentData& data) {
     const QString name = DataFileName(data);  // a damaged start time stops here, before any folder
     const QString folder = UserFolderPath(root, data);
     if (!QDir().mkpath(folder))
-        throw FileSystemError(
-            QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
+        throw FileSystemError(L10n::tr("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
     const QString path = QDir(folder).filePath(name);
     WriteWholeFile(path, QByteArray::fromRawData(reinterpret_cast<const char*>(&data), InstrumentDataSize));
     return path;
@@ -44,35 +51,34 @@ uint8_t LoadDataFile(const QString& path, TInstrumentData& record, QString* refu
     };
     // The extension is compared exactly: ".TVK" is not a data file.
     if (!QFileInfo(path).fileName().endsWith(QLatin1String(".tvk")))
-        return refuse(QStringLiteral("The name does not end in \".tvk\" (in small letters)."));
+        return refuse(L10n::tr("The name does not end in \".tvk\" (in small letters)."));
     QFile file;
     QString reason;
-    if (!OpenRegularFile(path, file, &reason)) return refuse(QStringLiteral("It cannot be opened: %1.").arg(reason));
+    if (!OpenRegularFile(path, file, &reason)) return refuse(L10n::tr("It cannot be opened: %1.").arg(reason));
     auto scratch = std::make_unique<TInstrumentData>();
     const qint64 got = file.read(reinterpret_cast<char*>(scratch.get()), InstrumentDataSize);
     const QString readError = file.errorString();
     file.close();
-    if (got < 0) return refuse(QStringLiteral("It cannot be read: %1.").arg(readError));
+    if (got < 0) return refuse(L10n::tr("It cannot be read: %1.").arg(readError));
     if (got != static_cast<qint64>(InstrumentDataSize))
-        return refuse(QStringLiteral("The file has %1 bytes; a data file has %2.")
+        return refuse(L10n::tr("The file has %1 bytes; a data file has %2.")
                           .arg(got)
                           .arg(static_cast<qint64>(InstrumentDataSize)));
     if (scratch->DataValid != 1)
-        return refuse(QStringLiteral("Its first byte is %1; a data file starts with 1.").arg(int{scratch->DataValid}));
+        return refuse(L10n::tr("Its first byte is %1; a data file starts with 1.").arg(int{scratch->DataValid}));
     // A damaged file could claim more than the record holds; no reader may follow it there.
     if (scratch->IntervalCount > MaxIntervals)
-        return refuse(QStringLiteral("It claims %1 storage intervals; a data file holds at most %2.")
+        return refuse(L10n::tr("It claims %1 storage intervals; a data file holds at most %2.")
                           .arg(int{scratch->IntervalCount})
                           .arg(MaxIntervals));
     if (scratch->ChannelCount < 0 || scratch->ChannelCount > MaxChannels)
-        return refuse(QStringLiteral("It claims %1 spectrum channels; a data file holds 0 to %2.")
+        return refuse(L10n::tr("It claims %1 spectrum channels; a data file holds 0 to %2.")
                           .arg(scratch->ChannelCount)
                           .arg(MaxChannels));
     // No instrument stores an e(50) that is not a number; the coefficient edits could
     // not show one, nor could the evaluation use it.
-    if (!std::isfinite(scratch->AlphaDoseCoefficient))
-        return refuse(QStringLiteral("Its ALPHA e(50) is not a number."));
-    if (!std::isfinite(scratch->BetaDoseCoefficient)) return refuse(QStringLiteral("Its BETA e(50) is not a number."));
+    if (!std::isfinite(scratch->AlphaDoseCoefficient)) return refuse(L10n::tr("Its ALPHA e(50) is not a number."));
+    if (!std::isfinite(scratch->BetaDoseCoefficient)) return refuse(L10n::tr("Its BETA e(50) is not a number."));
     std::memcpy(&record, scratch.get(), InstrumentDataSize);
     return ResultOk;
 }

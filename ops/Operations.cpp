@@ -1,5 +1,6 @@
 #include "Operations.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "DataFiles.h"
@@ -8,6 +9,13 @@
 #include "platform/SerialPort.h"
 #include "platform/TransferWatch.h"
 #include "wireless/ZigBeeAccess.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Operations)
+};
+}  // namespace
 
 namespace {
 // The wireless adapter answers identify as this model (family 4).
@@ -25,7 +33,7 @@ TOutcome Declined() {
 TOutcome Outcome(uint8_t code, const QString& successText) {
     TOutcome outcome;
     outcome.Code = code;
-    outcome.Text = ResultText(code, successText);
+    outcome.Text = ResultText(code, QCoreApplication::translate("Operations", successText.toUtf8().constData()));
     return outcome;
 }
 
@@ -44,7 +52,7 @@ std::vector<std::pair<QString, QString>> OpenablePorts(PortProvider& provider, s
         if (probe == NoPort) {
             if (refused) {
                 const QString reason = provider.OpenFailure(device);
-                refused->push_back({device, reason.isEmpty() ? QStringLiteral("cannot be opened") : reason});
+                refused->push_back({device, reason.isEmpty() ? L10n::tr("cannot be opened") : reason});
             }
             continue;
         }
@@ -106,21 +114,19 @@ void ReleaseConnection(TComPort& connection) {
 }
 
 TOutcome SwitchInstrumentOff(TUserInterface& ui, const TComPort& connection) {
-    if (!ui.Confirm(QStringLiteral("Switch off"), QStringLiteral("You really want to switch the instrument?")))
-        return Declined();
+    if (!ui.Confirm(L10n::tr("Switch off"), L10n::tr("You really want to switch the instrument?"))) return Declined();
     return Outcome(HasPort(connection) ? SwitchOffInstrument(connection) : ResultNoPort, TextSwitchedOff);
 }
 
 TOutcome StartSampling(TUserInterface& ui, const TComPort& connection) {
-    if (!ui.Confirm(QStringLiteral("Start sample"), QStringLiteral("You really want to clear data?")))
-        return Declined();
+    if (!ui.Confirm(L10n::tr("Start sample"), L10n::tr("You really want to clear data?"))) return Declined();
     return Outcome(HasPort(connection) ? StartMeasurement(connection) : ResultNoPort, TextSamplingStarted);
 }
 
 TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, TFetch kind, TDownloadRecord& download) {
     TFetchOutcome outcome;
     const bool stopFirst = kind == TFetch::StopFirst;
-    if (stopFirst && !ui.Confirm(QStringLiteral("Stop sample"), QStringLiteral("You really want to stop sample?"))) {
+    if (stopFirst && !ui.Confirm(L10n::tr("Stop sample"), L10n::tr("You really want to stop sample?"))) {
         outcome.Declined = true;
         return outcome;
     }
@@ -138,7 +144,8 @@ TFetchOutcome FetchMeasurement(TUserInterface& ui, const TComPort& connection, T
     }
     static_cast<TOutcome&>(outcome) = Outcome(code, TextDataTransferred);
     if (code == ResultOk && download.DownloadComplete != 1)
-        outcome.NoDataText = stopFirst ? TextNoDataAfterStop : TextNoDataOnline;
+        outcome.NoDataText = QCoreApplication::translate(
+            "Operations", (stopFirst ? TextNoDataAfterStop : TextNoDataOnline).toUtf8().constData());
     return outcome;
 }
 
@@ -149,15 +156,15 @@ TOutcome ReadRecent(const TComPort& connection) {
     // The unit follows the instrument's answer, not the window's unit switch.
     const QString unit = (values.Flags & RecentDosesInMillirem) ? QStringLiteral("mrem") : QStringLiteral("µSv");
     const QStringList lines = {
-        QStringLiteral("Serial Number: ") + FormatInteger(values.SerialNumber),
-        QStringLiteral("Elapsed Time: ") + FormatInteger(values.ElapsedMinutes) + QStringLiteral("min"),
-        QStringLiteral("Alpha Count Rate: ") + FormatFixed(values.AlphaCountRate, 4, 0) + QStringLiteral("cpm"),
-        QStringLiteral("Beta Count Rate: ") + FormatFixed(values.BetaCountRate, 4, 0) + QStringLiteral("cpm"),
-        QStringLiteral("Alpha Dose (1 min): ") + FormatFixed(values.AlphaDoseMinute, 4, 4) + unit,
-        QStringLiteral("Beta Dose (1 min): ") + FormatFixed(values.BetaDoseMinute, 4, 4) + unit,
-        QStringLiteral("Alpha Dose (Interval): ") + FormatFixed(values.AlphaDoseInterval, 4, 4) + unit,
-        QStringLiteral("Beta Dose (Interval): ") + FormatFixed(values.BetaDoseInterval, 4, 4) + unit,
-        (values.Flags & RecentAlarm) ? QStringLiteral("Alarm") : QStringLiteral("No alarm"),
+        L10n::tr("Serial Number: ") + FormatInteger(values.SerialNumber),
+        L10n::tr("Elapsed Time: ") + FormatInteger(values.ElapsedMinutes) + QStringLiteral("min"),
+        L10n::tr("Alpha Count Rate: ") + FormatFixed(values.AlphaCountRate, 4, 0) + QStringLiteral("cpm"),
+        L10n::tr("Beta Count Rate: ") + FormatFixed(values.BetaCountRate, 4, 0) + QStringLiteral("cpm"),
+        L10n::tr("Alpha Dose (1 min): ") + FormatFixed(values.AlphaDoseMinute, 4, 4) + unit,
+        L10n::tr("Beta Dose (1 min): ") + FormatFixed(values.BetaDoseMinute, 4, 4) + unit,
+        L10n::tr("Alpha Dose (Interval): ") + FormatFixed(values.AlphaDoseInterval, 4, 4) + unit,
+        L10n::tr("Beta Dose (Interval): ") + FormatFixed(values.BetaDoseInterval, 4, 4) + unit,
+        (values.Flags & RecentAlarm) ? L10n::tr("Alarm") : L10n::tr("No alarm"),
     };
     return Outcome(ResultOk, lines.join(QLatin1Char('\n')));
 }
@@ -189,5 +196,5 @@ TOutcome WriteInstrumentSetup(const TComPort& connection, const TSetupValues& se
 TOutcome SetClock(const TComPort& connection) {
     QString text;
     const uint8_t code = HasPort(connection) ? SetInstrumentClock(connection, text) : ResultNoPort;
-    return Outcome(code, TextClockSet + text);
+    return Outcome(code, L10n::tr("Clock set to %1").arg(text));
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "evaluation/TalvikCalculations.h"
@@ -19,19 +20,23 @@
 
 class PortProvider;
 
-// What the user sees after each operation succeeded.
-inline const QString TextConnected = QStringLiteral("Instrument connected");
-inline const QString TextSwitchedOff = QStringLiteral("Instrument has been switched off.");
-inline const QString TextSamplingStarted = QStringLiteral("Sampling has been started.");
-inline const QString TextDataTransferred = QStringLiteral("Data transfer successful.");
-inline const QString TextSetupRead = QStringLiteral("Actual settings have been read from the instrument.");
-inline const QString TextSetupWritten = QStringLiteral("Actual settings have been witten to the instrument.");
+// What the user sees after each operation succeeded; shown in the user's language.
+inline const QString TextConnected = QStringLiteral(QT_TRANSLATE_NOOP("Operations", "Instrument connected"));
+inline const QString TextSwitchedOff =
+    QStringLiteral(QT_TRANSLATE_NOOP("Operations", "Instrument has been switched off."));
+inline const QString TextSamplingStarted =
+    QStringLiteral(QT_TRANSLATE_NOOP("Operations", "Sampling has been started."));
+inline const QString TextDataTransferred = QStringLiteral(QT_TRANSLATE_NOOP("Operations", "Data transfer successful."));
+inline const QString TextSetupRead =
+    QStringLiteral(QT_TRANSLATE_NOOP("Operations", "Actual settings have been read from the instrument."));
+inline const QString TextSetupWritten =
+    QStringLiteral(QT_TRANSLATE_NOOP("Operations", "Actual settings have been witten to the instrument."));
 inline const QString TextClockSet = QStringLiteral("Clock set to ");
 // A download that succeeded but holds no complete storage interval yet.
-inline const QString TextNoDataAfterStop =
-    QStringLiteral("No data available! Sampling period shorter than the pre-set storage interval.");
-inline const QString TextNoDataOnline =
-    QStringLiteral("No data available! Wait for finishing the first storage interval.");
+inline const QString TextNoDataAfterStop = QStringLiteral(
+    QT_TRANSLATE_NOOP("Operations", "No data available! Sampling period shorter than the pre-set storage interval."));
+inline const QString TextNoDataOnline = QStringLiteral(
+    QT_TRANSLATE_NOOP("Operations", "No data available! Wait for finishing the first storage interval."));
 
 struct TOutcome {
     uint8_t Code = ResultOk;

@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include "Presentation.h"
 
 #include <cmath>
@@ -7,6 +9,13 @@
 #include "platform/Errors.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Presentation)
+};
+}  // namespace
 
 QString SerialNumberText(const TInstrumentData& data) {
     return FormatInteger(data.SerialNumber) + QStringLiteral(" FW:") + FormatInteger(data.FirmwareVersion);
@@ -19,8 +28,7 @@ QString TimePeriodText(const TInstrumentData& data) {
 }
 
 QString OperationModeText(const TInstrumentData& data) {
-    return (data.ModeFlags & ModeFilterAnalysis) ? QStringLiteral("Filter Analysis")
-                                                 : QStringLiteral("Sampling with Pump");
+    return (data.ModeFlags & ModeFilterAnalysis) ? L10n::tr("Filter Analysis") : L10n::tr("Sampling with Pump");
 }
 
 TResultText ExposureText(double value, double error, double limit, const QString& unit) {
@@ -51,14 +59,14 @@ float CoefficientFromText(const QString& text) {
     // Beyond a single-precision number the coefficient would be infinite, and so
     // would every dose; converted to the other unit system it could not be shown.
     if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
-        throw ConversionError(QStringLiteral("'%1' is too large for a dose coefficient").arg(text));
+        throw ConversionError(L10n::tr("'%1' is too large for a dose coefficient").arg(text));
     return static_cast<float>(value);
 }
 
 uint16_t BreathingRateFromText(const QString& text) {
     const int64_t value = ParseInteger(text);
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ConversionError(L10n::tr("'%1' is not a valid integer value").arg(text));
     return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
 }
 
@@ -66,9 +74,9 @@ QString UnreadableFieldText(const QString& field, const QString& reason, const Q
     const QChar separator = Regional().decimalSeparator;
     const QString form =
         example.contains(separator)
-            ? QStringLiteral("a number such as %1, with '%2' as the decimal separator").arg(example, separator)
-            : QStringLiteral("a whole number such as %1").arg(example);
-    return QStringLiteral("%1 cannot be read: %2.\nType %3.").arg(field, reason, form);
+            ? L10n::tr("a number such as %1, with '%2' as the decimal separator").arg(example, separator)
+            : L10n::tr("a whole number such as %1").arg(example);
+    return L10n::tr("%1 cannot be read: %2.\nType %3.").arg(field, reason, form);
 }
 
 void ReadCoefficientTexts(const QString& alpha, const QString& beta, const QString& breathingRate, uint8_t unitSystem,

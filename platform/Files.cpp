@@ -7,12 +7,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
 #include "Errors.h"
 #include "FileNames.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Files)
+};
+}  // namespace
 
 namespace {
 
@@ -42,9 +50,9 @@ QString NotARegularFileReason(unsigned type) {
     if (type == S_IFREG) return QString();
     if (type == S_IFDIR) return QString::fromLocal8Bit(std::strerror(EISDIR));
     // The system has no error number of its own for these.
-    if (type == S_IFIFO) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
-    if (type == S_IFSOCK) return QStringLiteral("Is a socket, not a regular file");
-    return QStringLiteral("Is a device, not a regular file");
+    if (type == S_IFIFO) return L10n::tr("Is a named pipe (FIFO), not a regular file");
+    if (type == S_IFSOCK) return L10n::tr("Is a socket, not a regular file");
+    return L10n::tr("Is a device, not a regular file");
 }
 
 bool OpenRegularFile(const QString& path, QFile& file, QString* reason) {
@@ -77,7 +85,7 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
         return FileSystemError(QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason));
     };
     if (const QString refused = NotARegularFile(path); !refused.isEmpty())
-        throw failure(QStringLiteral("Cannot create file"), refused);
+        throw failure(L10n::tr("Cannot create file"), refused);
     QSaveFile file(path);
     const auto fail = [&](const QString& what) {
         // cancelWriting() puts its own text in place of the system's reason; take it first.
@@ -86,7 +94,7 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
         throw failure(what, reason);
     };
     // Unbuffered, so that every failing write reaches this code with its reason.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(QStringLiteral("Cannot create file"));
-    if (!WriteAll(file, bytes.constData(), bytes.size())) fail(QStringLiteral("Cannot write file"));
-    if (!file.commit()) fail(QStringLiteral("Cannot write file"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(L10n::tr("Cannot create file"));
+    if (!WriteAll(file, bytes.constData(), bytes.size())) fail(L10n::tr("Cannot write file"));
+    if (!file.commit()) fail(L10n::tr("Cannot write file"));
 }

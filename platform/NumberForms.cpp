@@ -7,10 +7,18 @@
 #include <limits>
 #include <string>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "Errors.h"
 #include "RegionalSettings.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(NumberForms)
+};
+}  // namespace
 
 namespace {
 
@@ -259,7 +267,7 @@ double ParseFloat(const QString& text, QChar separator) {
     const QRegularExpression form(QStringLiteral("^([+-]?)(\\d*)(?:%1(\\d*))?(?:[eE]([+-]?\\d+))?$").arg(sep));
     const QRegularExpressionMatch m = form.match(trimmed);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConversionError(L10n::tr("'%1' is not a valid floating point value").arg(text));
     std::string plain =
         (m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)) + QLatin1Char('.') +
          m.captured(3) + (m.captured(4).isEmpty() ? QString() : QLatin1Char('e') + m.captured(4)))
@@ -269,7 +277,7 @@ double ParseFloat(const QString& text, QChar separator) {
     if (*begin == '+') ++begin;
     auto result = std::from_chars(begin, plain.data() + plain.size(), value);
     if (result.ec != std::errc() || !std::isfinite(value))
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConversionError(L10n::tr("'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
@@ -286,7 +294,6 @@ bool TryParseInteger(const QString& text, int64_t& value) {
 
 int64_t ParseInteger(const QString& text) {
     int64_t value = 0;
-    if (!TryParseInteger(text, value))
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!TryParseInteger(text, value)) throw ConversionError(L10n::tr("'%1' is not a valid integer value").arg(text));
     return value;
 }

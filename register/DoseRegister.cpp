@@ -4,6 +4,7 @@
 #include <atomic>
 #include <set>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
@@ -14,6 +15,13 @@
 
 #include "MeasurementCopies.h"
 #include "RegisterConnection.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Register)
+};
+}  // namespace
 
 namespace {
 
@@ -124,7 +132,7 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
     postgres_ = address.Kind == TRegisterAddress::TKind::PostgreSQL;
     writing_ = mode != TOpenMode::Read;
     const auto fail = [&](const QString& reason) {
-        error = QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), FailureText(reason));
+        error = L10n::tr("Cannot open the register %1: %2").arg(address.Text(), FailureText(reason));
         statements_.reset();
         open_ = false;
         return false;
@@ -164,8 +172,7 @@ void TDoseRegister::SetCancel(const std::atomic<bool>* cancel) {
 
 bool TDoseRegister::Writable(QString& error) const {
     if (open_ && writing_) return true;
-    error =
-        open_ ? QStringLiteral("The register was opened for reading.") : QStringLiteral("The register is not open.");
+    error = open_ ? L10n::tr("The register was opened for reading.") : L10n::tr("The register is not open.");
     return false;
 }
 
@@ -272,7 +279,7 @@ bool TDoseRegister::InTransaction(const std::function<bool(QString&)>& work, QSt
 bool TDoseRegister::Query(const QString& sql, const QVariantList& values,
                           const std::function<void(const QSqlQuery&)>& row, QString& error) {
     if (!open_) {
-        error = QStringLiteral("The register is not open.");
+        error = L10n::tr("The register is not open.");
         return false;
     }
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -16,6 +17,13 @@
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 #include "platform/TerminalBar.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterCommandLine)
+};
+}  // namespace
 
 namespace {
 
@@ -171,7 +179,7 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
 }
 
 QString RegisterUsageText() {
-    return QStringLiteral(
+    return L10n::tr(
                "Usage: talvik-register [--register ADDRESS]\n"
                "       talvik-register [--register ADDRESS] init\n"
                "       talvik-register [--register ADDRESS] scan [--forget-missing] [--quiet]\n"

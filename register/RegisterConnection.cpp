@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -14,6 +15,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Register)
+};
+}  // namespace
 
 namespace {
 
@@ -42,11 +50,11 @@ bool ConnectSQLite(const TRegisterAddress& address, bool writing, QSqlDatabase& 
     const QFileInfo file(address.File);
     const QString where = QDir::toNativeSeparators(address.File);
     if (!writing && !file.exists()) {
-        error = QStringLiteral("There is no register at \"%1\"; a scan or talvik-register init makes one.").arg(where);
+        error = L10n::tr("There is no register at \"%1\"; a scan or talvik-register init makes one.").arg(where);
         return false;
     }
     if (writing && !QDir().mkpath(file.absolutePath())) {
-        error = QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(file.absolutePath()));
+        error = L10n::tr("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(file.absolutePath()));
         return false;
     }
     db.setDatabaseName(address.File);
@@ -122,7 +130,7 @@ bool ConnectRegister(const TRegisterAddress& address, bool writing, const QStrin
     const bool postgres = address.Kind == TRegisterAddress::TKind::PostgreSQL;
     const QString driver = postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        error = QStringLiteral("The Qt SQL driver %1 is not installed (Debian package %2).")
+        error = L10n::tr("The Qt SQL driver %1 is not installed (Debian package %2).")
                     .arg(driver, postgres ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite"));
         return false;
     }
@@ -132,7 +140,7 @@ bool ConnectRegister(const TRegisterAddress& address, bool writing, const QStrin
     if (error.isEmpty())
         error = reason.startsWith(QLatin1String("There is no register"))
                     ? reason
-                    : QStringLiteral("Cannot open the register %1: %2").arg(address.Text(), reason);
+                    : L10n::tr("Cannot open the register %1: %2").arg(address.Text(), reason);
     return false;
 }
 

@@ -1,11 +1,19 @@
 #include "RegisterIdentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUuid>
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Register)
+};
+}  // namespace
 
 namespace {
 const QString PcIdKey = QStringLiteral("pc/id");
@@ -29,7 +37,7 @@ bool ThisPc(TPcIdentity& pc, QString& error, const QString& settingsFile, bool m
     // Not QSettings' own lock file, which sync() takes itself.
     QLockFile lock(file + QStringLiteral(".identity-lock"));
     if (!lock.tryLock(10000)) {
-        error = QStringLiteral("Cannot keep this PC's identity in \"%1\": its lock file cannot be taken.")
+        error = L10n::tr("Cannot keep this PC's identity in \"%1\": its lock file cannot be taken.")
                     .arg(QDir::toNativeSeparators(file));
         return false;
     }
@@ -43,7 +51,7 @@ bool ThisPc(TPcIdentity& pc, QString& error, const QString& settingsFile, bool m
     // Read back from the file: QSettings keeps what it could not write in memory.
     if (settings.status() != QSettings::NoError ||
         QUuid(QSettings(file, QSettings::IniFormat).value(PcIdKey).toString()) != QUuid(pc.Id)) {
-        error = QStringLiteral("Cannot keep this PC's identity in \"%1\": the file cannot be written.")
+        error = L10n::tr("Cannot keep this PC's identity in \"%1\": the file cannot be written.")
                     .arg(QDir::toNativeSeparators(file));
         pc.Id.clear();
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QPaintEvent>
@@ -14,6 +15,13 @@
 #include "windows/Accessibility.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
 
 namespace {
 
@@ -162,7 +170,14 @@ std::vector<TDoseGridLine> DoseGridLines(const TDosePlotLayout& layout) {
 
 std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout) {
     std::vector<TMonthTick> ticks;
-    const QLocale names = QLocale::c();
+    // Three letters each, in the user's language, so that they fit a month's width.
+    static const char* const names[] = {
+        QT_TRANSLATE_NOOP("RegisterWindow", "Jan"), QT_TRANSLATE_NOOP("RegisterWindow", "Feb"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Mar"), QT_TRANSLATE_NOOP("RegisterWindow", "Apr"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "May"), QT_TRANSLATE_NOOP("RegisterWindow", "Jun"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Jul"), QT_TRANSLATE_NOOP("RegisterWindow", "Aug"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Sep"), QT_TRANSLATE_NOOP("RegisterWindow", "Oct"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "Nov"), QT_TRANSLATE_NOOP("RegisterWindow", "Dec")};
     for (int month = 1; month <= 13; ++month) {
         const QDate first = month <= 12 ? QDate(year, month, 1) : QDate(year + 1, 1, 1);
         const QDate next = first.addMonths(1);
@@ -172,7 +187,7 @@ std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout) {
         tick.X = YearX(from, layout);
         if (month <= 12) {
             tick.NameX = (tick.X + YearX(to, layout)) / 2;
-            tick.Name = names.monthName(month, QLocale::ShortFormat);
+            tick.Name = L10n::tr(names[month - 1]);
         }
         ticks.push_back(tick);
     }
@@ -224,9 +239,9 @@ void PaintCumulativeDose(QPainter& painter, int width, int height, const TDosePl
         WriteText(painter, tick.NameX - metrics.horizontalAdvance(name) / 2, y0 + 6, name, Black);
     }
 
-    DrawLimit(painter, layout, data.InvestigationLevelUSv, data, QStringLiteral("Investigation level"), Olive,
-              Qt::DashLine, 1, false);
-    DrawLimit(painter, layout, AnnualLimitUSv, data, QStringLiteral("Annual limit"), Red, Qt::SolidLine, 2, true);
+    DrawLimit(painter, layout, data.InvestigationLevelUSv, data, L10n::tr("Investigation level"), Olive, Qt::DashLine,
+              1, false);
+    DrawLimit(painter, layout, AnnualLimitUSv, data, L10n::tr("Annual limit"), Red, Qt::SolidLine, 2, true);
     DrawCurve(painter, layout, data);
 
     painter.fillRect(QRect(layout.Left, layout.Top, 1, layout.PlotHeight + 1), Black);
@@ -234,14 +249,14 @@ void PaintCumulativeDose(QPainter& painter, int width, int height, const TDosePl
 
     painter.setFont(TitleFont());
     const QString title =
-        QStringLiteral("User %1, %2: %3").arg(FormatInteger(data.UserId)).arg(data.Year).arg(YearTotalText(data));
+        L10n::tr("User %1, %2: %3").arg(FormatInteger(data.UserId)).arg(data.Year).arg(YearTotalText(data));
     WriteText(painter, layout.Left + layout.PlotWidth / 2 - painter.fontMetrics().horizontalAdvance(title) / 2, 5,
               title, Black);
     painter.setFont(PlotFont());
 }
 
 QString CumulativeDoseDescription(const TDosePlotData& data) {
-    if (data.Year == 0) return QStringLiteral("No year chosen");
+    if (data.Year == 0) return L10n::tr("No year chosen");
     const std::vector<TDoseStep> steps = CumulativeSteps(data.Measurements, data.Year);
     return QStringLiteral(
                "Cumulative dose of user %1 in %2: %3 after %4 measurements; investigation level %5, annual limit %6")
@@ -254,7 +269,7 @@ QString CumulativeDoseDescription(const TDosePlotData& data) {
 TCumulativeDoseBox::TCumulativeDoseBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    Describe(this, QStringLiteral("Cumulative dose"), CumulativeDoseDescription(data_));
+    Describe(this, L10n::tr("Cumulative dose"), CumulativeDoseDescription(data_));
     InstallPlotMenu(this, [this](QPainter& painter, int width, int height) { PaintPlot(painter, width, height); });
 }
 

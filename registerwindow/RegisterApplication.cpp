@@ -1,6 +1,7 @@
 #include "RegisterApplication.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QMenuBar>
@@ -10,6 +11,13 @@
 #include "gui/Fonts.h"
 #include "register/RegisterChoice.h"
 #include "windows/Help.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
 
 void PrepareRegisterApplication(QApplication& app) {
     // QSettings keeps the window's choices in ~/.config/Talvik/talvik-register.conf.
@@ -27,12 +35,12 @@ void PrepareRegisterApplication(QApplication& app) {
 }
 
 void AddHelpMenu(TRegisterWindow& window) {
-    QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&Manual"), QKeySequence::HelpContents, &window, [] { OpenManual(); });
-    help->addAction(QStringLiteral("&About Talvik Dose Register"), &window, [&window] {
+    QMenu* help = window.menuBar()->addMenu(L10n::tr("&Help"));
+    help->addAction(L10n::tr("&Manual"), QKeySequence::HelpContents, &window, [] { OpenManual(); });
+    help->addAction(L10n::tr("&About Talvik Dose Register"), &window, [&window] {
         ShowAbout({QLatin1String(RegisterWindowCaption),
-                   QStringLiteral("The dose register of the Talvik dosimeter's measurements: every worker's "
-                                  "committed dose per year and over five years against the limits."),
+                   L10n::tr("The dose register of the Talvik dosimeter's measurements: every worker's "
+                            "committed dose per year and over five years against the limits."),
                    QDir(window.DataRoot()).filePath(QStringLiteral("DATA")), window.Register().Address.Text()});
     });
 }

@@ -1,5 +1,6 @@
 #include "RegisterModels.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFont>
@@ -11,6 +12,21 @@
 #include "platform/RegionalSettings.h"
 #include "register/RegisterReport.h"
 #include "windows/DrawnIcon.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
+
+// The status as the report writes it (ok, investigate, ...), in the user's language.
+QString ShownStatus(TDoseStatus status) {
+    [[maybe_unused]] static const char* const shown[] = {
+        QT_TRANSLATE_NOOP("RegisterWindow", "ok"), QT_TRANSLATE_NOOP("RegisterWindow", "investigate"),
+        QT_TRANSLATE_NOOP("RegisterWindow", "over-annual"), QT_TRANSLATE_NOOP("RegisterWindow", "over-five-year")};
+    return L10n::tr(DoseStatusText(status).toUtf8().constData());
+}
 
 namespace {
 
@@ -126,16 +142,13 @@ QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDis
                QLatin1Char(' ') + DoseUnitText(units, TDoseSize::Year);
     };
     switch (status) {
-    case TDoseStatus::OverAnnual: return QStringLiteral("Above the annual limit of %1").arg(level(AnnualLimitUSv));
-    case TDoseStatus::OverFiveYear:
-        return QStringLiteral("Above the limit of %1 in five years").arg(level(FiveYearLimitUSv));
+    case TDoseStatus::OverAnnual: return L10n::tr("Above the annual limit of %1").arg(level(AnnualLimitUSv));
+    case TDoseStatus::OverFiveYear: return L10n::tr("Above the limit of %1 in five years").arg(level(FiveYearLimitUSv));
     case TDoseStatus::Investigate:
-        return QStringLiteral("Above the investigation level of %1 in the year")
-            .arg(level(investigationLevelMSv * 1000));
+        return L10n::tr("Above the investigation level of %1 in the year").arg(level(investigationLevelMSv * 1000));
     case TDoseStatus::Ok: break;
     }
-    return QStringLiteral("Below the investigation level of %1 and the limits")
-        .arg(level(investigationLevelMSv * 1000));
+    return L10n::tr("Below the investigation level of %1 and the limits").arg(level(investigationLevelMSv * 1000));
 }
 
 // ---------------------------------------------------------------------------
@@ -180,7 +193,7 @@ QVariant TWorkersModel::data(const QModelIndex& index, int role) const {
         case MeasurementsColumn:
             return role == SortRole ? QVariant(row.Measurements) : QVariant(FormatInteger(row.Measurements));
         case StatusColumn:
-            return role == SortRole ? QVariant(static_cast<int>(row.Status)) : QVariant(DoseStatusText(row.Status));
+            return role == SortRole ? QVariant(static_cast<int>(row.Status)) : QVariant(ShownStatus(row.Status));
         }
         return {};
     case Qt::ForegroundRole: return StatusColour(row.Status);
@@ -208,14 +221,14 @@ QVariant TWorkersModel::headerData(int section, Qt::Orientation orientation, int
         return QAbstractTableModel::headerData(section, orientation, role);
     const QString unit = DoseUnitText(units_, TDoseSize::Year);
     switch (section) {
-    case UserColumn: return QStringLiteral("User ID");
-    case YearColumn: return QStringLiteral("Year");
-    case AlphaColumn: return QStringLiteral("Alpha [%1]").arg(unit);
-    case BetaColumn: return QStringLiteral("Beta [%1]").arg(unit);
-    case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
-    case FiveYearColumn: return QStringLiteral("Five years [%1]").arg(unit);
-    case MeasurementsColumn: return QStringLiteral("Measurements");
-    case StatusColumn: return QStringLiteral("Status");
+    case UserColumn: return L10n::tr("User ID");
+    case YearColumn: return L10n::tr("Year");
+    case AlphaColumn: return L10n::tr("Alpha [%1]").arg(unit);
+    case BetaColumn: return L10n::tr("Beta [%1]").arg(unit);
+    case TotalColumn: return L10n::tr("Total [%1]").arg(unit);
+    case FiveYearColumn: return L10n::tr("Five years [%1]").arg(unit);
+    case MeasurementsColumn: return L10n::tr("Measurements");
+    case StatusColumn: return L10n::tr("Status");
     }
     return {};
 }
@@ -266,8 +279,8 @@ std::vector<TWorkerYear> TWorkersFilter::ShownRows() const {
 
 QString BelowLimitText(const TWorkerMeasurement& m) {
     QStringList channels;
-    if (m.AlphaBelowLimit) channels << QStringLiteral("alpha");
-    if (m.BetaBelowLimit) channels << QStringLiteral("beta");
+    if (m.AlphaBelowLimit) channels << L10n::tr("alpha");
+    if (m.BetaBelowLimit) channels << L10n::tr("beta");
     return channels.join(QStringLiteral(", "));
 }
 
@@ -338,17 +351,17 @@ QVariant TMeasurementsModel::headerData(int section, Qt::Orientation orientation
         return QAbstractTableModel::headerData(section, orientation, role);
     const QString unit = DoseUnitText(units_, TDoseSize::Measurement);
     switch (section) {
-    case StartColumn: return QStringLiteral("Start");
-    case EndColumn: return QStringLiteral("End");
-    case SerialColumn: return QStringLiteral("Serial");
-    case IntervalsColumn: return QStringLiteral("Intervals");
-    case AlphaColumn: return QStringLiteral("Alpha [%1]").arg(unit);
-    case BetaColumn: return QStringLiteral("Beta [%1]").arg(unit);
-    case TotalColumn: return QStringLiteral("Total [%1]").arg(unit);
-    case BelowLimitColumn: return QStringLiteral("Below detection limit");
-    case HostColumn: return QStringLiteral("PC");
-    case NoteColumn: return QStringLiteral("Note");
-    case FileColumn: return QStringLiteral("File");
+    case StartColumn: return L10n::tr("Start");
+    case EndColumn: return L10n::tr("End");
+    case SerialColumn: return L10n::tr("Serial");
+    case IntervalsColumn: return L10n::tr("Intervals");
+    case AlphaColumn: return L10n::tr("Alpha [%1]").arg(unit);
+    case BetaColumn: return L10n::tr("Beta [%1]").arg(unit);
+    case TotalColumn: return L10n::tr("Total [%1]").arg(unit);
+    case BelowLimitColumn: return L10n::tr("Below detection limit");
+    case HostColumn: return L10n::tr("PC");
+    case NoteColumn: return L10n::tr("Note");
+    case FileColumn: return L10n::tr("File");
     }
     return {};
 }
@@ -391,9 +404,9 @@ QVariant TSkippedFilesModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case HostColumn: return QStringLiteral("PC");
-    case FileColumn: return QStringLiteral("File");
-    case ReasonColumn: return QStringLiteral("Reason");
+    case HostColumn: return L10n::tr("PC");
+    case FileColumn: return L10n::tr("File");
+    case ReasonColumn: return L10n::tr("Reason");
     }
     return {};
 }

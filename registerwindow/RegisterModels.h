@@ -20,6 +20,8 @@ enum class TDisplayUnits { SI, US };
 enum class TDoseSize { Year, Measurement };
 
 QString DoseUnitText(TDisplayUnits units, TDoseSize size);  // "mSv", "µSv", "mrem"
+// The worker's status on screen: the report's word (DoseStatusText) in the user's language.
+QString ShownStatus(TDoseStatus status);
 double DisplayedDoseValue(double uSv, TDisplayUnits units, TDoseSize size);
 // The dose as the window shows it, with the regional decimal separator: a year's to the
 // µSv (12.346 mSv, 1234.6 mrem), a measurement's to the hundredth of a µSv.

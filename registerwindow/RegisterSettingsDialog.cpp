@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -22,6 +23,13 @@
 #include "platform/RegionalSettings.h"
 #include "register/RegisterAddress.h"
 #include "windows/Accessibility.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterSettings)
+};
+}  // namespace
 
 namespace {
 
@@ -46,17 +54,17 @@ QString UnitText(TDisplayUnits units) { return DoseUnitText(units, TDoseSize::Ye
 TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& values, const QString& registerFixedBy,
                                                  QWidget* parent)
     : QDialog(parent), values_(values) {
-    setWindowTitle(QStringLiteral("Register Settings"));
+    setWindowTitle(L10n::tr("Register Settings"));
     UseDesignPalette(this);
 
-    auto* levelGroup = new QGroupBox(QStringLiteral("Investigation level of the site"), this);
+    auto* levelGroup = new QGroupBox(L10n::tr("Investigation level of the site"), this);
     InvestigationLevelEdit =
         new QLineEdit(LevelText(LevelShown(values.InvestigationLevelMSv, values.Units)), levelGroup);
     InvestigationLevelUnit = new QLabel(UnitText(values.Units), levelGroup);
-    auto* levelLabel = new QLabel(QStringLiteral("&Investigation level:"), levelGroup);
+    auto* levelLabel = new QLabel(L10n::tr("&Investigation level:"), levelGroup);
     levelLabel->setBuddy(InvestigationLevelEdit);
     auto* levelNote =
-        new QLabel(QStringLiteral("Kept in the register: every PC of the site reports against it."), levelGroup);
+        new QLabel(L10n::tr("Kept in the register: every PC of the site reports against it."), levelGroup);
     levelNote->setWordWrap(true);
     auto* levelRow = new QHBoxLayout;
     levelRow->addWidget(levelLabel);
@@ -67,14 +75,14 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     levelLayout->addLayout(levelRow);
     levelLayout->addWidget(levelNote);
 
-    auto* unitsGroup = new QGroupBox(QStringLiteral("Units shown"), this);
-    SiRadioButton = new QRadioButton(QStringLiteral("&SI: mSv for years, \u00B5Sv for measurements"), unitsGroup);
-    UsRadioButton = new QRadioButton(QStringLiteral("&US: mrem (1 mSv = 100 mrem)"), unitsGroup);
+    auto* unitsGroup = new QGroupBox(L10n::tr("Units shown"), this);
+    SiRadioButton = new QRadioButton(L10n::tr("&SI: mSv for years, \u00B5Sv for measurements"), unitsGroup);
+    UsRadioButton = new QRadioButton(L10n::tr("&US: mrem (1 mSv = 100 mrem)"), unitsGroup);
     (values.Units == TDisplayUnits::US ? UsRadioButton : SiRadioButton)->setChecked(true);
     auto* unitsLayout = new QVBoxLayout(unitsGroup);
     unitsLayout->addWidget(SiRadioButton);
     unitsLayout->addWidget(UsRadioButton);
-    auto* unitsNote = new QLabel(QStringLiteral("Exports and the command line's report stay in \u00B5Sv."), unitsGroup);
+    auto* unitsNote = new QLabel(L10n::tr("Exports and the command line's report stay in \u00B5Sv."), unitsGroup);
     unitsLayout->addWidget(unitsNote);
     connect(UsRadioButton, &QRadioButton::toggled, this, [this](bool us) {
         ConvertLevel(us ? TDisplayUnits::SI : TDisplayUnits::US, us ? TDisplayUnits::US : TDisplayUnits::SI);
@@ -82,7 +90,7 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
 
     // The data folder is shown as the DATA folder itself (as the About box names it)
     // and kept as the folder that holds it, as talvik's --data-root names it.
-    auto* dataGroup = new QGroupBox(QStringLiteral("Data folder"), this);
+    auto* dataGroup = new QGroupBox(L10n::tr("Data folder"), this);
     DataFolderEdit =
         new QLineEdit(values.DataFolder.isEmpty()
                           ? QString()
@@ -90,11 +98,11 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
                       dataGroup);
     const QString startData = QDir::toNativeSeparators(QDir(values.StartFolder).filePath(QStringLiteral("DATA")));
     DataFolderEdit->setPlaceholderText(startData);
-    BrowseDataFolderButton = new QPushButton(QStringLiteral("Br&owse..."), dataGroup);
-    auto* dataLabel = new QLabel(QStringLiteral("Da&ta folder:"), dataGroup);
+    BrowseDataFolderButton = new QPushButton(L10n::tr("Br&owse..."), dataGroup);
+    auto* dataLabel = new QLabel(L10n::tr("Da&ta folder:"), dataGroup);
     dataLabel->setBuddy(DataFolderEdit);
-    auto* dataNote = new QLabel(QStringLiteral("The folder DATA that talvik saves the measurements into, with its "
-                                               "USER_ID_ folders. Empty: %1, in the folder the program started in.")
+    auto* dataNote = new QLabel(L10n::tr("The folder DATA that talvik saves the measurements into, with its "
+                                         "USER_ID_ folders. Empty: %1, in the folder the program started in.")
                                     .arg(startData),
                                 dataGroup);
     dataNote->setWordWrap(true);
@@ -106,22 +114,22 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     dataLayout->addLayout(dataRow);
     dataLayout->addWidget(dataNote);
     connect(BrowseDataFolderButton, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Data folder"),
+        const QString folder = QFileDialog::getExistingDirectory(this, L10n::tr("Data folder"),
                                                                  QDir::fromNativeSeparators(DataFolderEdit->text()));
         if (!folder.isEmpty()) DataFolderEdit->setText(QDir::toNativeSeparators(folder));
     });
 
-    auto* foldersGroup = new QGroupBox(QStringLiteral("Folders this PC scans besides DATA/"), this);
+    auto* foldersGroup = new QGroupBox(L10n::tr("Folders this PC scans besides DATA/"), this);
     FolderList = new QListWidget(foldersGroup);
     FolderList->addItems(values.Folders);
     FolderEdit = new QLineEdit(foldersGroup);
-    FolderEdit->setPlaceholderText(QStringLiteral("a folder of data files"));
-    AddFolderButton = new QPushButton(QStringLiteral("&Add"), foldersGroup);
-    BrowseFolderButton = new QPushButton(QStringLiteral("&Browse..."), foldersGroup);
-    RemoveFolderButton = new QPushButton(QStringLiteral("&Remove"), foldersGroup);
-    auto* folderLabel = new QLabel(QStringLiteral("Fol&der:"), foldersGroup);
+    FolderEdit->setPlaceholderText(L10n::tr("a folder of data files"));
+    AddFolderButton = new QPushButton(L10n::tr("&Add"), foldersGroup);
+    BrowseFolderButton = new QPushButton(L10n::tr("&Browse..."), foldersGroup);
+    RemoveFolderButton = new QPushButton(L10n::tr("&Remove"), foldersGroup);
+    auto* folderLabel = new QLabel(L10n::tr("Fol&der:"), foldersGroup);
     folderLabel->setBuddy(FolderEdit);
-    auto* listLabel = new QLabel(QStringLiteral("Added &folders:"), foldersGroup);
+    auto* listLabel = new QLabel(L10n::tr("Added &folders:"), foldersGroup);
     listLabel->setBuddy(FolderList);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folderLabel);
@@ -139,24 +147,24 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     connect(FolderEdit, &QLineEdit::returnPressed, this, [this] { AddFolder(); });
     connect(RemoveFolderButton, &QPushButton::clicked, this, [this] { RemoveFolder(); });
     connect(BrowseFolderButton, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder to scan"));
+        const QString folder = QFileDialog::getExistingDirectory(this, L10n::tr("Folder to scan"));
         if (folder.isEmpty()) return;
         FolderEdit->setText(QDir::toNativeSeparators(folder));
         AddFolder();
     });
 
-    auto* registerGroup = new QGroupBox(QStringLiteral("Register"), this);
+    auto* registerGroup = new QGroupBox(L10n::tr("Register"), this);
     RegisterEdit = new QLineEdit(values.Register, registerGroup);
     RegisterEdit->setPlaceholderText(QStringLiteral("DATA/register.sqlite"));
-    BrowseRegisterButton = new QPushButton(QStringLiteral("Bro&wse..."), registerGroup);
-    auto* registerLabel = new QLabel(QStringLiteral("Re&gister:"), registerGroup);
+    BrowseRegisterButton = new QPushButton(L10n::tr("Bro&wse..."), registerGroup);
+    auto* registerLabel = new QLabel(L10n::tr("Re&gister:"), registerGroup);
     registerLabel->setBuddy(RegisterEdit);
-    auto* registerNote = new QLabel(registerFixedBy.isEmpty()
-                                        ? QStringLiteral("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
-                                                         "register the PCs of a site share. Empty: register.sqlite in "
-                                                         "the data folder.")
-                                        : registerFixedBy,
-                                    registerGroup);
+    auto* registerNote =
+        new QLabel(registerFixedBy.isEmpty() ? L10n::tr("An SQLite file, or postgresql://USER@HOST/DATABASE for the "
+                                                        "register the PCs of a site share. Empty: register.sqlite in "
+                                                        "the data folder.")
+                                             : registerFixedBy,
+                   registerGroup);
     registerNote->setWordWrap(true);
     auto* registerRow = new QHBoxLayout;
     registerRow->addWidget(registerLabel);
@@ -168,8 +176,8 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     RegisterEdit->setEnabled(registerFixedBy.isEmpty());
     BrowseRegisterButton->setEnabled(registerFixedBy.isEmpty());
     connect(BrowseRegisterButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Register file"), RegisterEdit->text(),
-                                                          QStringLiteral("SQLite register (*.sqlite);;All files (*)"),
+        const QString file = QFileDialog::getSaveFileName(this, L10n::tr("Register file"), RegisterEdit->text(),
+                                                          L10n::tr("SQLite register (*.sqlite);;All files (*)"),
                                                           nullptr, QFileDialog::DontConfirmOverwrite);
         if (!file.isEmpty()) RegisterEdit->setText(QDir::toNativeSeparators(file));
     });
@@ -187,19 +195,19 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettingsValues& 
     layout->addWidget(Buttons);
     resize(560, 660);
 
-    Describe(DataFolderEdit, QStringLiteral("Data folder"), dataNote->text());
-    Describe(BrowseDataFolderButton, QString(), QStringLiteral("Choose the data folder"));
-    Describe(InvestigationLevelEdit, QStringLiteral("Investigation level"),
-             QStringLiteral("The dose in a year above which a worker's dose is to be investigated"));
-    Describe(SiRadioButton, QString(), QStringLiteral("Show doses in SI units"));
-    Describe(UsRadioButton, QString(), QStringLiteral("Show doses in US units"));
-    Describe(FolderList, QStringLiteral("Added folders"), QStringLiteral("The folders this PC scans besides DATA/"));
-    Describe(FolderEdit, QStringLiteral("Folder"), QStringLiteral("A folder to add; Enter adds it"));
-    Describe(AddFolderButton, QString(), QStringLiteral("Add the folder typed"));
-    Describe(BrowseFolderButton, QString(), QStringLiteral("Choose a folder to add"));
-    Describe(RemoveFolderButton, QString(), QStringLiteral("Remove the chosen folder from the list"));
-    Describe(RegisterEdit, QStringLiteral("Register"), registerNote->text());
-    Describe(BrowseRegisterButton, QString(), QStringLiteral("Choose an SQLite register file"));
+    Describe(DataFolderEdit, L10n::tr("Data folder"), dataNote->text());
+    Describe(BrowseDataFolderButton, QString(), L10n::tr("Choose the data folder"));
+    Describe(InvestigationLevelEdit, L10n::tr("Investigation level"),
+             L10n::tr("The dose in a year above which a worker's dose is to be investigated"));
+    Describe(SiRadioButton, QString(), L10n::tr("Show doses in SI units"));
+    Describe(UsRadioButton, QString(), L10n::tr("Show doses in US units"));
+    Describe(FolderList, L10n::tr("Added folders"), L10n::tr("The folders this PC scans besides DATA/"));
+    Describe(FolderEdit, L10n::tr("Folder"), L10n::tr("A folder to add; Enter adds it"));
+    Describe(AddFolderButton, QString(), L10n::tr("Add the folder typed"));
+    Describe(BrowseFolderButton, QString(), L10n::tr("Choose a folder to add"));
+    Describe(RemoveFolderButton, QString(), L10n::tr("Remove the chosen folder from the list"));
+    Describe(RegisterEdit, L10n::tr("Register"), registerNote->text());
+    Describe(BrowseRegisterButton, QString(), L10n::tr("Choose an SQLite register file"));
     SetTabChain({DataFolderEdit, BrowseDataFolderButton, InvestigationLevelEdit, SiRadioButton, UsRadioButton,
                  FolderList, RemoveFolderButton, FolderEdit, AddFolderButton, BrowseFolderButton, RegisterEdit,
                  BrowseRegisterButton, Buttons});
@@ -252,7 +260,7 @@ void TRegisterSettingsDialog::accept() {
         return;
     }
     if (!std::isfinite(level) || level <= 0) {
-        ActiveDialogs().ShowError(QStringLiteral("The investigation level is a dose above 0."));
+        ActiveDialogs().ShowError(L10n::tr("The investigation level is a dose above 0."));
         InvestigationLevelEdit->setFocus();
         return;
     }

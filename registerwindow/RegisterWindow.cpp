@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,13 @@
 #include "register/DoseRegister.h"
 #include "register/RegisterReport.h"
 #include "windows/Accessibility.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
 
 namespace {
 
@@ -114,38 +122,37 @@ TRegisterWindow::TRegisterWindow(const TRegisterWindowSetup& setup, QWidget* par
 TRegisterWindow::~TRegisterWindow() { scanner_.Stop(); }
 
 void TRegisterWindow::BuildMenus() {
-    QMenu* registerMenu = menuBar()->addMenu(QStringLiteral("&Register"));
-    RescanAction = registerMenu->addAction(QStringLiteral("&Scan again"), this, [this] { Rescan(); });
+    QMenu* registerMenu = menuBar()->addMenu(L10n::tr("&Register"));
+    RescanAction = registerMenu->addAction(L10n::tr("&Scan again"), this, [this] { Rescan(); });
     RescanAction->setShortcut(QKeySequence(Qt::Key_F5));
-    ExportAction = registerMenu->addAction(QStringLiteral("&Export..."), this, [this] { Export(); });
+    ExportAction = registerMenu->addAction(L10n::tr("&Export..."), this, [this] { Export(); });
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     registerMenu->addSeparator();
-    SettingsAction = registerMenu->addAction(QStringLiteral("Se&ttings..."), this, [this] { ShowSettings(); });
+    SettingsAction = registerMenu->addAction(L10n::tr("Se&ttings..."), this, [this] { ShowSettings(); });
     SettingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     registerMenu->addSeparator();
-    QuitAction = registerMenu->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
+    QuitAction = registerMenu->addAction(L10n::tr("&Quit"), this, [this] { close(); });
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    FindAction = viewMenu->addAction(QStringLiteral("&Find user ID"), this, [this] { FindUser(); });
+    QMenu* viewMenu = menuBar()->addMenu(L10n::tr("&View"));
+    FindAction = viewMenu->addAction(L10n::tr("&Find user ID"), this, [this] { FindUser(); });
     FindAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    UnitsAction = viewMenu->addAction(QStringLiteral("&US units"), this, [this] { SwitchUnits(); });
+    UnitsAction = viewMenu->addAction(L10n::tr("&US units"), this, [this] { SwitchUnits(); });
     UnitsAction->setCheckable(true);
     UnitsAction->setChecked(units_ == TDisplayUnits::US);
     UnitsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
 
     RescanAction->setToolTip(
-        HintWithShortcut(QStringLiteral("Read the new and changed data files"), RescanAction->shortcut()));
-    ExportAction->setToolTip(
-        HintWithShortcut(QStringLiteral("Save what the page shows for a spreadsheet (.xlsx) or a script (.csv)"),
-                         ExportAction->shortcut()));
+        HintWithShortcut(L10n::tr("Read the new and changed data files"), RescanAction->shortcut()));
+    ExportAction->setToolTip(HintWithShortcut(
+        L10n::tr("Save what the page shows for a spreadsheet (.xlsx) or a script (.csv)"), ExportAction->shortcut()));
     for (QMenu* menu : {registerMenu, viewMenu}) menu->setToolTipsVisible(true);
 }
 
 void TRegisterWindow::BuildWorkersPage() {
     WorkersPage = new QWidget(Tabs);
     UserFilterEdit = new QLineEdit(WorkersPage);
-    UserFilterEdit->setPlaceholderText(QStringLiteral("all"));
+    UserFilterEdit->setPlaceholderText(L10n::tr("all"));
     UserFilterEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), UserFilterEdit));
     UserFilterEdit->setMaximumWidth(120);
@@ -155,17 +162,17 @@ void TRegisterWindow::BuildWorkersPage() {
     WorkersTable = MakeTable(&WorkersShown, WorkersPage);
 
     auto* filters = new QHBoxLayout;
-    filters->addWidget(Caption(QStringLiteral("&User ID:"), UserFilterEdit, WorkersPage));
+    filters->addWidget(Caption(L10n::tr("&User ID:"), UserFilterEdit, WorkersPage));
     filters->addWidget(UserFilterEdit);
     filters->addSpacing(16);
-    filters->addWidget(Caption(QStringLiteral("&Year:"), YearComboBox, WorkersPage));
+    filters->addWidget(Caption(L10n::tr("&Year:"), YearComboBox, WorkersPage));
     filters->addWidget(YearComboBox);
     filters->addSpacing(16);
     filters->addWidget(WorkersSummaryLabel, 1);
     auto* layout = new QVBoxLayout(WorkersPage);
     layout->addLayout(filters);
     layout->addWidget(WorkersTable, 1);
-    Tabs->addTab(WorkersPage, QStringLiteral("&Workers"));
+    Tabs->addTab(WorkersPage, L10n::tr("&Workers"));
 
     connect(UserFilterEdit, &QLineEdit::textChanged, this, [this](const QString& digits) {
         WorkersShown.SetUserPrefix(digits);
@@ -195,10 +202,10 @@ void TRegisterWindow::BuildWorkerPage() {
         YearsTable->hideColumn(column);
     DosePlot = new TCumulativeDoseBox(WorkerPage);
     MeasurementsTable = MakeTable(&MeasurementsShown, WorkerPage);
-    MeasurementsLabel = Caption(QStringLiteral("&Measurements"), MeasurementsTable, WorkerPage);
+    MeasurementsLabel = Caption(L10n::tr("&Measurements"), MeasurementsTable, WorkerPage);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(Caption(QStringLiteral("Wor&ker:"), WorkerComboBox, WorkerPage));
+    top->addWidget(Caption(L10n::tr("Wor&ker:"), WorkerComboBox, WorkerPage));
     top->addWidget(WorkerComboBox);
     top->addSpacing(16);
     top->addWidget(WorkerSummaryLabel, 1);
@@ -224,7 +231,7 @@ void TRegisterWindow::BuildWorkerPage() {
     auto* layout = new QVBoxLayout(WorkerPage);
     layout->addLayout(top);
     layout->addWidget(split, 1);
-    Tabs->addTab(WorkerPage, QStringLiteral("&One worker"));
+    Tabs->addTab(WorkerPage, L10n::tr("&One worker"));
 
     connect(WorkerComboBox, &QComboBox::activated, this, [this] { ShowWorkerYears(); });
     connect(YearsTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -242,7 +249,7 @@ void TRegisterWindow::BuildSkippedPage() {
     auto* layout = new QVBoxLayout(SkippedPage);
     layout->addWidget(SkippedSummaryLabel);
     layout->addWidget(SkippedTable, 1);
-    Tabs->addTab(SkippedPage, QStringLiteral("&Skipped files"));
+    Tabs->addTab(SkippedPage, L10n::tr("&Skipped files"));
     connect(Tabs, &QTabWidget::currentChanged, this,
             [this] { ExportAction->setEnabled(Tabs->currentWidget() != SkippedPage); });
 }
@@ -253,9 +260,9 @@ void TRegisterWindow::BuildStatusBar() {
     StatusLabel->setWordWrap(true);
     RegisterLabel = new QLabel(statusBar());
     ScanProgressBar = new QProgressBar(statusBar());
-    ScanProgressBar->setFormat(QStringLiteral("%v of %m files"));
+    ScanProgressBar->setFormat(L10n::tr("%v of %m files"));
     ScanProgressBar->setMinimumWidth(220);
-    CancelScanButton = new QPushButton(QStringLiteral("&Cancel"), statusBar());
+    CancelScanButton = new QPushButton(L10n::tr("&Cancel"), statusBar());
     MakeKeyboardOperable(CancelScanButton);
     connect(CancelScanButton, &QPushButton::clicked, this, [this] { CancelScan(); });
     statusBar()->addWidget(StatusLabel, 1);
@@ -263,31 +270,30 @@ void TRegisterWindow::BuildStatusBar() {
     statusBar()->addPermanentWidget(CancelScanButton);
     statusBar()->addPermanentWidget(RegisterLabel);
     SetButtonShortcut(CancelScanButton, QKeySequence(Qt::Key_Escape),
-                      QStringLiteral("Stop the scan; the files it stored stay registered"));
+                      L10n::tr("Stop the scan; the files it stored stay registered"));
 }
 
 void TRegisterWindow::DescribeControls() {
-    Describe(UserFilterEdit, QStringLiteral("User ID"),
-             HintWithShortcut(QStringLiteral("Show the workers whose user ID begins with these digits"),
-                              FindAction->shortcut()));
+    Describe(
+        UserFilterEdit, L10n::tr("User ID"),
+        HintWithShortcut(L10n::tr("Show the workers whose user ID begins with these digits"), FindAction->shortcut()));
     UserFilterEdit->setToolTip(UserFilterEdit->accessibleDescription());
-    NameList(YearComboBox, QStringLiteral("Year"), QStringLiteral("The calendar year the table shows, or all years"));
-    Describe(WorkersTable, QStringLiteral("Workers"),
-             QStringLiteral("Each worker's dose in the year, the five years to it and the status against the limits; "
-                            "Enter opens the worker"));
-    NameList(WorkerComboBox, QStringLiteral("Worker"), QStringLiteral("The user ID of the worker the page shows"));
-    Describe(YearsTable, QStringLiteral("Years"),
-             QStringLiteral("The worker's years; the chosen one is plotted and its measurements listed"));
-    Describe(MeasurementsTable, QStringLiteral("Measurements"),
-             QStringLiteral("The measurements that make up the year's dose; Enter opens one in talvik"));
-    Describe(SkippedTable, QStringLiteral("Skipped files"),
-             QStringLiteral("Data files the scan could not register, with the reason"));
-    Describe(WorkersSummaryLabel, QStringLiteral("Summary"));
-    Describe(WorkerSummaryLabel, QStringLiteral("Worker summary"));
-    Describe(StatusLabel, QStringLiteral("Status"));
-    Describe(RegisterLabel, QStringLiteral("Register"));
-    Describe(ScanProgressBar, QStringLiteral("Scan progress"),
-             QStringLiteral("Data files read of those new or changed"));
+    NameList(YearComboBox, L10n::tr("Year"), L10n::tr("The calendar year the table shows, or all years"));
+    Describe(WorkersTable, L10n::tr("Workers"),
+             L10n::tr("Each worker's dose in the year, the five years to it and the status against the limits; "
+                      "Enter opens the worker"));
+    NameList(WorkerComboBox, L10n::tr("Worker"), L10n::tr("The user ID of the worker the page shows"));
+    Describe(YearsTable, L10n::tr("Years"),
+             L10n::tr("The worker's years; the chosen one is plotted and its measurements listed"));
+    Describe(MeasurementsTable, L10n::tr("Measurements"),
+             L10n::tr("The measurements that make up the year's dose; Enter opens one in talvik"));
+    Describe(SkippedTable, L10n::tr("Skipped files"),
+             L10n::tr("Data files the scan could not register, with the reason"));
+    Describe(WorkersSummaryLabel, L10n::tr("Summary"));
+    Describe(WorkerSummaryLabel, L10n::tr("Worker summary"));
+    Describe(StatusLabel, L10n::tr("Status"));
+    Describe(RegisterLabel, L10n::tr("Register"));
+    Describe(ScanProgressBar, L10n::tr("Scan progress"), L10n::tr("Data files read of those new or changed"));
     SetTabChain({UserFilterEdit, YearComboBox, WorkersTable});
     SetTabChain({WorkerComboBox, YearsTable, DosePlot, MeasurementsTable});
 }
@@ -302,7 +308,7 @@ void TRegisterWindow::Reload() {
     QString error;
     if (!reg_->InvestigationLevel(level, error) || !ReadReport(*reg_, std::nullopt, std::nullopt, rows, error) ||
         !reg_->SkippedFiles(skipped, error)) {
-        StatusLabel->setText(QStringLiteral("The register cannot be read: ") + error);
+        StatusLabel->setText(L10n::tr("The register cannot be read: ") + error);
         ActiveDialogs().ShowError(StatusLabel->text());
         return;
     }
@@ -330,15 +336,14 @@ void TRegisterWindow::Reload() {
         [this](const TSkippedFile& file) { return !reg_->Pc().Id.isEmpty() && file.Pc != reg_->Pc().Id; });
     SkippedSummaryLabel->setText(
         skippedCount == 0
-            ? QStringLiteral("No data file was skipped.")
-            : QStringLiteral("%1 could not be registered and count nowhere%2. A file that is mended or replaced is "
-                             "read again by the next scan.")
-                  .arg(Plural(skippedCount, QStringLiteral("data file"), QStringLiteral("data files")),
+            ? L10n::tr("No data file was skipped.")
+            : L10n::tr("%1 could not be registered and count nowhere%2. A file that is mended or replaced is "
+                       "read again by the next scan.")
+                  .arg(Plural(skippedCount, L10n::tr("data file"), L10n::tr("data files")),
                        elsewhere == 0 ? QString()
-                                      : QStringLiteral(": %1 of this PC, %2 of other PCs")
+                                      : L10n::tr(": %1 of this PC, %2 of other PCs")
                                             .arg(FormatInteger(skippedCount - elsewhere), FormatInteger(elsewhere))));
-    Tabs->setTabText(Tabs->indexOf(SkippedPage),
-                     QStringLiteral("&Skipped files (%1)").arg(FormatInteger(skippedCount)));
+    Tabs->setTabText(Tabs->indexOf(SkippedPage), L10n::tr("&Skipped files (%1)").arg(FormatInteger(skippedCount)));
 }
 
 void TRegisterWindow::FillYears() {
@@ -346,7 +351,7 @@ void TRegisterWindow::FillYears() {
     for (const TWorkerYear& row : WorkersModel.Rows()) years.insert(row.Year);
     const int chosen = YearComboBox->currentIndex() >= 0 ? YearComboBox->currentData().toInt() : -1;
     YearComboBox->clear();
-    YearComboBox->addItem(QStringLiteral("All years"), AllYears);
+    YearComboBox->addItem(L10n::tr("All years"), AllYears);
     for (int year : years) YearComboBox->addItem(QString::number(year), year);
     // This year by default, or the latest there is; the user's choice once made.
     int index = -1;
@@ -373,9 +378,9 @@ void TRegisterWindow::SummariseWorkers() {
         if (row.Status == TDoseStatus::OverAnnual || row.Status == TDoseStatus::OverFiveYear) ++over;
         if (row.Status == TDoseStatus::Investigate) ++investigate;
     }
-    QString text = Plural(static_cast<qsizetype>(workers.size()), QStringLiteral("worker"), QStringLiteral("workers"));
-    if (YearComboBox->currentData().toInt() != AllYears) text += QStringLiteral(" in ") + YearComboBox->currentText();
-    text += QStringLiteral(": %1 over a limit, %2 to investigate").arg(FormatInteger(over), FormatInteger(investigate));
+    QString text = Plural(static_cast<qsizetype>(workers.size()), L10n::tr("worker"), L10n::tr("workers"));
+    if (YearComboBox->currentData().toInt() != AllYears) text += L10n::tr(" in %1").arg(YearComboBox->currentText());
+    text += L10n::tr(": %1 over a limit, %2 to investigate").arg(FormatInteger(over), FormatInteger(investigate));
     WorkersSummaryLabel->setText(text);
 }
 
@@ -442,7 +447,7 @@ void TRegisterWindow::ShowMeasurements() {
     std::vector<TWorkerMeasurement> rows;
     QString error;
     if (reg_ && user && year && !reg_->Measurements(*user, *year, rows, error)) {
-        StatusLabel->setText(QStringLiteral("The register cannot be read: ") + error);
+        StatusLabel->setText(L10n::tr("The register cannot be read: ") + error);
         rows.clear();
     }
     TDosePlotData plot;
@@ -467,16 +472,15 @@ void TRegisterWindow::ShowMeasurements() {
 
     if (user && year) {
         const TWorkerYear* shown = YearsShown.RowAt(CurrentRow(YearsTable));
-        MeasurementsLabel->setText(
-            QStringLiteral("&Measurements of user %1 in %2:").arg(FormatInteger(*user)).arg(*year));
-        WorkerSummaryLabel->setText(QStringLiteral("%1 in %2; five years to it: %3 %4; %5")
+        MeasurementsLabel->setText(L10n::tr("&Measurements of user %1 in %2:").arg(FormatInteger(*user)).arg(*year));
+        WorkerSummaryLabel->setText(L10n::tr("%1 in %2; five years to it: %3 %4; %5")
                                         .arg(YearTotalText(plot))
                                         .arg(*year)
                                         .arg(DisplayedDose(shown->FiveYearUSv, units_, TDoseSize::Year),
-                                             DoseUnitText(units_, TDoseSize::Year), DoseStatusText(shown->Status)));
+                                             DoseUnitText(units_, TDoseSize::Year), ShownStatus(shown->Status)));
     } else {
-        MeasurementsLabel->setText(QStringLiteral("&Measurements"));
-        WorkerSummaryLabel->setText(user ? QString() : QStringLiteral("The register holds no measurement yet."));
+        MeasurementsLabel->setText(L10n::tr("&Measurements"));
+        WorkerSummaryLabel->setText(user ? QString() : L10n::tr("The register holds no measurement yet."));
     }
     StatementButton->setEnabled(reg_ && user && year);
 }
@@ -491,9 +495,8 @@ void TRegisterWindow::OpenMeasurement(int shownRow) {
     if (::stat(EncodeFileName(m.Path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         ActiveDialogs().ShowError(
             reg_ && m.Pc != reg_->Pc().Id
-                ? QStringLiteral("The file \"%1\" was registered on the PC \"%2\" and is not on this one.")
-                      .arg(path, m.Host)
-                : QStringLiteral("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.")
+                ? L10n::tr("The file \"%1\" was registered on the PC \"%2\" and is not on this one.").arg(path, m.Host)
+                : L10n::tr("The file \"%1\" is no longer there; a scan (F5) brings the register up to date.")
                       .arg(path));
         return;
     }
@@ -502,7 +505,7 @@ void TRegisterWindow::OpenMeasurement(int shownRow) {
         ActiveDialogs().ShowError(error);
         return;
     }
-    StatusLabel->setText(QStringLiteral("Opened in talvik: ") + path);
+    StatusLabel->setText(L10n::tr("Opened in talvik: ") + path);
 }
 
 // ---------------------------------------------------------------------------
@@ -526,7 +529,7 @@ void TRegisterWindow::Export() {
     }
     QString path = QDir(dataRoot_).filePath(name);
     if (!ActiveDialogs().SaveFileName(
-            QStringLiteral("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"),
+            L10n::tr("Workbooks for spreadsheets (*.xlsx)|*.xlsx|CSV files for scripts (*.csv)|*.csv"),
             QStringLiteral(".xlsx"), path))
         return;
     const TReportFormat format =
@@ -543,9 +546,8 @@ void TRegisterWindow::Export() {
         return;
     }
     const int rows = static_cast<int>(workers ? years.size() : measurements.size());
-    StatusLabel->setText(
-        QStringLiteral("%1 exported to %2")
-            .arg(Plural(rows, QStringLiteral("row"), QStringLiteral("rows")), QDir::toNativeSeparators(path)));
+    StatusLabel->setText(L10n::tr("%1 exported to %2")
+                             .arg(Plural(rows, L10n::tr("row"), L10n::tr("rows")), QDir::toNativeSeparators(path)));
 }
 
 void TRegisterWindow::FindUser() {

@@ -1,6 +1,7 @@
 // The window's settings: the units, the site's investigation level and this PC's
 // folders (kept in the register), and the data folder and the register it shows, which
 // it changes only once the new one has opened.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,13 @@
 #include "platform/FileNames.h"
 #include "register/DoseRegister.h"
 
+namespace {
+// The texts of the window a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
+
 void TRegisterWindow::ShowSettings() {
     if (scanner_.Running()) return;
     TRegisterSettingsValues values;
@@ -22,7 +30,7 @@ void TRegisterWindow::ShowSettings() {
     values.StartFolder = setup_.DataRoot;
     QString error;
     if (reg_ && !reg_->AddedFolders(values.Folders, error)) {
-        ActiveDialogs().ShowError(QStringLiteral("The register cannot be read: ") + error);
+        ActiveDialogs().ShowError(L10n::tr("The register cannot be read: ") + error);
         return;
     }
     TRegisterSettingsDialog dialog(values, RegisterFixedBy(choice_.Source), this);
@@ -49,12 +57,12 @@ void TRegisterWindow::ShowSettings() {
     };
     if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv &&
         !(writable() && writer.SetInvestigationLevel(chosen.InvestigationLevelMSv, error)))
-        ActiveDialogs().ShowError(QStringLiteral("The investigation level was not stored: ") + error);
+        ActiveDialogs().ShowError(L10n::tr("The investigation level was not stored: ") + error);
     if (chosen.Folders != values.Folders) {
         if (writable() && writer.SetAddedFolders(chosen.Folders, error))
             rescan = true;
         else
-            ActiveDialogs().ShowError(QStringLiteral("The folders were not stored: ") + error);
+            ActiveDialogs().ShowError(L10n::tr("The folders were not stored: ") + error);
     }
     Reload();
     if (rescan) StartScan();
@@ -92,10 +100,10 @@ bool TRegisterWindow::SwitchRegister(const QString& dataFolder, const QString& r
         opened = OpenForReading(choice.Address, true, reg, error);
     }
     if (!opened) {
-        const QString now = reg_ ? QStringLiteral("The window still shows the register %1.").arg(choice_.Address.Text())
-                                 : QStringLiteral("The window shows no register.");
+        const QString now = reg_ ? L10n::tr("The window still shows the register %1.").arg(choice_.Address.Text())
+                                 : L10n::tr("The window shows no register.");
         ActiveDialogs().ShowError(
-            QStringLiteral("The register was not switched to %1. %2\n\n%3")
+            L10n::tr("The register was not switched to %1. %2\n\n%3")
                 .arg(choice.Address.Text().isEmpty() ? registerSetting : choice.Address.Text(), error, now));
         return false;
     }

@@ -1,6 +1,7 @@
 // The window's side of the scan: opening the register, starting, cancelling and
 // showing a scan, and asking before it forgets many files; closing the window stops it.
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +14,13 @@
 #include "platform/FileNames.h"
 #include "platform/NumberForms.h"
 #include "register/DoseRegister.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
 
 void TRegisterWindow::Start() {
     QString error;
@@ -33,10 +41,10 @@ void TRegisterWindow::Start() {
     if (!dataFolder && choice_.Source == TRegisterSource::DataRoot) {
         ShowRegisterLabel(false);
         StatusLabel->setText(NoDataFolderText() +
-                             QStringLiteral(" Choose the data folder in the settings (Ctrl+,), or scan (F5) to begin "
-                                            "a register in this folder."));
-        OfferSettings(QStringLiteral("No Data Folder"),
-                      NoDataFolderText() + QStringLiteral("\n\nChoose the data folder in the settings?"));
+                             L10n::tr(" Choose the data folder in the settings (Ctrl+,), or scan (F5) to begin "
+                                      "a register in this folder."));
+        OfferSettings(L10n::tr("No Data Folder"),
+                      NoDataFolderText() + L10n::tr("\n\nChoose the data folder in the settings?"));
         return;
     }
     std::unique_ptr<TDoseRegister> reg;
@@ -116,7 +124,7 @@ void TRegisterWindow::StartScan(bool forgetMissing) {
     if (scanner_.Running() || choice_.Address.Text().isEmpty()) return;
     scanner_.Start(choice_.Address, dataRoot_, forgetMissing);
     ScanProgressBar->setRange(0, 0);  // busy until the folders have been walked
-    StatusLabel->setText(QStringLiteral("Looking for new and changed data files..."));
+    StatusLabel->setText(L10n::tr("Looking for new and changed data files..."));
     ScanningChanged();
 }
 
@@ -144,7 +152,7 @@ void TRegisterWindow::CancelScan() {
     if (!scanner_.Running()) return;
     scanner_.Cancel();
     CancelScanButton->setEnabled(false);
-    StatusLabel->setText(QStringLiteral("Cancelling: the files being stored are finished first..."));
+    StatusLabel->setText(L10n::tr("Cancelling: the files being stored are finished first..."));
 }
 
 void TRegisterWindow::ShowProgress(int done, int total) {
@@ -153,7 +161,7 @@ void TRegisterWindow::ShowProgress(int done, int total) {
     ScanProgressBar->setValue(std::min(done, std::max(total, 1)));
     if (!scanner_.Cancelling())
         StatusLabel->setText(
-            QStringLiteral("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
+            L10n::tr("Scanning: %1 of %2 new or changed files").arg(FormatInteger(done), FormatInteger(total)));
 }
 
 void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
@@ -172,9 +180,9 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     // only select) is shown as it is; that is said, not shown as a failure.
     const bool readOnly = !outcome.Ok && !outcome.Opened && reg_;
     if (readOnly) {
-        text = QStringLiteral("Shown as it is, not scanned: ") + outcome.Error;
+        text = L10n::tr("Shown as it is, not scanned: ") + outcome.Error;
     } else if (!outcome.Ok) {
-        text = QStringLiteral("The scan failed: ") + outcome.Error;
+        text = L10n::tr("The scan failed: ") + outcome.Error;
     } else {
         // In the words of the command line's last line.
         text = ScanCountsText(s);
@@ -196,10 +204,10 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     // Many files gone at once: a disk not mounted looks the same as a clean-up.
     if (outcome.Ok && !s.Cancelled && !s.NotForgotten.isEmpty() && !outcome.ForgetMissing &&
         ActiveDialogs().ConfirmWarning(
-            QStringLiteral("Forget files"),
-            QStringLiteral("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
-                           "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
-                           "their measurements leave the register?")
+            L10n::tr("Forget files"),
+            L10n::tr("%1 of the %2 data files registered from this PC are no longer there, more than a tenth "
+                     "of them. A disk or share that is not mounted looks the same.\n\nForget them, so that "
+                     "their measurements leave the register?")
                 .arg(FormatInteger(s.NotForgotten.size()), FormatInteger(s.RegisteredHere))))
         StartScan(true);
 }
@@ -207,19 +215,17 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
 QString TRegisterWindow::ScanProblemsText(const TScanSummary& s) {
     QStringList problems;
     for (const TScanProblem& folder : s.UnreadFolders)
-        problems << QStringLiteral("%1 not read (%2), its %3 kept")
-                        .arg(
-                            OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
-                            Plural(folder.Kept, QStringLiteral("registered file"), QStringLiteral("registered files")));
+        problems << L10n::tr("%1 not read (%2), its %3 kept")
+                        .arg(OneLine(QDir::toNativeSeparators(folder.Path)), folder.Reason,
+                             Plural(folder.Kept, L10n::tr("registered file"), L10n::tr("registered files")));
     if (!s.KeptFiles.empty())
-        problems << QStringLiteral("%1 (%2), what they registered kept")
-                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), QStringLiteral("file cannot be read"),
-                                    QStringLiteral("files cannot be read")),
+        problems << L10n::tr("%1 (%2), what they registered kept")
+                        .arg(Plural(static_cast<qsizetype>(s.KeptFiles.size()), L10n::tr("file cannot be read"),
+                                    L10n::tr("files cannot be read")),
                              s.KeptFiles.front().Reason);
     if (!s.NotForgotten.isEmpty())
-        problems << QStringLiteral("%1 no longer there, kept")
-                        .arg(Plural(s.NotForgotten.size(), QStringLiteral("registered file"),
-                                    QStringLiteral("registered files")));
+        problems << L10n::tr("%1 no longer there, kept")
+                        .arg(Plural(s.NotForgotten.size(), L10n::tr("registered file"), L10n::tr("registered files")));
     return problems.isEmpty() ? QString() : QStringLiteral("; not complete: ") + problems.join(QStringLiteral("; "));
 }
 

@@ -8,6 +8,13 @@
 #include <QStandardPaths>
 
 namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
+
+namespace {
 const QString RegisterKey = QLatin1String(RegisterSettingKey);
 const QString UnitsKey = QStringLiteral("units");
 const QString DataFolderKey = QStringLiteral("data-folder");
@@ -31,10 +38,10 @@ bool SaveWindowSettings(QSettings& settings, const TWindowSettings& values, QStr
     settings.sync();
     if (settings.status() == QSettings::NoError) return true;
     // QSettings keeps no reason of the system's; what it can tell is said.
-    error = QStringLiteral("Cannot write file \"%1\". %2 The settings hold for this run only.")
+    error = L10n::tr("Cannot write file \"%1\". %2 The settings hold for this run only.")
                 .arg(QDir::toNativeSeparators(settings.fileName()), settings.status() == QSettings::AccessError
-                                                                        ? QStringLiteral("It cannot be written there.")
-                                                                        : QStringLiteral("It is not a settings file."));
+                                                                        ? L10n::tr("It cannot be written there.")
+                                                                        : L10n::tr("It is not a settings file."));
     return false;
 }
 
@@ -49,7 +56,7 @@ QString TalvikProgram() {
 bool OpenInTalvik(const QString& dataFile, const QString& dataRoot, QString& error) {
     const QString program = TalvikProgram();
     if (program.isEmpty()) {
-        error = QStringLiteral("The program talvik was found neither beside talvik-register nor on the PATH.");
+        error = L10n::tr("The program talvik was found neither beside talvik-register nor on the PATH.");
         return false;
     }
     QProcess process;
@@ -57,7 +64,7 @@ bool OpenInTalvik(const QString& dataFile, const QString& dataRoot, QString& err
     process.setArguments({dataFile});
     process.setWorkingDirectory(dataRoot);
     if (!process.startDetached()) {
-        error = QStringLiteral("Cannot start \"%1\". %2").arg(QDir::toNativeSeparators(program), process.errorString());
+        error = L10n::tr("Cannot start \"%1\". %2").arg(QDir::toNativeSeparators(program), process.errorString());
         return false;
     }
     return true;

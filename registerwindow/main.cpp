@@ -13,6 +13,7 @@
 #include "RegisterApplication.h"
 #include "RegisterWindow.h"
 #include "gui/ErrorReport.h"
+#include "platform/Translations.h"
 #include "register/RegisterCommandLine.h"
 #include "statement/DoseStatementPdf.h"
 #include "web/ServeCommand.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (IsServeCommand(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
+        InstallTranslations(app);
         QTextStream out(stdout);
         QTextStream err(stderr);
         const int status = RunServeCommand(arguments, out, err);
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
         err.flush();
         return status;
     }
-    const TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
+    TRegisterCommandLine options = ParseRegisterCommandLine(arguments);
 
     // A command needs no display. A statement needs fonts, which an application of Qt
     // Gui has on the offscreen platform as well, so it is drawn over ssh or in cron too.
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
         if (drawing) previousHandler = qInstallMessageHandler(WithoutRuntimeFolderWarning);
         std::unique_ptr<QCoreApplication> app =
             drawing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+        InstallTranslations(*app);
+        options = ParseRegisterCommandLine(arguments);  // its messages in the user's language
         QTextStream out(stdout);
         QTextStream err(stderr);
         const int status = RunRegisterCommand(options, out, err, DoseStatementPdf);
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     }
 
     TalvikApplication app(argc, argv);
+    InstallTranslations(app);
     PrepareRegisterApplication(app);
     QSettings settings;
     TRegisterWindowSetup setup;

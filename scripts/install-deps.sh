@@ -9,6 +9,7 @@ packages=(
   postgresql-common libboost-dev libgtest-dev libgmock-dev fonts-dejavu-core fonts-liberation2 python3
   python3-openpyxl locales xvfb xauth xdotool x11-utils openbox poppler-utils chromium chromium-driver
   python3-selenium wrk
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   desktop-file-utils appstream shared-mime-info man-db dpkg-dev file groff python3-markdown
   "$@")
 
@@ -21,4 +22,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The German translation is tested under de_DE.UTF-8, and LANG=fr_FR.UTF-8 (a locale
+# without a translation) must give English: both locales must exist.
+missing_locales=()
+for l in de_DE fr_FR; do
+  locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8$" || missing_locales+=("$l")
+done
+if [ ${#missing_locales[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  for l in "${missing_locales[@]}"; do
+    $SUDO sed -i "s/^# *\($l\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  done
+  $SUDO locale-gen >/dev/null
 fi

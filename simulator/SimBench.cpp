@@ -4,8 +4,16 @@
 #include <cmath>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include "platform/ProgramInfo.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Simulator)
+};
+}  // namespace
 
 namespace sim {
 
@@ -197,7 +205,7 @@ bool ParseOptions(const QStringList& arguments, SimOptions& options, QString& er
     options.version = parser.isSet(QStringLiteral("version"));
     if (options.help || options.version) return true;
     if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+        error = L10n::tr("unexpected argument '%1'").arg(parser.positionalArguments().first());
         return false;
     }
     // In the order given, each value of a repeated option in turn: --member K applies
@@ -215,7 +223,7 @@ bool ParseOptions(const QStringList& arguments, SimOptions& options, QString& er
         }
     }
     if (!options.memberFaults.empty() && options.memberFaults.rbegin()->first > options.adapterInstruments) {
-        error = QStringLiteral("--member %1: the adapter has %2 instrument(s) (see --adapter)")
+        error = L10n::tr("--member %1: the adapter has %2 instrument(s) (see --adapter)")
                     .arg(options.memberFaults.rbegin()->first)
                     .arg(std::max(options.adapterInstruments, 0));
         return false;
@@ -265,7 +273,7 @@ bool BuildBench(const SimOptions& options, int64_t nowMs, const QDateTime& local
 }
 
 QString HelpText() {
-    return QStringLiteral(R"(Usage: talvik-sim [OPTION...]
+    return L10n::tr(R"(Usage: talvik-sim [OPTION...]
        talvik-sim --version | --help
 
 Serves a simulated Talvik instrument - or the ZigBee wireless adapter with

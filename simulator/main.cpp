@@ -25,6 +25,14 @@
 #include "SimBench.h"
 #include "platform/Clock.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Translations.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Simulator)
+};
+}  // namespace
 
 namespace {
 
@@ -90,19 +98,19 @@ struct Pty {
 bool OpenPty(Pty& pty, QString& error) {
     pty.master = posix_openpt(O_RDWR | O_NOCTTY);
     if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) {
-        error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        error = L10n::tr("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     const char* name = ptsname(pty.master);
     if (!name) {
-        error = QStringLiteral("the pseudo-terminal has no name");
+        error = L10n::tr("the pseudo-terminal has no name");
         return false;
     }
     pty.path = QString::fromLocal8Bit(name);
     pty.slave = open(name, O_RDWR | O_NOCTTY);
     termios tio{};
     if (pty.slave < 0 || tcgetattr(pty.slave, &tio) != 0) {
-        error = QStringLiteral("cannot open %1: %2").arg(pty.path, QString::fromLocal8Bit(strerror(errno)));
+        error = L10n::tr("cannot open %1: %2").arg(pty.path, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     // Raw: no echo, no line editing, no translation of the binary frames.
@@ -126,7 +134,7 @@ bool MakeLink(const QString& link, const QString& target, QString& error) {
         unlink(path.constData());
     }
     if (symlink(target.toLocal8Bit().constData(), path.constData()) != 0) {
-        error = QStringLiteral("cannot create the symlink %1: %2").arg(link, QString::fromLocal8Bit(strerror(errno)));
+        error = L10n::tr("cannot create the symlink %1: %2").arg(link, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     return true;
@@ -148,22 +156,20 @@ void TraceLine(bool fromHost, const std::vector<uint8_t>& bytes, int64_t atMs) {
 
 QString Describe(const SimOptions& o, Bench& bench) {
     if (bench.replay)
-        return QStringLiteral("replaying %1 (%2 recorded exchanges)")
-            .arg(o.replayFile)
-            .arg(bench.replay->Exchanges().size());
+        return L10n::tr("replaying %1 (%2 recorded exchanges)").arg(o.replayFile).arg(bench.replay->Exchanges().size());
     QString text;
     if (bench.adapter)
-        text = QStringLiteral("wireless adapter (model 200, serial %1, firmware %2) with %3 instrument(s): ")
+        text = L10n::tr("wireless adapter (model 200, serial %1, firmware %2) with %3 instrument(s): ")
                    .arg(o.adapter.serial)
                    .arg(o.adapter.firmware)
                    .arg(o.adapterInstruments);
-    if (bench.adapter && o.adapterInstruments == 0) return text + QStringLiteral("an empty network");
+    if (bench.adapter && o.adapterInstruments == 0) return text + L10n::tr("an empty network");
     const Instrument& first = *bench.instruments.front();
-    text += QStringLiteral("model %1, firmware %2, serial %3, %4")
+    text += L10n::tr("model %1, firmware %2, serial %3, %4")
                 .arg(first.Model())
                 .arg(first.Firmware())
                 .arg(first.Serial())
-                .arg(first.Sampling() ? QStringLiteral("sampling") : QStringLiteral("stopped"));
+                .arg(first.Sampling() ? L10n::tr("sampling") : L10n::tr("stopped"));
     if (!o.dataFile.isEmpty()) text += QStringLiteral(", serving ") + o.dataFile;
     return text;
 }
@@ -217,6 +223,7 @@ void Serve(Pty& pty, LineDevice& line) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    InstallTranslations(app);
     const QString program = QStringLiteral("talvik-sim");
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
@@ -265,9 +272,9 @@ int main(int argc, char** argv) {
     // The program takes a bare name for a device in /dev: a link made in the current
     // folder is named as a path.
     const QString argument = device.contains(QLatin1Char('/')) ? device : QStringLiteral("./") + device;
-    std::printf("Start the program against it with:\n  %s %s\n", qPrintable(ShellWord(ProgramBeside())),
-                qPrintable(ShellWord(argument)));
-    std::printf("Serving requests; stop with Ctrl+C.\n");
+    std::printf("%s\n  %s %s\n", qPrintable(L10n::tr("Start the program against it with:")),
+                qPrintable(ShellWord(ProgramBeside())), qPrintable(ShellWord(argument)));
+    std::printf("%s\n", qPrintable(L10n::tr("Serving requests; stop with Ctrl+C.")));
     std::fflush(stdout);
 
     Serve(pty, *bench.line);
@@ -275,6 +282,6 @@ int main(int argc, char** argv) {
     RemoveLink(options.linkPath, pty.path);
     close(pty.slave);
     close(pty.master);
-    std::printf("talvik-sim: stopped after %d request(s).\n", bench.line->Requests());
+    std::printf("talvik-sim: %s\n", qPrintable(L10n::tr("stopped after %1 request(s).").arg(bench.line->Requests())));
     return 0;
 }

@@ -81,7 +81,8 @@ TEST_F(Installed, DesktopEntriesAndMetainfoPassTheirValidators) {
     };
     const TEntry entries[] = {
         {AppId, QStringLiteral("talvik %f"), true,
-         QStringLiteral("Actions=simulator;\n\n[Desktop Action simulator]\nName=Talvik with simulated instruments\n"
+         QStringLiteral("Actions=simulator;\n\n[Desktop Action simulator]\nName=Talvik with simulated "
+                        "instruments\nName[de]=Talvik mit simulierten Geräten\n"
                         "Exec=talvik --simulator\n")},
         {RegisterAppId, QStringLiteral("talvik-register"), false, QString()},
     };

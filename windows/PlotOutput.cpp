@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,13 @@
 #include "gui/ErrorReport.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Plots)
+};
+}  // namespace
 
 namespace {
 
@@ -78,9 +86,9 @@ QString PaintPdf(const TPlotPainter& paint, const QSize& size, const QString& ti
     writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
-    if (!painter.begin(&writer)) return QStringLiteral("The PDF could not be started.");
+    if (!painter.begin(&writer)) return L10n::tr("The PDF could not be started.");
     paint(painter, size.width(), size.height());
-    if (!painter.end()) return QStringLiteral("The PDF could not be finished.");
+    if (!painter.end()) return L10n::tr("The PDF could not be finished.");
     return QString();
 }
 
@@ -111,10 +119,9 @@ QImage RenderPlotImage(const TPlotPainter& paint, const QSize& size, qreal ratio
 QString WritePlotFile(const TPlotPainter& paint, const QSize& size, const QString& path, qreal ratio) {
     const std::optional<TPlotFormat> format = PlotFormatOf(path);
     if (!format)
-        return Failure(QStringLiteral("Cannot write plot"), path,
-                       QStringLiteral("The name must end in .png, .svg or .pdf."));
+        return Failure(L10n::tr("Cannot write plot"), path, L10n::tr("The name must end in .png, .svg or .pdf."));
     if (size.width() < 1 || size.height() < 1)
-        return Failure(QStringLiteral("Cannot write plot"), path, QStringLiteral("The plot has no size."));
+        return Failure(L10n::tr("Cannot write plot"), path, L10n::tr("The plot has no size."));
     // Should the painter throw, nothing has been written.
     const QString title = QFileInfo(path).completeBaseName();
     QByteArray bytes;
@@ -124,7 +131,7 @@ QString WritePlotFile(const TPlotPainter& paint, const QSize& size, const QStrin
     case TPlotFormat::Svg: reason = PaintSvg(paint, size, title, bytes); break;
     case TPlotFormat::Pdf: reason = PaintPdf(paint, size, title, bytes); break;
     }
-    if (!reason.isEmpty()) return Failure(QStringLiteral("Cannot write file"), path, reason);
+    if (!reason.isEmpty()) return Failure(L10n::tr("Cannot write file"), path, reason);
     try {
         WriteWholeFile(path, bytes);
     } catch (const FileSystemError& error) {
@@ -165,7 +172,7 @@ void PrintPlotFrom(QWidget* plot, const TPlotPainter& paint) {
         TBusyCursor busy;
         printed = PrintPlot(printer, paint, plot->size());
     }
-    if (!printed) ActiveDialogs().ShowError(QStringLiteral("The printer could not be started."));
+    if (!printed) ActiveDialogs().ShowError(L10n::tr("The printer could not be started."));
 }
 
 QAction* AddAction(QWidget* plot, const QString& text, const std::function<void()>& handler,
@@ -189,7 +196,7 @@ void AddSeparator(QWidget* plot) {
 void InstallPlotMenu(QWidget* plot, TPlotPainter paint) {
     plot->setContextMenuPolicy(Qt::ActionsContextMenu);
     AddAction(
-        plot, QStringLiteral("Copy"),
+        plot, L10n::tr("Copy"),
         [plot, paint] {
             QGuiApplication::clipboard()->setImage(RenderPlotImage(paint, plot->size(), plot->devicePixelRatioF()));
         },
@@ -199,18 +206,19 @@ void InstallPlotMenu(QWidget* plot, TPlotPainter paint) {
         const char* filter;
         const char* extension;
     } formats[] = {
-        {"Save as PNG...", "PNG image (*.png)|*.png", ".png"},
-        {"Save as SVG...", "SVG drawing (*.svg)|*.svg", ".svg"},
-        {"Save as PDF...", "PDF document (*.pdf)|*.pdf", ".pdf"},
+        {QT_TRANSLATE_NOOP("Plots", "Save as PNG..."), QT_TRANSLATE_NOOP("Plots", "PNG image (*.png)|*.png"), ".png"},
+        {QT_TRANSLATE_NOOP("Plots", "Save as SVG..."), QT_TRANSLATE_NOOP("Plots", "SVG drawing (*.svg)|*.svg"), ".svg"},
+        {QT_TRANSLATE_NOOP("Plots", "Save as PDF..."), QT_TRANSLATE_NOOP("Plots", "PDF document (*.pdf)|*.pdf"),
+         ".pdf"},
     };
     AddSeparator(plot);
     for (const auto& format : formats)
-        AddAction(plot, QString::fromLatin1(format.text), [plot, paint, format] {
-            SavePlotAs(plot, paint, QString::fromLatin1(format.filter), QString::fromLatin1(format.extension));
+        AddAction(plot, L10n::tr(format.text), [plot, paint, format] {
+            SavePlotAs(plot, paint, L10n::tr(format.filter), QString::fromLatin1(format.extension));
         });
     AddSeparator(plot);
     AddAction(
-        plot, QStringLiteral("Print..."), [plot, paint] { PrintPlotFrom(plot, paint); }, QKeySequence::Print);
+        plot, L10n::tr("Print..."), [plot, paint] { PrintPlotFrom(plot, paint); }, QKeySequence::Print);
 
     // On Linux only the menu key opens a context menu; many keyboards lack it.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), plot, nullptr, nullptr, Qt::WidgetShortcut);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -13,23 +14,30 @@
 #include "Accessibility.h"
 #include "platform/Clock.h"
 
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Download)
+};
+}  // namespace
+
 TProgressDisplay::TProgressDisplay(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
-    setWindowTitle(QStringLiteral("Data Download"));
+    setWindowTitle(L10n::tr("Data Download"));
     UseDesignPalette(this);
     // Nothing else may be clicked while the download runs.
     setWindowModality(Qt::ApplicationModal);
-    MessageLabel = new QLabel(QStringLiteral("Messages:"), this);
+    MessageLabel = new QLabel(L10n::tr("Messages:"), this);
     ProgressLabel = new QLabel(QStringLiteral("-"), this);
     // Right-aligned: the total keeps its place while the count grows.
     ProgressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setTextVisible(false);
-    Describe(ProgressBar, QStringLiteral("Frames received"));
+    Describe(ProgressBar, L10n::tr("Frames received"));
     TimeLeftLabel = new QLabel(this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton = new QPushButton(L10n::tr("Cancel"), this);
     // Enter must not stop a download by chance; Space or a click does.
     CancelButton->setAutoDefault(false);
-    const QString hint = QStringLiteral("Stop the download; the instrument keeps its data");
+    const QString hint = L10n::tr("Stop the download; the instrument keeps its data");
     CancelButton->setToolTip(hint);
     Describe(CancelButton, QString(), hint);
     connect(CancelButton, &QPushButton::clicked, this, [this] { RequestCancel(); });
@@ -70,7 +78,7 @@ void TProgressDisplay::RequestCancel() {
     if (!downloading_ || cancelled_) return;
     cancelled_ = true;
     CancelButton->setEnabled(false);
-    MessageLabel->setText(QStringLiteral("Cancelling"));
+    MessageLabel->setText(L10n::tr("Cancelling"));
     TimeLeftLabel->clear();
 }
 
@@ -124,13 +132,13 @@ void TProgressDisplay::Frames(int received, int expected) {
     const int64_t now = ActiveClock().NowMs();
     if (received <= 1) firstFrameMs_ = now;
     if (expected > 0) {
-        ProgressLabel->setText(QStringLiteral("frame %1 of %2").arg(received).arg(expected));
+        ProgressLabel->setText(L10n::tr("frame %1 of %2").arg(received).arg(expected));
         ProgressBar->setRange(0, expected);
         ProgressBar->setValue(received);
         // The pace so far, from the first frame on.
         TimeLeftLabel->setText(TimeLeftText(received - 1, expected - 1, now - firstFrameMs_));
     } else {
-        ProgressLabel->setText(QStringLiteral("frame %1").arg(received));
+        ProgressLabel->setText(L10n::tr("frame %1").arg(received));
     }
     HandleEvents();
 }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,6 +21,13 @@
 #include "evaluation/NimbrelTimeConversions.h"
 #include "gui/ErrorReport.h"
 #include "platform/NumberForms.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(TimeDistribution)
+};
+}  // namespace
 
 namespace {
 
@@ -58,29 +66,36 @@ using M = TMeasurementData;
 // The doses take the error and the scale of their exposure: the evaluation keeps
 // no maximum of its own for a dose.
 const TViewRow Views[ViewCount] = {
-    {"Dose - Alpha", &R::AlphaDose, &R::AlphaExposureError, &R::AlphaDoseDL, &M::AlphaExposureMaxIndex,
-     &M::AlphaExposureDLMaxIndex, "Dose", TUnitKind::Dose, true, 1},
-    {"Dose - Beta", &R::BetaDose, &R::BetaExposureError, &R::BetaDoseDL, &M::BetaExposureMaxIndex,
-     &M::BetaExposureDLMaxIndex, "Dose", TUnitKind::Dose, true, 1},
-    {"Total counts - Alpha", &R::AlphaCounts, nullptr, nullptr, &M::AlphaCountsMaxIndex, nullptr, "Alpha",
-     TUnitKind::Counts, false, 0},
-    {"Total counts - Beta", &R::BetaCounts, nullptr, nullptr, &M::BetaCountsMaxIndex, nullptr, "Beta",
-     TUnitKind::Counts, false, 0},
-    {"Exposure - Alpha", &R::AlphaExposure, &R::AlphaExposureError, &R::AlphaExposureDL, &M::AlphaExposureMaxIndex,
-     &M::AlphaExposureDLMaxIndex, "Exposure", TUnitKind::Exposure, true, 1},
-    {"Exposure - Beta", &R::BetaExposure, &R::BetaExposureError, &R::BetaExposureDL, &M::BetaExposureMaxIndex,
-     &M::BetaExposureDLMaxIndex, "Exposure", TUnitKind::Exposure, true, 1},
-    {"Concentration - Alpha", &R::AlphaConcentration, &R::AlphaConcentrationError, &R::AlphaConcentrationDL,
-     &M::AlphaConcentrationMaxIndex, &M::AlphaConcentrationDLMaxIndex, "Concentration", TUnitKind::Concentration, true,
-     1},
-    {"Concentration - Beta", &R::BetaConcentration, &R::BetaConcentrationError, &R::BetaConcentrationDL,
-     &M::BetaConcentrationMaxIndex, &M::BetaConcentrationDLMaxIndex, "Concentration", TUnitKind::Concentration, true,
-     1},
-    {"Avg. concentration - Alpha", &R::AlphaAvgConcentration, &R::AlphaAvgConcentrationError,
-     &R::AlphaAvgConcentrationDL, &M::AlphaAvgConcentrationMaxIndex, &M::AlphaAvgConcentrationDLMaxIndex,
-     "Avg. concentration", TUnitKind::Concentration, true, 3},
-    {"Avg. concentration - Beta", &R::BetaAvgConcentration, &R::BetaAvgConcentrationError, &R::BetaAvgConcentrationDL,
-     &M::BetaAvgConcentrationMaxIndex, &M::BetaAvgConcentrationDLMaxIndex, "Avg. concentration",
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Dose - Alpha"), &R::AlphaDose, &R::AlphaExposureError, &R::AlphaDoseDL,
+     &M::AlphaExposureMaxIndex, &M::AlphaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Dose"),
+     TUnitKind::Dose, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Dose - Beta"), &R::BetaDose, &R::BetaExposureError, &R::BetaDoseDL,
+     &M::BetaExposureMaxIndex, &M::BetaExposureDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Dose"),
+     TUnitKind::Dose, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Total counts - Alpha"), &R::AlphaCounts, nullptr, nullptr,
+     &M::AlphaCountsMaxIndex, nullptr, QT_TRANSLATE_NOOP("TimeDistribution", "Alpha"), TUnitKind::Counts, false, 0},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Total counts - Beta"), &R::BetaCounts, nullptr, nullptr,
+     &M::BetaCountsMaxIndex, nullptr, QT_TRANSLATE_NOOP("TimeDistribution", "Beta"), TUnitKind::Counts, false, 0},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Exposure - Alpha"), &R::AlphaExposure, &R::AlphaExposureError,
+     &R::AlphaExposureDL, &M::AlphaExposureMaxIndex, &M::AlphaExposureDLMaxIndex,
+     QT_TRANSLATE_NOOP("TimeDistribution", "Exposure"), TUnitKind::Exposure, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Exposure - Beta"), &R::BetaExposure, &R::BetaExposureError,
+     &R::BetaExposureDL, &M::BetaExposureMaxIndex, &M::BetaExposureDLMaxIndex,
+     QT_TRANSLATE_NOOP("TimeDistribution", "Exposure"), TUnitKind::Exposure, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Concentration - Alpha"), &R::AlphaConcentration,
+     &R::AlphaConcentrationError, &R::AlphaConcentrationDL, &M::AlphaConcentrationMaxIndex,
+     &M::AlphaConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Concentration"), TUnitKind::Concentration,
+     true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Concentration - Beta"), &R::BetaConcentration, &R::BetaConcentrationError,
+     &R::BetaConcentrationDL, &M::BetaConcentrationMaxIndex, &M::BetaConcentrationDLMaxIndex,
+     QT_TRANSLATE_NOOP("TimeDistribution", "Concentration"), TUnitKind::Concentration, true, 1},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration - Alpha"), &R::AlphaAvgConcentration,
+     &R::AlphaAvgConcentrationError, &R::AlphaAvgConcentrationDL, &M::AlphaAvgConcentrationMaxIndex,
+     &M::AlphaAvgConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration"),
+     TUnitKind::Concentration, true, 3},
+    {QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration - Beta"), &R::BetaAvgConcentration,
+     &R::BetaAvgConcentrationError, &R::BetaAvgConcentrationDL, &M::BetaAvgConcentrationMaxIndex,
+     &M::BetaAvgConcentrationDLMaxIndex, QT_TRANSLATE_NOOP("TimeDistribution", "Avg. concentration"),
      TUnitKind::Concentration, true, 3},
 };
 
@@ -91,7 +106,7 @@ const TViewRow& RowOf(TView view) {
 
 QString AxisUnit(const TMeasurementData& results, const TViewRow& row) {
     switch (row.Unit) {
-    case TUnitKind::Counts: return QStringLiteral("[counts]");
+    case TUnitKind::Counts: return L10n::tr("[counts]");
     case TUnitKind::Dose: return results.Units.DoseUnit;
     case TUnitKind::Exposure: return results.Units.ExposureUnit;
     case TUnitKind::Concentration: return results.Units.ConcentrationUnit;
@@ -100,7 +115,7 @@ QString AxisUnit(const TMeasurementData& results, const TViewRow& row) {
 }
 
 QString ReadoutUnit(const TMeasurementData& results, const TViewRow& row) {
-    if (row.Unit == TUnitKind::Counts) return QStringLiteral("counts ");
+    if (row.Unit == TUnitKind::Counts) return L10n::tr("counts ");
     return AxisUnit(results, row) + QLatin1Char(' ');
 }
 
@@ -244,8 +259,8 @@ void DrawNotEvaluated(QPainter& painter, const TPlot& plot) {
     for (int32_t k = 1; k <= plot.N; ++k)
         if (Evaluated(plot, k)) return;
     const bool noRate = BetaView(plot.View) && !(plot.Results.Coefficients.BetaDetectionRate > 0);
-    const QString text = noRate ? QStringLiteral("Not evaluated: the measurement holds no beta detection rate")
-                                : QStringLiteral("Not evaluated");
+    const QString text =
+        noRate ? L10n::tr("Not evaluated: the measurement holds no beta detection rate") : L10n::tr("Not evaluated");
     const int x = plot.Area.LeftMargin + (plot.Area.PlotWidth - TextWidth(painter, text)) / 2;
     const int y = plot.Area.TopMargin + (plot.Area.PlotHeight - TextHeight(painter)) / 2;
     WriteText(painter, std::max(x, 1), y, text);
@@ -309,6 +324,7 @@ void PaintBackground(QPainter& painter, int width, int height) {
 }  // namespace
 
 QString ViewEntry(TView view) { return QString::fromUtf8(RowOf(view).Entry); }
+QString ViewText(TView view) { return QCoreApplication::translate("TimeDistribution", RowOf(view).Entry); }
 
 int OfferedViewCount(uint8_t filterAnalysis) { return filterAnalysis == 0 ? ViewCount : ViewCount - 2; }
 
@@ -389,7 +405,7 @@ void PaintTimeDistribution(QPainter& painter, int width, int height, const TMeas
     if (!results || results->ResultsValid != 1) return;
 
     const TViewRow& row = RowOf(view);
-    const QString name = QString::fromUtf8(row.AxisName);
+    const QString name = QCoreApplication::translate("TimeDistribution", row.AxisName);
     const QString unit = AxisUnit(*results, row);
     const double largestLimit = AtMaxIndex(*results, row.LimitMaxIndex, row.Limit);
 
@@ -439,23 +455,22 @@ TReadout IntervalReadout(const TMeasurementData& results, TView view, int32_t k)
         readout.Colour = Gray;
     }
     readout.Value = StampDateTimeText(interval.EndTime) + QStringLiteral("  ") + value;
-    readout.LifeTime =
-        QStringLiteral("Life Time: ") + FormatFixed(interval.PumpTimePercent, 5, 2) + QStringLiteral(" %");
+    readout.LifeTime = L10n::tr("Life Time: ") + FormatFixed(interval.PumpTimePercent, 5, 2) + QStringLiteral(" %");
     return readout;
 }
 
 QString TimeDistributionDescription(const TMeasurementData* results, TView view) {
-    if (!results || results->ResultsValid != 1) return QStringLiteral("No results");
+    if (!results || results->ResultsValid != 1) return L10n::tr("No results");
     const TViewRow& row = RowOf(view);
-    const QString unit = row.Unit == TUnitKind::Counts ? QStringLiteral("counts") : AxisUnit(*results, row);
+    const QString unit = row.Unit == TUnitKind::Counts ? L10n::tr("counts") : AxisUnit(*results, row);
     const int32_t n = IntervalsOf(*results);
-    QString text = QStringLiteral("%1 in %2 over %3 intervals").arg(ViewEntry(view), unit, FormatInteger(n));
+    QString text = L10n::tr("%1 in %2 over %3 intervals").arg(ViewText(view), unit, FormatInteger(n));
     const int32_t k = results->*row.ValueMaxIndex;
     if (k < 1 || k > n) return text;
     const TIntervalResults& largest = results->Intervals[k - 1];
     const double value = largest.*row.Value;
-    if (!(value > 0) && row.Limit) return text + QStringLiteral("; every value below the detection limit");
-    return text + QStringLiteral("; largest value %1 %2 at %3")
+    if (!(value > 0) && row.Limit) return text + L10n::tr("; every value below the detection limit");
+    return text + L10n::tr("; largest value %1 %2 at %3")
                       .arg(FormatFixed(value, 6, row.Decimals), unit, StampDateTimeText(largest.EndTime));
 }
 
@@ -512,7 +527,7 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 }  // namespace
 
 TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(QStringLiteral("Sorbel Time Distribution"));
+    setWindowTitle(L10n::tr("Sorbel Time Distribution"));
     setFont(WindowFont(13, false));
     UseDesignPalette(this);
     GraphicPanel = new QWidget(this);
@@ -521,12 +536,12 @@ TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ViewSelectionComboBox = new QComboBox(GraphicPanel);
     ViewSelectionComboBox->setEditable(false);
     ViewSelectionComboBox->setGeometry(10, 544, 177, ViewSelectionComboBox->sizeHint().height());
-    ErrorBarCheckBox = new QCheckBox(QStringLiteral("Show Error Bars"), GraphicPanel);
+    ErrorBarCheckBox = new QCheckBox(L10n::tr("Show Error Bars"), GraphicPanel);
     ErrorBarCheckBox->setGeometry(8, 584, 177, 17);
-    ValueLabel = new QLabel(QStringLiteral("Value"), GraphicPanel);
+    ValueLabel = new QLabel(L10n::tr("Value"), GraphicPanel);
     ValueLabel->setFont(WindowFont(17, true));
     ValueLabel->move(218, 548);
-    LifeTimeLabel = new QLabel(QStringLiteral("Life Time"), GraphicPanel);
+    LifeTimeLabel = new QLabel(L10n::tr("Life Time"), GraphicPanel);
     LifeTimeLabel->move(218, 574);
     resize(856, 631);
     FillSelector();
@@ -535,11 +550,11 @@ TGraphicWindow::TGraphicWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(ErrorBarCheckBox, &QCheckBox::toggled, this, [this] { ShowTimeDistribution(); });
 
     GraphicPaintBox->setFocusPolicy(Qt::StrongFocus);
-    Describe(GraphicPaintBox, QStringLiteral("Time distribution"), TimeDistributionDescription(nullptr, View));
-    NameList(ViewSelectionComboBox, QStringLiteral("View"), QStringLiteral("The quantity the plot shows"));
+    Describe(GraphicPaintBox, L10n::tr("Time distribution"), TimeDistributionDescription(nullptr, View));
+    NameList(ViewSelectionComboBox, L10n::tr("View"), L10n::tr("The quantity the plot shows"));
     Describe(ErrorBarCheckBox, ErrorBarCheckBox->text());
-    Describe(ValueLabel, QStringLiteral("Value"), QStringLiteral("The interval under the cursor"));
-    Describe(LifeTimeLabel, QStringLiteral("Life Time"), QStringLiteral("The pump time share of that interval"));
+    Describe(ValueLabel, L10n::tr("Value"), L10n::tr("The interval under the cursor"));
+    Describe(LifeTimeLabel, L10n::tr("Life Time"), L10n::tr("The pump time share of that interval"));
     SetTabChain({ViewSelectionComboBox, ErrorBarCheckBox, GraphicPaintBox});
     InstallPlotMenu(GraphicPaintBox,
                     [this](QPainter& painter, int width, int height) { PaintPlot(painter, width, height); });
@@ -568,7 +583,7 @@ void TGraphicWindow::FillSelector() {
     ViewSelectionComboBox->clear();
     const int count = OfferedViewCount(Results ? Results->FilterAnalysis : 0);
     for (int position = 0; position < count; ++position)
-        ViewSelectionComboBox->addItem(ViewEntry(static_cast<TView>(position)));
+        ViewSelectionComboBox->addItem(ViewText(static_cast<TView>(position)));
     ViewSelectionComboBox->setCurrentIndex(0);
 }
 

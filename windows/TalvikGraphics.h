@@ -42,6 +42,8 @@ constexpr int ViewCount = 10;
 
 // The selector entry of a view, which is also the plot title.
 QString ViewEntry(TView view);
+// The same in the user's language, for the screen and the plots' titles.
+QString ViewText(TView view);
 // A filter analysis has no sampling time to average over: no average concentrations.
 int OfferedViewCount(uint8_t filterAnalysis);
 

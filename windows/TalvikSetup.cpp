@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +29,13 @@
 #include "ops/Operations.h"
 #include "platform/Errors.h"
 #include "platform/NumberForms.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Setup)
+};
+}  // namespace
 
 namespace {
 
@@ -69,7 +77,7 @@ int64_t WholeNumber(const QString& text) {
 bool ReadByteSetting(const QString& text, int64_t cap, const QString& name, uint8_t& field, QString& refusal) {
     const int64_t value = WholeNumber(text);
     if (value < 0) {
-        refusal = QStringLiteral("%1 must not be negative.").arg(name);
+        refusal = L10n::tr("%1 must not be negative.").arg(name);
         return false;
     }
     field = static_cast<uint8_t>(std::min(value, cap));
@@ -79,7 +87,7 @@ bool ReadByteSetting(const QString& text, int64_t cap, const QString& name, uint
 bool ReadWordSetting(const QString& text, const QString& name, uint16_t& field, QString& refusal) {
     const int64_t value = WholeNumber(text);
     if (value < 0 || value > MaxWord) {
-        refusal = QStringLiteral("%1 must be a whole number from 0 to 65535.").arg(name);
+        refusal = L10n::tr("%1 must be a whole number from 0 to 65535.").arg(name);
         return false;
     }
     field = static_cast<uint16_t>(value);
@@ -91,7 +99,7 @@ bool ReadCoefficient(const QString& text, uint8_t unitSystem, const QString& nam
     double value = ParseFloat(text);
     if (IsUs(unitSystem)) value *= CoefficientFromUs;
     if (!(std::fabs(value) <= FLT_MAX)) {
-        refusal = QStringLiteral("%1 is too large for the instrument.").arg(name);
+        refusal = L10n::tr("%1 is too large for the instrument.").arg(name);
         return false;
     }
     field = static_cast<float>(value);
@@ -103,7 +111,7 @@ bool ReadAlarmLevel(const QString& text, uint8_t unitSystem, uint16_t& field, QS
     if (IsUs(unitSystem)) value *= AlarmFromMillirem;
     const int64_t rounded = RoundToInteger(value);
     if (rounded < 0) {
-        refusal = QStringLiteral("Alarm Level must not be negative.");
+        refusal = L10n::tr("Alarm Level must not be negative.");
         return false;
     }
     field = static_cast<uint16_t>(std::min(rounded, MaxAlarmLevel));
@@ -165,27 +173,23 @@ QString SetupValuesFrom(const TSetupEntries& entries, uint8_t unitSystem, TSetup
     };
     const bool accepted =
         at(&TSetupEntries::SampleInterval) &&
-        ReadByteSetting(entries.SampleInterval, 255, QStringLiteral("Sample Interval"), setup.StorageInterval,
-                        refusal) &&
+        ReadByteSetting(entries.SampleInterval, 255, L10n::tr("Sample Interval"), setup.StorageInterval, refusal) &&
         at(&TSetupEntries::BetaDetectionRate) &&
-        ReadByteSetting(entries.BetaDetectionRate, 100, QStringLiteral("Beta Detection Rate"), setup.BetaDetectionRate,
+        ReadByteSetting(entries.BetaDetectionRate, 100, L10n::tr("Beta Detection Rate"), setup.BetaDetectionRate,
                         refusal) &&
-        at(&TSetupEntries::UserId) &&
-        ReadWordSetting(entries.UserId, QStringLiteral("User ID"), setup.UserId, refusal) &&
+        at(&TSetupEntries::UserId) && ReadWordSetting(entries.UserId, L10n::tr("User ID"), setup.UserId, refusal) &&
         at(&TSetupEntries::CountryCode) &&
-        ReadByteSetting(entries.CountryCode, 255, QStringLiteral("Label 1"), setup.CountryCode, refusal) &&
+        ReadByteSetting(entries.CountryCode, 255, L10n::tr("Label 1"), setup.CountryCode, refusal) &&
         at(&TSetupEntries::RegionCode) &&
-        ReadByteSetting(entries.RegionCode, 255, QStringLiteral("Label 2"), setup.RegionCode, refusal) &&
+        ReadByteSetting(entries.RegionCode, 255, L10n::tr("Label 2"), setup.RegionCode, refusal) &&
         at(&TSetupEntries::EntryCode) &&
-        ReadByteSetting(entries.EntryCode, 255, QStringLiteral("Label 3"), setup.EntryCode, refusal) &&
+        ReadByteSetting(entries.EntryCode, 255, L10n::tr("Label 3"), setup.EntryCode, refusal) &&
         at(&TSetupEntries::BreathingRate) &&
-        ReadWordSetting(entries.BreathingRate, QStringLiteral("Breathing Rate"), setup.BreathingRate, refusal) &&
+        ReadWordSetting(entries.BreathingRate, L10n::tr("Breathing Rate"), setup.BreathingRate, refusal) &&
         at(&TSetupEntries::AlphaE50) &&
-        ReadCoefficient(entries.AlphaE50, unitSystem, QStringLiteral("ALPHA e(50)"), setup.AlphaDoseCoefficient,
-                        refusal) &&
+        ReadCoefficient(entries.AlphaE50, unitSystem, L10n::tr("ALPHA e(50)"), setup.AlphaDoseCoefficient, refusal) &&
         at(&TSetupEntries::BetaE50) &&
-        ReadCoefficient(entries.BetaE50, unitSystem, QStringLiteral("BETA e(50)"), setup.BetaDoseCoefficient,
-                        refusal) &&
+        ReadCoefficient(entries.BetaE50, unitSystem, L10n::tr("BETA e(50)"), setup.BetaDoseCoefficient, refusal) &&
         at(&TSetupEntries::AlarmLevel) && ReadAlarmLevel(entries.AlarmLevel, unitSystem, setup.AlarmLevel, refusal);
     setup.ModeFlags = ModeFlagsFrom(entries, unitSystem);
     if (accepted && refused) *refused = nullptr;
@@ -291,7 +295,7 @@ QRadioButton* MakeRadio(QGroupBox* group, const QString& text, int top) {
 }  // namespace
 
 TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Talvik Setup"));
+    setWindowTitle(L10n::tr("Talvik Setup"));
     setFont(SetupFont(13));
     setFixedSize(ClientWidth, ClientHeight);
     UseDesignPalette(this);
@@ -300,7 +304,7 @@ TSetupWindow::TSetupWindow(QWidget* parent) : QDialog(parent) {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 0, ClientWidth, ClientHeight);
 
-    Label7 = MakeLabel(Panel1, QStringLiteral("SETUP"), LabelLeft, 8);
+    Label7 = MakeLabel(Panel1, L10n::tr("SETUP"), LabelLeft, 8);
     Label7->setFont(SetupFont(17));
     Label7->adjustSize();
     Bevel1 = new QFrame(Panel1);
@@ -320,22 +324,22 @@ void TSetupWindow::BuildSettingRows() {
         QString text;
         QString unitText;
     } rows[] = {
-        {&TSetupWindow::UserIDLabel, &TSetupWindow::UserIDEdit, nullptr, QStringLiteral("User ID"), {}},
-        {&TSetupWindow::CountryCodeLabel, &TSetupWindow::CountryCodeEdit, nullptr, QStringLiteral("Label 1"), {}},
-        {&TSetupWindow::RegionCodeLabel, &TSetupWindow::RegionCodeEdit, nullptr, QStringLiteral("Label 2"), {}},
-        {&TSetupWindow::EntryCodeLabel, &TSetupWindow::EntryCodeEdit, nullptr, QStringLiteral("Label 3"), {}},
+        {&TSetupWindow::UserIDLabel, &TSetupWindow::UserIDEdit, nullptr, L10n::tr("User ID"), {}},
+        {&TSetupWindow::CountryCodeLabel, &TSetupWindow::CountryCodeEdit, nullptr, L10n::tr("Label 1"), {}},
+        {&TSetupWindow::RegionCodeLabel, &TSetupWindow::RegionCodeEdit, nullptr, L10n::tr("Label 2"), {}},
+        {&TSetupWindow::EntryCodeLabel, &TSetupWindow::EntryCodeEdit, nullptr, L10n::tr("Label 3"), {}},
         {&TSetupWindow::AlarmLevelLabel, &TSetupWindow::AlarmLevelEdit, &TSetupWindow::AlarmLevelUnitLabel,
-         QStringLiteral("Alarm Level"), QStringLiteral("µSv")},
+         L10n::tr("Alarm Level"), QStringLiteral("µSv")},
         {&TSetupWindow::BreathingRateLabel, &TSetupWindow::BreathingRateEdit, &TSetupWindow::BreathingRateUnitLabel,
-         QStringLiteral("Breathing Rate"), QStringLiteral("m³/a")},
+         L10n::tr("Breathing Rate"), QStringLiteral("m³/a")},
         {&TSetupWindow::AlphaE50Label, &TSetupWindow::AlphaE50Edit, &TSetupWindow::AlphaE50UnitLabel,
-         QStringLiteral("ALPHA e(50)"), QStringLiteral("Sv/Bq")},
+         L10n::tr("ALPHA e(50)"), QStringLiteral("Sv/Bq")},
         {&TSetupWindow::BetaE50Label, &TSetupWindow::BetaE50Edit, &TSetupWindow::BetaE50UnitLabel,
-         QStringLiteral("BETA e(50)"), QStringLiteral("Sv/Bq")},
+         L10n::tr("BETA e(50)"), QStringLiteral("Sv/Bq")},
         {&TSetupWindow::Label1, &TSetupWindow::BetaDetectionRateEdit, &TSetupWindow::Label4,
-         QStringLiteral("Beta Detection Rate"), QStringLiteral("%")},
+         L10n::tr("Beta Detection Rate"), QStringLiteral("%")},
         {&TSetupWindow::SampleIntervalLabel, &TSetupWindow::SampleIntervalEdit, &TSetupWindow::Label2,
-         QStringLiteral("Sample Interval"), QStringLiteral("min")},
+         L10n::tr("Sample Interval"), QStringLiteral("min")},
     };
     // The edits line up after the widest label in whatever font the system gives.
     int labelWidth = 0;
@@ -354,17 +358,17 @@ void TSetupWindow::BuildSettingRows() {
 }
 
 void TSetupWindow::BuildModeControls() {
-    PumpModeGroupBox = new QGroupBox(QStringLiteral("Pump Mode"), Panel1);
+    PumpModeGroupBox = new QGroupBox(L10n::tr("Pump Mode"), Panel1);
     PumpModeGroupBox->setGeometry(LabelLeft, GroupTop, GroupWidth, GroupHeight);
-    SamplingRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Sampling"), 24);
-    FilterAnalysisRadioButton = MakeRadio(PumpModeGroupBox, QStringLiteral("Filter Analysis"), 48);
+    SamplingRadioButton = MakeRadio(PumpModeGroupBox, L10n::tr("Sampling"), 24);
+    FilterAnalysisRadioButton = MakeRadio(PumpModeGroupBox, L10n::tr("Filter Analysis"), 48);
 
-    ButtonBodeGroupBox = new QGroupBox(QStringLiteral("Push Button"), Panel1);
+    ButtonBodeGroupBox = new QGroupBox(L10n::tr("Push Button"), Panel1);
     ButtonBodeGroupBox->setGeometry(ClientWidth - LabelLeft - GroupWidth, GroupTop, GroupWidth, GroupHeight);
-    LockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Lock Button"), 24);
-    UnlockRadioButton = MakeRadio(ButtonBodeGroupBox, QStringLiteral("Unlock Button"), 48);
+    LockRadioButton = MakeRadio(ButtonBodeGroupBox, L10n::tr("Lock Button"), 24);
+    UnlockRadioButton = MakeRadio(ButtonBodeGroupBox, L10n::tr("Unlock Button"), 48);
 
-    BeepCheckBox = new QCheckBox(QStringLiteral("Beep"), Panel1);
+    BeepCheckBox = new QCheckBox(L10n::tr("Beep"), Panel1);
     BeepCheckBox->move(LabelLeft + 12, BottomRowTop + 10);
     BeepCheckBox->adjustSize();
 }
@@ -372,11 +376,11 @@ void TSetupWindow::BuildModeControls() {
 void TSetupWindow::BuildCommandButtons() {
     const int right = ClientWidth - LabelLeft;
     LoadSetupSpeedButton = MakePictureButton(Panel1, Picture::Download, right - 3 * 58 - 2 * 14, BottomRowTop,
-                                             QStringLiteral("Read settings from the instrument"));
+                                             L10n::tr("Read settings from the instrument"));
     SetupSpeedButton = MakePictureButton(Panel1, Picture::Upload, right - 2 * 58 - 14, BottomRowTop,
-                                         QStringLiteral("Write settings to the instrument"));
+                                         L10n::tr("Write settings to the instrument"));
     SetTimeSpeedButton = MakePictureButton(Panel1, Picture::Clock, right - 58, BottomRowTop,
-                                           QStringLiteral("Set the instrument's clock to the PC's time"));
+                                           L10n::tr("Set the instrument's clock to the PC's time"));
     connect(LoadSetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { LoadSetup(); }); });
     connect(SetupSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { TransmittSetup(); }); });
     connect(SetTimeSpeedButton, &QToolButton::clicked, this, [this] { RunHandler([this] { SetRTC(); }); });
