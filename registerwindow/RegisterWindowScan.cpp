@@ -29,8 +29,8 @@ void TRegisterWindow::Start() {
         ShowRegisterLabel(false);
         StatusLabel->setText(error);
         if (RegisterFixedBy(choice_.Source).isEmpty())
-            OfferSettings(QStringLiteral("Register Not Opened"),
-                          QStringLiteral("%1\n\nOpen the settings to choose the register?").arg(error));
+            OfferSettings(L10n::tr("Register Not Opened"),
+                          L10n::tr("%1\n\nOpen the settings to choose the register?").arg(error));
         else
             ActiveDialogs().ShowError(error);
         return;
@@ -57,8 +57,8 @@ void TRegisterWindow::Start() {
     if (!opened) {
         StatusLabel->setText(error);
         if (RegisterFixedBy(choice_.Source).isEmpty())
-            OfferSettings(QStringLiteral("Register Not Opened"),
-                          QStringLiteral("%1\n\nOpen the settings to choose another register?").arg(error));
+            OfferSettings(L10n::tr("Register Not Opened"),
+                          L10n::tr("%1\n\nOpen the settings to choose another register?").arg(error));
         else
             ActiveDialogs().ShowError(error);
         ScanningChanged();
@@ -68,17 +68,17 @@ void TRegisterWindow::Start() {
     if (reg_)
         Reload();
     else
-        StatusLabel->setText(QStringLiteral("%1 The scan makes it, or brings it up to date.").arg(error));
+        StatusLabel->setText(L10n::tr("%1 The scan makes it, or brings it up to date.").arg(error));
     if (!dataFolder) {
-        StatusLabel->setText(NoDataFolderText() + QStringLiteral(" Nothing was scanned; choose the data folder in "
-                                                                 "the settings (Ctrl+,)."));
+        StatusLabel->setText(NoDataFolderText() + L10n::tr(" Nothing was scanned; choose the data folder in "
+                                                           "the settings (Ctrl+,)."));
         return;
     }
     StartScan();
 }
 
 QString TRegisterWindow::NoDataFolderText() const {
-    return QStringLiteral(
+    return L10n::tr(
                "There is no data folder DATA in \"%1\", where the register's window looked for the data "
                "files.")
         .arg(OneLine(QDir::toNativeSeparators(dataRoot_)));
@@ -90,9 +90,9 @@ void TRegisterWindow::OfferSettings(const QString& title, const QString& questio
 
 void TRegisterWindow::ShowRegisterLabel(bool open) {
     // A long path gives up its middle to the status line; the hint holds it whole.
-    const QString where = choice_.Address.Text().isEmpty() ? QStringLiteral("No register open")
-                          : open                           ? QStringLiteral("Register: ") + choice_.Address.Text()
-                                                           : QStringLiteral("Not open: ") + choice_.Address.Text();
+    const QString where = choice_.Address.Text().isEmpty() ? L10n::tr("No register open")
+                          : open                           ? L10n::tr("Register: ") + choice_.Address.Text()
+                                                           : L10n::tr("Not open: ") + choice_.Address.Text();
     RegisterLabel->setText(RegisterLabel->fontMetrics().elidedText(where, Qt::ElideMiddle, 360));
     RegisterLabel->setToolTip(where);
     RegisterLabel->setAccessibleDescription(where);
@@ -191,11 +191,11 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     if (!outcome.Missing.isEmpty()) {
         QStringList folders;
         for (const QString& folder : outcome.Missing) folders << OneLine(QDir::toNativeSeparators(folder));
-        text += QStringLiteral("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
+        text += L10n::tr("; not there, not scanned: ") + folders.join(QStringLiteral(", "));
     }
     std::vector<TSameStart> sameStarts;
     if (reg_ && reg_->SameStarts(sameStarts, error) && !sameStarts.empty())
-        text += QStringLiteral("; %1: %2 times (see the note beside their measurements)")
+        text += L10n::tr("; %1: %2 times (see the note beside their measurements)")
                     .arg(QLatin1String(SameStartWarning), FormatInteger(static_cast<qsizetype>(sameStarts.size())));
     StatusLabel->setText(text);
     StatusLabel->setToolTip(text);
@@ -226,7 +226,7 @@ QString TRegisterWindow::ScanProblemsText(const TScanSummary& s) {
     if (!s.NotForgotten.isEmpty())
         problems << L10n::tr("%1 no longer there, kept")
                         .arg(Plural(s.NotForgotten.size(), L10n::tr("registered file"), L10n::tr("registered files")));
-    return problems.isEmpty() ? QString() : QStringLiteral("; not complete: ") + problems.join(QStringLiteral("; "));
+    return problems.isEmpty() ? QString() : L10n::tr("; not complete: ") + problems.join(QStringLiteral("; "));
 }
 
 void TRegisterWindow::ScanningChanged() {

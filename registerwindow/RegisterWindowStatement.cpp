@@ -1,5 +1,6 @@
 // The worker's page's button for the yearly dose statement: the year shown, drawn as the
 // command line's statement draws it, saved where the user chooses.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -15,13 +16,20 @@
 #include "statement/DoseStatementPdf.h"
 #include "windows/Accessibility.h"
 
+namespace {
+// The texts of the window a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterWindow)
+};
+}  // namespace
+
 QPushButton* TRegisterWindow::MakeStatementButton(QWidget* page) {
-    auto* button = new QPushButton(QStringLiteral("Dose s&tatement..."), page);
+    auto* button = new QPushButton(L10n::tr("Dose s&tatement..."), page);
     button->setEnabled(false);  // until a worker's year is shown
     button->setToolTip(
-        QStringLiteral("Save the worker's yearly dose statement for the year chosen as a PDF "
-                       "document to print and sign"));
-    button->setAccessibleName(QStringLiteral("Dose statement"));
+        L10n::tr("Save the worker's yearly dose statement for the year chosen as a PDF "
+                 "document to print and sign"));
+    button->setAccessibleName(L10n::tr("Dose statement"));
     button->setAccessibleDescription(button->toolTip());
     MakeKeyboardOperable(button);
     connect(button, &QPushButton::clicked, this, [this] { SaveStatement(); });
@@ -33,14 +41,13 @@ void TRegisterWindow::SaveStatement() {
     const std::optional<int> year = ShownYear();
     if (!reg_ || !user || !year) return;
     QString path = QDir(setup_.DataRoot).filePath(DoseStatementFileName(*user, *year));
-    if (!ActiveDialogs().SaveFileName(QStringLiteral("PDF documents (*.pdf)|*.pdf"), QStringLiteral(".pdf"), path))
-        return;
+    if (!ActiveDialogs().SaveFileName(L10n::tr("PDF documents (*.pdf)|*.pdf"), QStringLiteral(".pdf"), path)) return;
     QString error;
     {
         TBusyCursor busy;
         TDoseStatement statement;
         if (!ReadDoseStatement(*reg_, *user, *year, QDateTime::currentDateTime(), statement, error)) {
-            error = QStringLiteral("The register cannot be read: ") + error;
+            error = L10n::tr("The register cannot be read: ") + error;
         } else {
             try {
                 WriteWholeFile(path, DoseStatementPdf(statement));
@@ -53,7 +60,7 @@ void TRegisterWindow::SaveStatement() {
         ActiveDialogs().ShowError(error);
         return;
     }
-    StatusLabel->setText(QStringLiteral("The dose statement of user %1 for %2 saved to %3")
+    StatusLabel->setText(L10n::tr("The dose statement of user %1 for %2 saved to %3")
                              .arg(*user)
                              .arg(*year)
                              .arg(OneLine(QDir::toNativeSeparators(path))));

@@ -1065,65 +1065,122 @@ Siehe „%1 --help“.
     <message>
         <source>Usage: talvik-register [--register ADDRESS]
        talvik-register [--register ADDRESS] init
-       talvik-register [--register ADDRESS] scan [--forget-missing] [DIR...]
+       talvik-register [--register ADDRESS] scan [--forget-missing] [--quiet]
+                       [DIR...]
        talvik-register [--register ADDRESS] report [--user N] [--year Y]
                        [--format tsv|csv|xlsx] [--output FILE]
        talvik-register [--register ADDRESS] list --user N [--year Y]
                        [--format tsv|csv|xlsx] [--output FILE]
+       talvik-register [--register ADDRESS] statement --user N --year Y
+                       [--output FILE.pdf]
+       talvik-register [--register ADDRESS] statement [--user N...] --year Y
+                       --output-dir DIR
        talvik-register [--register ADDRESS] set investigation-level MSV
+       talvik-register [--register ADDRESS] grant scanner|officer|auditor|web
+                       ROLE
+       talvik-register [--register ADDRESS] grant worker ROLE --user N
+       talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]
+                       [--tls-cert FILE --tls-key FILE]
+       talvik-register --help | --version
 
-The dose register: every worker&apos;s committed dose per calendar year, from the data
-files under DATA/ in the current folder. The files stay as they are; the register
-is an index of them that can be deleted and rebuilt by a scan at any time.
-Without a command the window opens and scans for new and changed files.
+The dose register: every worker&apos;s committed dose per calendar year, from the
+data files under DATA/ in the current folder. The files stay as they are; the
+register is an index of them that can be deleted and rebuilt by a scan at any
+time. Without a command the window opens and scans for new and changed files.
 
-  init              make the register, or bring an older one up to date; a scan
-                    and set do the same, report and list never write
-  scan [DIR...]     read the new and changed data files under DATA/, the folders
-                    added on this PC in the window&apos;s settings and the folders
-                    given, and forget the files that are gone from them; damaged
-                    files are listed on standard error with the reason and skipped;
-                    a file or folder that cannot be read keeps what it registered
-                    and is named, and so are measurements of one instrument and
-                    start that are no copies of each other
-  --forget-missing  scan: forget the files that are gone even when they are more
-                    than a tenth of what this PC registered (else they are kept)
-  report            one line per worker and year: user_id, year, measurements,
-                    alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,
-                    five_year_uSv, status (ok, investigate, over-annual,
-                    over-five-year)
+  init              make the register, or bring an older one up to date; a
+                    scan and set do the same, report, list and statement
+                    never write to it
+  scan [DIR...]     read the new and changed data files under DATA/, the
+                    folders added on this PC in the window&apos;s settings and
+                    the folders given, and forget the files that are gone
+                    from them; damaged files are listed on standard error
+                    with the reason and skipped; a file or folder that
+                    cannot be read keeps what it registered and is named,
+                    and so are measurements of one instrument and start
+                    that are no copies of each other
+  --forget-missing  scan: forget the files that are gone even when they are
+                    more than a tenth of what this PC registered (else they
+                    are kept)
+  --quiet           scan: no progress bar on a terminal
+  report            one line per worker and year: user_id, year,
+                    measurements, alpha_uSv, beta_uSv, total_uSv, alpha_bdl,
+                    beta_bdl, five_year_uSv, status (ok, investigate,
+                    over-annual, over-five-year)
   list --user N     the measurements that make up a worker&apos;s doses
+  statement         a worker&apos;s yearly dose statement as a PDF/A-1b document:
+                    each measurement, the year&apos;s and the five years&apos; sums
+                    against the limits, the status and places to sign;
+                    by default talvik-dose-statement-N-Y.pdf in the current
+                    folder; with --output-dir one for each --user given, or
+                    for every worker with measurements in the year
   set investigation-level MSV
-                    the site&apos;s investigation level in mSv per year (default 6),
-                    kept in the register so that every PC reports against it
+                    the site&apos;s investigation level in mSv per year (default
+                    6), kept in the register so that every PC reports
+                    against it
+  grant KIND ROLE   on PostgreSQL, what a login role may do, enforced by the
+                    server: scanner (a PC that scans), officer (reads all,
+                    sets the investigation level), auditor (reads all),
+                    worker (reads only the rows of the user ID of --user N),
+                    web (no rights of its own; may take the role of each
+                    officer, auditor and worker); run by the register&apos;s owner
+  serve             the register&apos;s read-only web view and its JSON API under
+                    /api/v1/; SQLite: on the loopback address to the user
+                    who started it, who opens the address it prints;
+                    PostgreSQL: each person logs in with their role
+  --listen ADDR:PORT
+                    serve: where (default 127.0.0.1:8470, [::1]:PORT for
+                    IPv6); an address off the loopback needs TLS
+  --tls-cert FILE   serve: the certificate chain (PEM)
+  --tls-key FILE    serve: its private key (PEM)
 
   --format tsv      report and list as text for the terminal, tab-separated
                     (the default)
-  --format csv      for scripts: comma-separated (RFC 4180), UTF-8, &apos;.&apos; decimals
+  --format csv      for scripts: comma-separated (RFC 4180), UTF-8, &apos;.&apos;
+                    decimals
   --format xlsx     for spreadsheets: a workbook with the CSV&apos;s columns, doses
                     as numbers and times as dates, which a spreadsheet in any
                     language reads alike (a German import of the CSV reads
                     5.714 as 5714); needs --output
-  --output FILE     write the report or list to FILE instead of standard output;
-                    an older FILE stays as it was when it cannot be written
-  --register ADDRESS  the register: an SQLite file (default DATA/register.sqlite),
-                    or postgresql://USER@HOST/DATABASE for one shared by several
-                    PCs; the environment variable TALVIK_REGISTER gives a default,
-                    and the window remembers the one chosen in its settings
+  --output FILE     write the report, list or statement to FILE instead of
+                    standard output (or the statement&apos;s own name); an older
+                    FILE stays as it was when it cannot be written
+  --output-dir DIR  statement: write each worker&apos;s statement into DIR
+  --register ADDRESS
+                    the register: an SQLite file (default
+                    DATA/register.sqlite), or postgresql://USER@HOST/DATABASE
+                    for one shared by several PCs; the environment variable
+                    TALVIK_REGISTER gives a default, and the window remembers
+                    the one chosen in its settings
+  -h, --help        this text
+  --version         the program&apos;s version
 
-Exit status: 0 on success, 64 wrong usage, 74 the register cannot be read or written,
-75 a scan that could not look at everything (a folder or file that cannot be read,
-a folder that is not there, files not forgotten without --forget-missing): what the
-register had from them is kept.
+Options take their value after a space or an equals sign (--user=17).
+Exit status: 0 on success, 64 wrong usage, 74 the register or a file cannot
+be read or written, 75 a scan that could not look at everything (a folder or
+file that cannot be read, a folder that is not there, files not forgotten
+without --forget-missing): what the register had from them is kept.
+
 </source>
         <translation>Aufruf: talvik-register [--register ADRESSE]
         talvik-register [--register ADRESSE] init
-        talvik-register [--register ADRESSE] scan [--forget-missing] [ORDNER...]
+        talvik-register [--register ADRESSE] scan [--forget-missing] [--quiet]
+                        [ORDNER...]
         talvik-register [--register ADRESSE] report [--user N] [--year J]
                         [--format tsv|csv|xlsx] [--output DATEI]
         talvik-register [--register ADRESSE] list --user N [--year J]
                         [--format tsv|csv|xlsx] [--output DATEI]
+        talvik-register [--register ADRESSE] statement --user N --year J
+                        [--output DATEI.pdf]
+        talvik-register [--register ADRESSE] statement [--user N...] --year J
+                        --output-dir ORDNER
         talvik-register [--register ADRESSE] set investigation-level MSV
+        talvik-register [--register ADRESSE] grant scanner|officer|auditor|web
+                        ROLLE
+        talvik-register [--register ADRESSE] grant worker ROLLE --user N
+        talvik-register [--register ADRESSE] serve [--listen ADR:PORT]
+                        [--tls-cert DATEI --tls-key DATEI]
+        talvik-register --help | --version
 
 Das Dosisregister: die Folgedosis jeder beschäftigten Person je Kalenderjahr,
 aus den Datendateien unter DATA/ im aktuellen Ordner. Die Dateien bleiben, wie
@@ -1132,8 +1189,8 @@ durch einen Scan neu aufgebaut werden kann. Ohne Befehl öffnet sich das Fenster
 und sucht nach neuen und geänderten Dateien.
 
   init              das Register anlegen oder ein älteres auf den neuen Stand
-                    bringen; scan und set tun dasselbe, report und list
-                    schreiben nie
+                    bringen; scan und set tun dasselbe, report, list und
+                    statement schreiben nie
   scan [ORDNER...]  die neuen und geänderten Datendateien unter DATA/, in den
                     Ordnern, die in den Einstellungen des Fensters auf diesem PC
                     hinzugefügt wurden, und in den angegebenen Ordnern lesen und
@@ -1146,16 +1203,40 @@ und sucht nach neuen und geänderten Dateien.
   --forget-missing  scan: die verschwundenen Dateien auch dann vergessen, wenn
                     sie mehr als ein Zehntel dessen sind, was dieser PC
                     registriert hat (sonst bleiben sie)
+  --quiet           scan: kein Fortschrittsbalken im Terminal
   report            eine Zeile je Person und Jahr: user_id, year, measurements,
                     alpha_uSv, beta_uSv, total_uSv, alpha_bdl, beta_bdl,
                     five_year_uSv, status (ok, investigate, over-annual,
                     over-five-year)
   list --user N     die Messungen, aus denen sich die Dosen einer Person
                     zusammensetzen
+  statement         die Dosisbescheinigung einer Person für ein Jahr als
+                    PDF/A-1b:
+                    jede Messung, die Summen des Jahres und der fünf Jahre
+                    gegen die Grenzwerte, der Status und Platz für die
+                    Unterschriften; als talvik-dose-statement-N-J.pdf im
+                    aktuellen Ordner; mit --output-dir eine je angegebenem
+                    --user oder für jede Person mit Messungen im Jahr
   set investigation-level MSV
                     die Untersuchungsschwelle des Standorts in mSv je Jahr
                     (Vorgabe 6), im Register gehalten, damit jeder PC gegen sie
                     berichtet
+  grant ART ROLLE   bei PostgreSQL, was eine Anmelderolle darf, vom Server
+                    durchgesetzt: scanner (ein PC, der scannt), officer (liest
+                    alles, setzt die Untersuchungsschwelle), auditor (liest
+                    alles), worker (liest nur die Zeilen der Benutzer-ID von
+                    --user N), web (keine eigenen Rechte; darf die Rolle jedes
+                    officer, auditor und worker annehmen); vom Eigentümer des
+                    Registers auszuführen
+  serve             die schreibgeschützte Web-Ansicht des Registers und ihre
+                    JSON-API unter /api/v1/; SQLite: auf der Loopback-Adresse
+                    für den Benutzer, der sie gestartet hat und die ausgegebene
+                    Adresse öffnet; PostgreSQL: jede Person meldet sich mit
+                    ihrer Rolle an
+  --listen ADR:PORT serve: wo (Vorgabe 127.0.0.1:8470, [::1]:PORT für IPv6);
+                    eine Adresse außerhalb der Loopback-Adresse braucht TLS
+  --tls-cert DATEI  serve: die Zertifikatskette (PEM)
+  --tls-key DATEI   serve: ihr privater Schlüssel (PEM)
 
   --format tsv      report und list als Text für das Terminal, durch
                     Tabulatoren getrennt (Vorgabe)
@@ -1166,21 +1247,29 @@ und sucht nach neuen und geänderten Dateien.
                     eine Tabellenkalkulation in jeder Sprache gleich liest (ein
                     deutscher Import der CSV liest 5.714 als 5714); braucht
                     --output
-  --output DATEI    den Bericht oder die Liste statt auf die Standardausgabe
-                    nach DATEI schreiben; eine ältere DATEI bleibt, wie sie war,
-                    wenn sie sich nicht schreiben lässt
+  --output DATEI    den Bericht, die Liste oder die Bescheinigung statt auf die
+                    Standardausgabe (oder unter dem eigenen Namen der
+                    Bescheinigung) nach DATEI schreiben; eine ältere DATEI
+                    bleibt, wie sie war, wenn sie sich nicht schreiben lässt
+  --output-dir ORDNER
+                    statement: die Bescheinigung jeder Person in ORDNER
   --register ADRESSE
                     das Register: eine SQLite-Datei (Vorgabe
                     DATA/register.sqlite) oder postgresql://USER@HOST/DATABASE
                     für eines, das sich mehrere PCs teilen; die
                     Umgebungsvariable TALVIK_REGISTER gibt eine Vorgabe, und
                     das Fenster merkt sich das gewählte in seinen Einstellungen
+  -h, --help        dieser Text
+  --version         die Version des Programms
 
-Exit-Status: 0 bei Erfolg, 64 falscher Aufruf, 74 das Register lässt sich nicht
-lesen oder schreiben, 75 ein Scan, der nicht alles ansehen konnte (ein Ordner
-oder eine Datei, die sich nicht lesen lassen, ein Ordner, den es nicht gibt,
-Dateien, die ohne --forget-missing nicht vergessen wurden): Was das Register von
-ihnen hatte, bleibt erhalten.
+Optionen nehmen ihren Wert nach einem Leerzeichen oder Gleichheitszeichen
+(--user=17).
+Exit-Status: 0 bei Erfolg, 64 falscher Aufruf, 74 das Register oder eine Datei
+lässt sich nicht lesen oder schreiben, 75 ein Scan, der nicht alles ansehen
+konnte (ein Ordner oder eine Datei, die sich nicht lesen lassen, ein Ordner, den
+es nicht gibt, Dateien, die ohne --forget-missing nicht vergessen wurden): Was
+das Register von ihnen hatte, bleibt erhalten.
+
 </translation>
     </message>
 </context>
@@ -1263,10 +1352,6 @@ ihnen hatte, bleibt erhalten.
         <translation>Re&amp;gister:</translation>
     </message>
     <message>
-        <source>An SQLite file, or postgresql://USER@HOST/DATABASE for the register the PCs of a site share. Empty: DATA/register.sqlite in the folder the program started in.</source>
-        <translation>Eine SQLite-Datei oder postgresql://USER@HOST/DATABASE für das Register, das sich die PCs eines Standorts teilen. Leer: DATA/register.sqlite im Ordner, in dem das Programm gestartet wurde.</translation>
-    </message>
-    <message>
         <source>Register file</source>
         <translation>Registerdatei</translation>
     </message>
@@ -1325,6 +1410,30 @@ ihnen hatte, bleibt erhalten.
     <message>
         <source>The investigation level is a dose above 0.</source>
         <translation>Die Untersuchungsschwelle ist eine Dosis über 0.</translation>
+    </message>
+    <message>
+        <source>Data folder</source>
+        <translation>Datenordner</translation>
+    </message>
+    <message>
+        <source>Br&amp;owse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Da&amp;ta folder:</source>
+        <translation>Daten&amp;ordner:</translation>
+    </message>
+    <message>
+        <source>The folder DATA that talvik saves the measurements into, with its USER_ID_ folders. Empty: %1, in the folder the program started in.</source>
+        <translation>Der Ordner DATA, in den talvik die Messungen speichert, mit seinen Ordnern USER_ID_. Leer: %1, im Ordner, in dem das Programm gestartet wurde.</translation>
+    </message>
+    <message>
+        <source>An SQLite file, or postgresql://USER@HOST/DATABASE for the register the PCs of a site share. Empty: register.sqlite in the data folder.</source>
+        <translation>Eine SQLite-Datei oder postgresql://USER@HOST/DATABASE für das Register, das sich die PCs eines Standorts teilen. Leer: register.sqlite im Datenordner.</translation>
+    </message>
+    <message>
+        <source>Choose the data folder</source>
+        <translation>Den Datenordner wählen</translation>
     </message>
 </context>
 <context>
@@ -1614,10 +1723,6 @@ ihnen hatte, bleibt erhalten.
         <translation>Keine Datendatei wurde übersprungen.</translation>
     </message>
     <message>
-        <source>%1 could not be registered and count nowhere. A file that is mended or replaced is read again by the next scan.</source>
-        <translation>%1 konnten nicht registriert werden und zählen nirgends. Eine Datei, die repariert oder ersetzt wird, liest der nächste Scan erneut.</translation>
-    </message>
-    <message>
         <source>data file</source>
         <translation>Datendatei</translation>
     </message>
@@ -1690,18 +1795,6 @@ ihnen hatte, bleibt erhalten.
         <translation>Die Ordner wurden nicht gespeichert: </translation>
     </message>
     <message>
-        <source>No register</source>
-        <translation>Kein Register</translation>
-    </message>
-    <message>
-        <source>Register: </source>
-        <translation>Register: </translation>
-    </message>
-    <message>
-        <source>%1 The scan makes it, or brings it up to date.</source>
-        <translation>%1 Der Scan legt es an oder bringt es auf den neuen Stand.</translation>
-    </message>
-    <message>
         <source>Looking for new and changed data files...</source>
         <translation>Suche nach neuen und geänderten Datendateien...</translation>
     </message>
@@ -1720,14 +1813,6 @@ ihnen hatte, bleibt erhalten.
     <message>
         <source>The scan failed: </source>
         <translation>Der Scan ist fehlgeschlagen: </translation>
-    </message>
-    <message>
-        <source>Scan cancelled: %1 of %2 new or changed files registered; the register shows them.</source>
-        <translation>Scan abgebrochen: %1 von %2 neuen oder geänderten Dateien registriert; das Register zeigt sie.</translation>
-    </message>
-    <message>
-        <source>%1: %2 read, %3 unchanged, %4 forgotten, %5 skipped</source>
-        <translation>%1: %2 gelesen, %3 unverändert, %4 vergessen, %5 übersprungen</translation>
     </message>
     <message>
         <source>Forget files</source>
@@ -1860,6 +1945,122 @@ Sollen sie vergessen werden, sodass ihre Messungen das Register verlassen?</tran
     <message>
         <source>Dec</source>
         <translation>Dez</translation>
+    </message>
+    <message>
+        <source>%1 could not be registered and count nowhere%2. A file that is mended or replaced is read again by the next scan.</source>
+        <translation>%1 konnten nicht registriert werden und zählen nirgends%2. Eine Datei, die repariert oder ersetzt wird, liest der nächste Scan erneut.</translation>
+    </message>
+    <message>
+        <source>: %1 of this PC, %2 of other PCs</source>
+        <translation>: %1 von diesem PC, %2 von anderen PCs</translation>
+    </message>
+    <message>
+        <source>The window still shows the register %1.</source>
+        <translation>Das Fenster zeigt weiter das Register %1.</translation>
+    </message>
+    <message>
+        <source>The window shows no register.</source>
+        <translation>Das Fenster zeigt kein Register.</translation>
+    </message>
+    <message>
+        <source>The register was not switched to %1. %2
+
+%3</source>
+        <translation>Das Register wurde nicht auf %1 umgestellt. %2
+
+%3</translation>
+    </message>
+    <message>
+        <source> Choose the data folder in the settings (Ctrl+,), or scan (F5) to begin a register in this folder.</source>
+        <translation> Wählen Sie den Datenordner in den Einstellungen (Strg+,) oder scannen Sie (F5), um in diesem Ordner ein Register zu beginnen.</translation>
+    </message>
+    <message>
+        <source>No Data Folder</source>
+        <translation>Kein Datenordner</translation>
+    </message>
+    <message>
+        <source>
+
+Choose the data folder in the settings?</source>
+        <translation>
+
+Den Datenordner in den Einstellungen wählen?</translation>
+    </message>
+    <message>
+        <source>Register Not Opened</source>
+        <translation>Register nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>%1
+
+Open the settings to choose the register?</source>
+        <translation>%1
+
+Die Einstellungen öffnen, um das Register zu wählen?</translation>
+    </message>
+    <message>
+        <source>%1
+
+Open the settings to choose another register?</source>
+        <translation>%1
+
+Die Einstellungen öffnen, um ein anderes Register zu wählen?</translation>
+    </message>
+    <message>
+        <source>%1 The scan makes it, or brings it up to date.</source>
+        <translation>%1 Der Scan legt es an oder bringt es auf den neuen Stand.</translation>
+    </message>
+    <message>
+        <source> Nothing was scanned; choose the data folder in the settings (Ctrl+,).</source>
+        <translation> Es wurde nichts gescannt; wählen Sie den Datenordner in den Einstellungen (Strg+,).</translation>
+    </message>
+    <message>
+        <source>There is no data folder DATA in &quot;%1&quot;, where the register&apos;s window looked for the data files.</source>
+        <translation>In „%1“, wo das Fenster des Registers nach den Datendateien gesucht hat, gibt es keinen Datenordner DATA.</translation>
+    </message>
+    <message>
+        <source>No register open</source>
+        <translation>Kein Register geöffnet</translation>
+    </message>
+    <message>
+        <source>Register: </source>
+        <translation>Register: </translation>
+    </message>
+    <message>
+        <source>Not open: </source>
+        <translation>Nicht geöffnet: </translation>
+    </message>
+    <message>
+        <source>; not there, not scanned: </source>
+        <translation>; nicht vorhanden, nicht gescannt: </translation>
+    </message>
+    <message>
+        <source>; %1: %2 times (see the note beside their measurements)</source>
+        <translation>; %1: %2-mal (siehe den Hinweis neben ihren Messungen)</translation>
+    </message>
+    <message>
+        <source>; not complete: </source>
+        <translation>; nicht vollständig: </translation>
+    </message>
+    <message>
+        <source>Dose s&amp;tatement...</source>
+        <translation>Dosisbesc&amp;heinigung...</translation>
+    </message>
+    <message>
+        <source>Save the worker&apos;s yearly dose statement for the year chosen as a PDF document to print and sign</source>
+        <translation>Die Dosisbescheinigung der Person für das gewählte Jahr als PDF-Dokument zum Drucken und Unterschreiben speichern</translation>
+    </message>
+    <message>
+        <source>Dose statement</source>
+        <translation>Dosisbescheinigung</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)|*.pdf</source>
+        <translation>PDF-Dokumente (*.pdf)|*.pdf</translation>
+    </message>
+    <message>
+        <source>The dose statement of user %1 for %2 saved to %3</source>
+        <translation>Die Dosisbescheinigung von Benutzer-ID %1 für %2 gespeichert in %3</translation>
     </message>
 </context>
 <context>
