@@ -11,12 +11,22 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <QCoreApplication>
+
 #include "ExportTimeStamps.h"
 #include "TalvikCalculations.h"
 #include "platform/Files.h"
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Windows1252.h"
+
+namespace {
+// The header's words are for people: in the language of the screen (numbers, units
+// and the layout stay as they are).
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(AsciiExport)
+};
+}  // namespace
 
 namespace {
 
@@ -127,7 +137,7 @@ QString UnitHeadings(const TUnitStrings& u) {
 }
 
 void WriteAssignments(ExportText& out, const TInstrumentData& data) {
-    out.Line(QStringLiteral("ASSIGNMENTS >>\tSerial Number\tUser-ID\tLabel 1\tLabel 2\tLabel 3"));
+    out.Line(L10n::tr("ASSIGNMENTS >>\tSerial Number\tUser-ID\tLabel 1\tLabel 2\tLabel 3"));
     out.Line(QStringList{QString(), FormatInteger(data.SerialNumber), FormatInteger(data.UserId),
                          FormatInteger(data.CountryCode), FormatInteger(data.RegionCode), FormatInteger(data.EntryCode)}
                  .join(Tab));
@@ -137,11 +147,11 @@ void WriteAssignments(ExportText& out, const TInstrumentData& data) {
 void WriteCoefficients(ExportText& out, const TInstrumentData& data, uint8_t unitCode, const TDoseCoefficients& c) {
     const bool us = unitCode == UnitsUS;
     const double factor = us ? SvBqToRemNCi : 1.0;
-    out.Line(QStringLiteral("COEFFICIENTS >>\tMode\tBreathing Rate\te(50)-ALPHA\te(50)-BETA\tBETA Detection Rate"));
+    out.Line(L10n::tr("COEFFICIENTS >>\tMode\tBreathing Rate\te(50)-ALPHA\te(50)-BETA\tBETA Detection Rate"));
     out.Line(us ? QStringLiteral("\t\t[m\u00B3/a]\t[rem/nCi]\t[rem/nCi}\t[%]")
                 : QStringLiteral("\t\t[m\u00B3/a]\t[Sv/Bq]\t[Sv/Bq}\t[%]"));
-    const QString mode = (data.ModeFlags & ModeFilterAnalysis) != 0 ? QStringLiteral("Filter Analysis")
-                                                                    : QStringLiteral("Sampling with Pump");
+    const QString mode =
+        (data.ModeFlags & ModeFilterAnalysis) != 0 ? L10n::tr("Filter Analysis") : L10n::tr("Sampling with Pump");
     out.Line(QStringList{QString(), mode, FormatFixed(c.BreathingRate, 4, 0),
                          Coefficient(static_cast<double>(c.AlphaDoseCoefficient) * factor),
                          Coefficient(static_cast<double>(c.BetaDoseCoefficient) * factor),
@@ -151,14 +161,14 @@ void WriteCoefficients(ExportText& out, const TInstrumentData& data, uint8_t uni
 
 void WriteInitialisation(ExportText& out, const TInstrumentData& data) {
     out.Line(
-        QStringLiteral("INITIALISATION >>\tSpectrum Offset\tROI1-L\tROI1-H\tROI2-L\tROI2-H\tROI3-L\tROI3-H"
-                       "\tROI4-L\tROI4-H\tROI5-L\tROI5-H"));
+        L10n::tr("INITIALISATION >>\tSpectrum Offset\tROI1-L\tROI1-H\tROI2-L\tROI2-H\tROI3-L\tROI3-H"
+                 "\tROI4-L\tROI4-H\tROI5-L\tROI5-H"));
     QStringList fields{QString(), FormatInteger(data.SpectrumOffset)};
     for (uint8_t limit : data.RoiLimits) fields << FormatInteger(limit);
     out.Line(fields.join(Tab));
     out.Line();
     out.Line();
-    out.Line(QStringLiteral("CALIBRATION >>\tCAL1\tCAL2\tCAL3\tCAL4"));
+    out.Line(L10n::tr("CALIBRATION >>\tCAL1\tCAL2\tCAL3\tCAL4"));
     QStringList cal{QString()};
     for (uint8_t value : data.Calibration) cal << FormatInteger(value);
     out.Line(cal.join(Tab));
@@ -167,8 +177,8 @@ void WriteInitialisation(ExportText& out, const TInstrumentData& data) {
 // A damaged file may claim more channels than the record holds.
 void WriteSpectrum(ExportText& out, const TInstrumentData& data) {
     const int channels = std::clamp(data.ChannelCount, 0, MaxChannels);
-    QString numbers = QStringLiteral("ALPHA SPECTRUM >>\t[CHANNEL]");
-    QString counts = QStringLiteral("\t[COUNTS]");
+    QString numbers = L10n::tr("ALPHA SPECTRUM >>\t[CHANNEL]");
+    QString counts = L10n::tr("\t[COUNTS]");
     for (int n = 1; n <= channels; ++n) {
         numbers += Tab + FormatInteger(n);
         counts += Tab + FormatInteger(data.Spectrum[n - 1]);
@@ -178,11 +188,10 @@ void WriteSpectrum(ExportText& out, const TInstrumentData& data) {
 }
 
 void WriteTimeDistribution(ExportText& out, const TInstrumentData& data, const TMeasurementData& results) {
-    out.Line(
-        QStringLiteral("TIME DISTRIBUTION >>\t\tBASIC DATA\t\t\t\t\t\t\tALPHA RESULTS\t\t\t\t\t\t\t\tBETA RESULTS"));
+    out.Line(L10n::tr("TIME DISTRIBUTION >>\t\tBASIC DATA\t\t\t\t\t\t\tALPHA RESULTS\t\t\t\t\t\t\t\tBETA RESULTS"));
     const QString channelHeadings =
-        QStringLiteral("EXPOSURE\tEXP.-ERROR\tEXP.-DL\tCONCENTRATION\tCONC.-ERROR\tCONC.-DL\tDOSE");
-    out.Line(QStringLiteral("Time\tINTERVAL\tROI1\tROI2\tROI3\tROI4\tROI5\tBETA\t\t") + channelHeadings +
+        L10n::tr("EXPOSURE\tEXP.-ERROR\tEXP.-DL\tCONCENTRATION\tCONC.-ERROR\tCONC.-DL\tDOSE");
+    out.Line(L10n::tr("Time\tINTERVAL\tROI1\tROI2\tROI3\tROI4\tROI5\tBETA\t\t") + channelHeadings +
              QStringLiteral("\t\t") + channelHeadings);
     const QString units = UnitHeadings(results.Units);
     out.Line(QStringLiteral("\t[min]\t[cts]\t[cts]\t[cts]\t[cts]\t[cts]\t[cts]\t\t") + units + QStringLiteral("\t\t") +
@@ -199,7 +208,7 @@ void WriteAsciiExport(const QString& targetFileName, const QString& dataFileName
                       uint8_t unitCode, const TMeasurementData& results) {
     if (data.DataValid != 1 || results.ResultsValid != 1) return;
     ExportText out(Regional());
-    out.Line(QStringLiteral("Talvik data exported from: ") + QFileInfo(dataFileName).fileName());
+    out.Line(L10n::tr("Talvik data exported from: ") + QFileInfo(dataFileName).fileName());
     out.Line();
     out.Line();
     WriteAssignments(out, data);

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTextDocument>
 #include <QTranslator>
 
+#include "evaluation/TalvikCalculations.h"
 #include "support/MeasuredApp.h"
 #include "support/Programs.h"
 #include "windows/ProgressDisplay.h"
@@ -219,6 +221,33 @@ TEST(GermanHelp, TheLocaleChoosesTheLanguageOfEveryProgram) {
         else
             qputenv(names[k], saved[k]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ASCII export's header is text for people: in German with the German translation;
+// its numbers, units and layout stay those of the English file.
+class GermanExport : public German, public MeasuredAppTest {};
+
+TEST_F(GermanExport, TheAsciiExportsHeaderIsGermanAndItsRowsAreUnchanged) {
+    ASSERT_TRUE(germanLoaded);
+    TakeMeasurement();
+    const QString path = ScratchDir(QStringLiteral("german-export")) + QStringLiteral("/export.txt");
+    WriteAsciiExport(path, QStringLiteral("SN1234.tvk"), Data(), UnitsSI, Results());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Talvik-Daten exportiert aus: SN1234.tvk"));
+    EXPECT_EQ(lines.value(3), QStringLiteral("ZUORDNUNGEN >>\tSeriennummer\tBenutzer-ID\tLabel 1\tLabel 2\tLabel 3"));
+    qsizetype td = 0;
+    while (td < lines.size() && !lines[td].startsWith(QStringLiteral("ZEITVERLAUF >>"))) ++td;
+    ASSERT_LT(td, lines.size());
+    // The headings line up with the columns below them, as in English.
+    EXPECT_EQ(lines.value(td + 1).count(QLatin1Char('\t')), lines.value(td + 2).count(QLatin1Char('\t')));
+    EXPECT_TRUE(lines.value(td + 1).startsWith(QStringLiteral("Zeit\tINTERVALL\t")));
+    EXPECT_EQ(lines.size() - td - 3, Data().IntervalCount + 1) << "one row per interval and the final line end";
 }
 
 }  // namespace

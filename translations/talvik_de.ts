@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AsciiExport</name>
+    <message>
+        <source>ASSIGNMENTS &gt;&gt;	Serial Number	User-ID	Label 1	Label 2	Label 3</source>
+        <translation>ZUORDNUNGEN &gt;&gt;	Seriennummer	Benutzer-ID	Label 1	Label 2	Label 3</translation>
+    </message>
+    <message>
+        <source>COEFFICIENTS &gt;&gt;	Mode	Breathing Rate	e(50)-ALPHA	e(50)-BETA	BETA Detection Rate</source>
+        <translation>KOEFFIZIENTEN &gt;&gt;	Betriebsart	Atemrate	e(50)-ALPHA	e(50)-BETA	BETA-Nachweisrate</translation>
+    </message>
+    <message>
+        <source>Filter Analysis</source>
+        <translation>Filteranalyse</translation>
+    </message>
+    <message>
+        <source>Sampling with Pump</source>
+        <translation>Sammlung mit Pumpe</translation>
+    </message>
+    <message>
+        <source>INITIALISATION &gt;&gt;	Spectrum Offset	ROI1-L	ROI1-H	ROI2-L	ROI2-H	ROI3-L	ROI3-H	ROI4-L	ROI4-H	ROI5-L	ROI5-H</source>
+        <translation>INITIALISIERUNG &gt;&gt;	Spektrum-Offset	ROI1-L	ROI1-H	ROI2-L	ROI2-H	ROI3-L	ROI3-H	ROI4-L	ROI4-H	ROI5-L	ROI5-H</translation>
+    </message>
+    <message>
+        <source>CALIBRATION &gt;&gt;	CAL1	CAL2	CAL3	CAL4</source>
+        <translation>KALIBRIERUNG &gt;&gt;	CAL1	CAL2	CAL3	CAL4</translation>
+    </message>
+    <message>
+        <source>ALPHA SPECTRUM &gt;&gt;	[CHANNEL]</source>
+        <translation>ALPHA-SPEKTRUM &gt;&gt;	[KANAL]</translation>
+    </message>
+    <message>
+        <source>	[COUNTS]</source>
+        <translation>	[IMPULSE]</translation>
+    </message>
+    <message>
+        <source>TIME DISTRIBUTION &gt;&gt;		BASIC DATA							ALPHA RESULTS								BETA RESULTS</source>
+        <translation>ZEITVERLAUF &gt;&gt;		GRUNDDATEN							ALPHA-ERGEBNISSE								BETA-ERGEBNISSE</translation>
+    </message>
+    <message>
+        <source>EXPOSURE	EXP.-ERROR	EXP.-DL	CONCENTRATION	CONC.-ERROR	CONC.-DL	DOSE</source>
+        <translation>EXPOSITION	EXP.-FEHLER	EXP.-NG	KONZENTRATION	KONZ.-FEHLER	KONZ.-NG	DOSIS</translation>
+    </message>
+    <message>
+        <source>Time	INTERVAL	ROI1	ROI2	ROI3	ROI4	ROI5	BETA		</source>
+        <translation>Zeit	INTERVALL	ROI1	ROI2	ROI3	ROI4	ROI5	BETA		</translation>
+    </message>
+    <message>
+        <source>Talvik data exported from: </source>
+        <translation>Talvik-Daten exportiert aus: </translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
