@@ -50,16 +50,18 @@ void TRegisterWindow::ShowSettings() {
         return;
     }
     // The window reads through its own connection; what the settings change is written
-    // through one opened for that.
-    TDoseRegister writer;
-    const auto writable = [&] {
-        return writer.IsOpen() || writer.Open(choice_.Address, TDoseRegister::TOpenMode::Write, error);
-    };
-    if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv &&
-        !(writable() && writer.SetInvestigationLevel(chosen.InvestigationLevelMSv, error)))
-        ActiveDialogs().ShowError(L10n::tr("The investigation level was not stored: ") + error);
+    // through one opened for that. The site's investigation level takes no PC, so an
+    // officer who may not write the PCs' table can still set it; this PC's folders do.
+    if (chosen.InvestigationLevelMSv != values.InvestigationLevelMSv) {
+        TDoseRegister settings;
+        if (!(settings.Open(choice_.Address, TDoseRegister::TOpenMode::Settings, error) &&
+              settings.SetInvestigationLevel(chosen.InvestigationLevelMSv, error)))
+            ActiveDialogs().ShowError(L10n::tr("The investigation level was not stored: ") + error);
+    }
     if (chosen.Folders != values.Folders) {
-        if (writable() && writer.SetAddedFolders(chosen.Folders, error))
+        TDoseRegister writer;
+        if (writer.Open(choice_.Address, TDoseRegister::TOpenMode::Write, error) &&
+            writer.SetAddedFolders(chosen.Folders, error))
             rescan = true;
         else
             ActiveDialogs().ShowError(L10n::tr("The folders were not stored: ") + error);
