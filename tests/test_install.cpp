@@ -140,39 +140,52 @@ TEST_F(Installed, TheMimeDatabaseKnowsTheDataFile) {
               QStringLiteral("application/x-talvik-data"));
 }
 
+// Each page in English and in German, against --help in the same language.
 TEST_F(Installed, ManPagesRenderWithoutWarningsAndNameEveryOptionOfHelp) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000"));  // no option broken over a line
-    env.insert(QStringLiteral("MANROFFSEQ"), QString());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString& program :
-         {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
-        SCOPED_TRACE(program.toStdString());
-        const QString page = Share(QStringLiteral("man/man1/") + program + QStringLiteral(".1.gz"));
-        const Result strict = Execute(QStringLiteral("man"),
-                                      {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
-                                       QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page},
-                                      env);
-        EXPECT_EQ(strict.status, 0) << Report(strict);
-        EXPECT_EQ(strict.err, QString()) << "warnings";
+    struct TLanguage {
+        QString locale, folder, bugsHeading, reports;
+    };
+    const TLanguage languages[] = {
+        {QStringLiteral("C.UTF-8"), QStringLiteral("man/man1/"), QStringLiteral("REPORTING BUGS"),
+         QStringLiteral("Report bugs to: ")},
+        {QStringLiteral("de_DE.UTF-8"), QStringLiteral("man/de/man1/"), QStringLiteral("FEHLER MELDEN"),
+         QStringLiteral("Fehler melden an: ")},
+    };
+    for (const TLanguage& language : languages) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), language.locale);
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("1000"));  // no option broken over a line
+        env.insert(QStringLiteral("MANROFFSEQ"), QString());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QString& program :
+             {QStringLiteral("talvik"), QStringLiteral("talvik-sim"), QStringLiteral("talvik-register")}) {
+            SCOPED_TRACE((language.folder + program).toStdString());
+            const QString page = Share(language.folder + program + QStringLiteral(".1.gz"));
+            const Result strict = Execute(QStringLiteral("man"),
+                                          {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                                           QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page},
+                                          env);
+            EXPECT_EQ(strict.status, 0) << Report(strict);
+            EXPECT_EQ(strict.err, QString()) << "warnings";
 
-        const Result shown = Execute(QStringLiteral("man"), {QStringLiteral("-l"), page}, env);
-        ASSERT_EQ(shown.status, 0) << Report(shown);
-        QString text = shown.out;
-        text.remove(QRegularExpression(QStringLiteral(".\b")));  // bold and underline by overstriking
-        const Result help = Execute(prefix + QStringLiteral("/bin/") + program, {QStringLiteral("--help")}, env);
-        ASSERT_EQ(help.status, 0) << Report(help);
-        // --help need not name itself to be there.
-        const QSet<QString> inHelp = LongOptions(help.out) << QStringLiteral("--help"), inPage = LongOptions(text);
-        EXPECT_GE(inHelp.size(), 5);
-        EXPECT_EQ(inPage - inHelp, QSet<QString>()) << "in the man page only";
-        EXPECT_EQ(inHelp - inPage, QSet<QString>()) << "in --help only";
-        // Where --help sends bug reports, the page does too.
-        const QString reports = QStringLiteral("Report bugs to: ");
-        const QString contact = help.out.trimmed().section(QLatin1Char('\n'), -1);
-        if (contact.startsWith(reports))
-            EXPECT_TRUE(text.contains(QStringLiteral("REPORTING BUGS\n       ") + contact)) << text.toStdString();
+            const Result shown = Execute(QStringLiteral("man"), {QStringLiteral("-l"), page}, env);
+            ASSERT_EQ(shown.status, 0) << Report(shown);
+            QString text = shown.out;
+            text.remove(QRegularExpression(QStringLiteral(".\b")));  // bold and underline by overstriking
+            const Result help = Execute(prefix + QStringLiteral("/bin/") + program, {QStringLiteral("--help")}, env);
+            ASSERT_EQ(help.status, 0) << Report(help);
+            // --help need not name itself to be there.
+            const QSet<QString> inHelp = LongOptions(help.out) << QStringLiteral("--help"), inPage = LongOptions(text);
+            EXPECT_GE(inHelp.size(), 5);
+            EXPECT_EQ(inPage - inHelp, QSet<QString>()) << "in the man page only";
+            EXPECT_EQ(inHelp - inPage, QSet<QString>()) << "in --help only";
+            // Where --help sends bug reports, the page does too.
+            const QString contact = help.out.trimmed().section(QLatin1Char('\n'), -1);
+            if (contact.startsWith(language.reports))
+                EXPECT_TRUE(text.contains(language.bugsHeading + QStringLiteral("\n       ") + contact))
+                    << text.toStdString();
+        }
     }
 }
 
