@@ -98,6 +98,9 @@ public:
     // sorted by user ID and year; a filter left empty takes all.
     bool YearSums(std::optional<int> user, std::optional<int> fromYear, std::optional<int> toYear,
                   std::vector<TWorkerYear>& rows, QString& error);
+    // The years that hold sums, newest first; of one worker when user is given. The
+    // rows a reader may not see count for nothing here either.
+    bool Years(std::optional<int> user, std::vector<int>& years, QString& error);
     // The measurements of one worker as they count, by start.
     bool Measurements(int user, std::optional<int> year, std::vector<TWorkerMeasurement>& rows, QString& error);
 

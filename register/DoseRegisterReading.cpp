@@ -81,6 +81,16 @@ bool TDoseRegister::YearSums(std::optional<int> user, std::optional<int> fromYea
         error);
 }
 
+bool TDoseRegister::Years(std::optional<int> user, std::vector<int>& years, QString& error) {
+    years.clear();
+    QVariantList values;
+    if (user) values << *user;
+    return Query(
+        QStringLiteral("SELECT DISTINCT year FROM worker_years%1 ORDER BY year DESC")
+            .arg(user ? QStringLiteral(" WHERE user_id = ?") : QString()),
+        values, [&](const QSqlQuery& q) { years.push_back(q.value(0).toInt()); }, error);
+}
+
 bool TDoseRegister::Measurements(int user, std::optional<int> year, std::vector<TWorkerMeasurement>& rows,
                                  QString& error) {
     rows.clear();

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QRegularExpression>
@@ -109,7 +112,10 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         err << "talvik-register: " << error << '\n';
         return RegisterExitUnavailable;
     }
-    TRegisterPool pool(address, 2, server.Limits.QueuedRequests);
+    // One reading thread per core, at least two (a slow read does not hold up the
+    // rest) and at most eight (each holds a connection to the site's server).
+    const int readers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+    TRegisterPool pool(address, readers, server.Limits.QueuedRequests);
     listener.SetDispatch([&](TWebRequest request, std::function<void(TWebResponse)> done) {
         return pool.Post(
             [&web, request = std::move(request), done = std::move(done)](TDoseRegister* reg, const QString& openError) {

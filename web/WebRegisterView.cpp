@@ -236,8 +236,8 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         const bool fresh = loginCookie.size() != 64;
         if (fresh) loginCookie = RandomToken();
         const auto form = [&](int status, const QString& role, const QString& message) {
-            TWebResponse r =
-                Html(status, Titled(QStringLiteral("Log in")), LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
+            TWebResponse r = Html(status, Titled(QStringLiteral("Log in")),
+                                  LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
             if (fresh) r.Headers.emplace_back("Set-Cookie", CookieHeader(LoginCookie, loginCookie));
             return r;
         };
@@ -331,20 +331,21 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
 
     if (path == QLatin1String("/workers") || path == QLatin1String("/api/v1/workers")) {
         std::vector<TWorkerYear> rows;
-        if (!ReadReport(*reg, user, api ? year : std::nullopt, rows, error)) return failed(error);
-        if (api) return JsonAnswer(200, WorkersJson(rows, level));
+        if (api) {
+            if (!ReadReport(*reg, user, year, rows, error)) return failed(error);
+            return JsonAnswer(200, WorkersJson(rows, level));
+        }
+        // The page shows one year: the years for its choice come from their own small
+        // query, and only the five years that year's sums need are read.
         TWorkersView view;
         view.User = user;
         view.InvestigationLevelMSv = level;
-        for (const TWorkerYear& r : rows)
-            if (std::find(view.Years.begin(), view.Years.end(), r.Year) == view.Years.end())
-                view.Years.push_back(r.Year);
-        std::sort(view.Years.rbegin(), view.Years.rend());
+        if (!reg->Years(user, view.Years, error)) return failed(error);
         view.Year = year.value_or(view.Years.empty() ? 0 : view.Years.front());
         if (year && std::find(view.Years.begin(), view.Years.end(), *year) == view.Years.end())
             view.Years.insert(view.Years.begin(), *year);
-        for (const TWorkerYear& r : rows)
-            if (r.Year == view.Year) view.Rows.push_back(r);
+        if (!view.Years.empty() && !ReadReport(*reg, user, view.Year, rows, error)) return failed(error);
+        view.Rows = std::move(rows);
         return page(200, QStringLiteral("Workers"), WorkersTable(view));
     }
     if (worker.hasMatch() && worker.captured(1).toInt() <= 65535) {
