@@ -206,7 +206,7 @@ TEST_F(WebHostile, MalformedAndHugeRequestsAreRefusedOnTheirOwnConnection) {
          431},
         {"a body of 100 KiB", Post("/logout", std::string(100000, 'x'), cookie_), 413},
         {"garbage", "HELLO THERE\r\n\r\n", 400},
-        {"a binary request line", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 17), 400},
+        {"a binary request line", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15), 400},
         {"a method not served", "DELETE /workers HTTP/1.1\r\nHost: x\r\nCookie: " + cookie_ + "\r\n\r\n", 405},
         {"a POST elsewhere", Post("/workers", "x=1", cookie_), 405},
         {"logout without its token", Post("/logout", "csrf=guess", cookie_), 403},
