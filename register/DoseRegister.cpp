@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@
 
 #include "MeasurementCopies.h"
 #include "RegisterConnection.h"
+#include "RegisterTime.h"
 
 namespace {
 // The texts of this file a user reads, in the user's language.
@@ -39,8 +41,9 @@ qint64 FileLockKey(const QString& pc, const QString& path) {
 }
 
 qint32 StartMinutes(const QString& start) {
-    const QDateTime time = QDateTime::fromString(start, QStringLiteral("yyyy-MM-dd HH:mm"));
-    return static_cast<qint32>(QDateTime(time.date(), time.time(), Qt::UTC).toSecsSinceEpoch() / 60);
+    const std::optional<TClockTime> time = ParseRegisterTime(start);
+    if (!time) return 0;
+    return static_cast<qint32>(QDateTime(time->Date, time->Time, Qt::UTC).toSecsSinceEpoch() / 60);
 }
 
 // A PostgreSQL conflict that the same work, tried again, gets past.
@@ -74,6 +77,13 @@ const std::pair<QString, QString> PcTables[] = {{QStringLiteral("files"), QStrin
 }  // namespace
 
 // Prepared once per connection, used for every file.
+// The reading queries, each prepared once per connection: a page of the web view or a
+// list in the window runs the same few again and again, and parsing them anew was a
+// tenth of a page's work.
+struct TDoseRegister::TReadQueries {
+    QHash<QString, QSqlQuery> prepared;
+};
+
 struct TDoseRegister::TStatements {
     TStatements(const QSqlDatabase& db, TCallGuard& guard)
         : lockFile(db),
@@ -107,6 +117,7 @@ TDoseRegister::TDoseRegister()
 
 TDoseRegister::~TDoseRegister() {
     statements_.reset();
+    reads_.reset();
     guard_.reset();
     if (QSqlDatabase::contains(connectionName_)) {
         {
@@ -134,6 +145,7 @@ bool TDoseRegister::Open(const TRegisterAddress& address, TOpenMode mode, QStrin
     const auto fail = [&](const QString& reason) {
         error = L10n::tr("Cannot open the register %1: %2").arg(address.Text(), FailureText(reason));
         statements_.reset();
+        reads_.reset();
         open_ = false;
         return false;
     };
@@ -282,17 +294,32 @@ bool TDoseRegister::Query(const QString& sql, const QVariantList& values,
         error = L10n::tr("The register is not open.");
         return false;
     }
-    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-    q.setForwardOnly(true);
+    if (!reads_) reads_ = std::make_unique<TReadQueries>();
+    QHash<QString, QSqlQuery>& prepared = reads_->prepared;
+    auto kept = prepared.find(sql);
+    const bool fresh = kept == prepared.end();
+    if (fresh) {
+        if (prepared.size() >= 64) prepared.clear();  // the texts are a handful; never without bound
+        QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+        q.setForwardOnly(true);
+        kept = prepared.insert(sql, q);
+    }
+    QSqlQuery& q = *kept;
     guard_->Begin();
-    bool ran = q.prepare(sql);
+    bool ran = !fresh || q.prepare(sql);
     for (int i = 0; ran && i < values.size(); ++i) q.bindValue(i, values[i]);
     ran = ran && q.exec();
     if (ran)
         while (q.next()) row(q);
     guard_->End();
-    if (!ran) error = FailureText(ErrorText(q.lastError()));
-    return ran;
+    if (!ran) {
+        error = FailureText(ErrorText(q.lastError()));
+        prepared.erase(kept);  // prepared again next time, on a connection that may have changed
+        return false;
+    }
+    // Done with its rows: an SQLite statement left active would hold its snapshot.
+    q.finish();
+    return true;
 }
 
 bool TDoseRegister::BringUpToDate(QString& error) {

@@ -113,11 +113,19 @@ public:
     bool InvestigationLevel(double& mSv, QString& error);
     bool SetInvestigationLevel(double mSv, QString& error);
 
+    // A text that changes whenever what this connection reads may have changed: on
+    // SQLite the connection's data version (another connection, of any process,
+    // committed), on PostgreSQL the transaction's snapshot (equal snapshots see equal
+    // rows; read first in a repeatable-read transaction, it is the one the transaction
+    // reads with).
+    bool ChangeStamp(QString& stamp, QString& error);
+
     // For tests and tools that look into the tables themselves.
     QString ConnectionName() const { return connectionName_; }
 
 private:
     struct TStatements;
+    struct TReadQueries;
     bool Writable(QString& error) const;
     bool BringUpToDate(QString& error);
     bool TakePc(QString& error);
@@ -147,5 +155,6 @@ private:
     bool needsWriting_ = false;
     const std::atomic<bool>* cancel_ = nullptr;
     std::unique_ptr<TStatements> statements_;
+    std::unique_ptr<TReadQueries> reads_;
     std::unique_ptr<TCallGuard> guard_;
 };

@@ -175,6 +175,13 @@ bool TDoseRegister::InvestigationLevel(double& mSv, QString& error) {
     return read;
 }
 
+bool TDoseRegister::ChangeStamp(QString& stamp, QString& error) {
+    stamp.clear();
+    return Query(
+        postgres_ ? QStringLiteral("SELECT pg_current_snapshot()::text") : QStringLiteral("PRAGMA data_version"), {},
+        [&](const QSqlQuery& q) { stamp = q.value(0).toString(); }, error);
+}
+
 bool TDoseRegister::SetInvestigationLevel(double mSv, QString& error) {
     if (!Writable(error)) return false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);

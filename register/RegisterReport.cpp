@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "DoseRegister.h"
+#include "RegisterTime.h"
 #include "platform/CsvTable.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -38,7 +39,11 @@ void CompleteYears(std::vector<TWorkerYear>& rows, double investigationLevelMSv)
 bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> year, std::vector<TWorkerYear>& rows,
                 QString& error) {
     double level = DefaultInvestigationLevelMSv;
-    if (!reg.InvestigationLevel(level, error)) return false;
+    return reg.InvestigationLevel(level, error) && ReadReport(reg, user, year, level, rows, error);
+}
+
+bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> year, double level,
+                std::vector<TWorkerYear>& rows, QString& error) {
     std::optional<int> from;
     if (year) from = *year - 4;
     if (!reg.YearSums(user, from, year, rows, error)) return false;
@@ -89,10 +94,10 @@ void WriteRows(TTableWriter& table, const std::vector<TWorkerYear>& rows) {
 // The register keeps a measurement's start and end as "yyyy-MM-dd HH:mm" of the
 // instrument's clock; a text that is not one stays a text.
 void Time(TTableWriter& table, const QString& text) {
-    const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!time.isValid()) return table.Text(text);
-    const QDate d = time.date();
-    const QTime t = time.time();
+    const std::optional<TClockTime> time = ParseRegisterTime(text);
+    if (!time) return table.Text(text);
+    const QDate d = time->Date;
+    const QTime t = time->Time;
     table.DateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), 0});
 }
 

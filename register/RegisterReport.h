@@ -24,6 +24,9 @@ TDoseStatus StatusOf(double yearUSv, double fiveYearUSv, double investigationLev
 // totals take the years before into account also when one year is asked for.
 bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> year, std::vector<TWorkerYear>& rows,
                 QString& error);
+// The same against an investigation level already read.
+bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> year, double investigationLevelMSv,
+                std::vector<TWorkerYear>& rows, QString& error);
 
 // Header line and one line per row, '\n' line ends; doses in µSv with three decimals
 // and '.' whatever the locale (Tsv or Csv; the workbook is no text).

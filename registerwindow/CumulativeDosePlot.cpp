@@ -12,6 +12,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "platform/NumberForms.h"
+#include "register/RegisterTime.h"
 #include "windows/Accessibility.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
@@ -103,9 +104,9 @@ void DrawCurve(QPainter& painter, const TDosePlotLayout& layout, const TDosePlot
 }  // namespace
 
 double YearFraction(const QString& registerTime, int year) {
-    const QDateTime time = QDateTime::fromString(registerTime, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!time.isValid()) return 0;
-    const QDateTime utc(time.date(), time.time(), Qt::UTC);
+    const std::optional<TClockTime> time = ParseRegisterTime(registerTime);
+    if (!time) return 0;
+    const QDateTime utc(time->Date, time->Time, Qt::UTC);
     return std::clamp(YearStart(year).secsTo(utc) / SecondsOfYear(year), 0.0, 1.0);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
 #include "register/RegisterReport.h"
+#include "register/RegisterTime.h"
 #include "windows/DrawnIcon.h"
 
 namespace {
@@ -80,10 +81,10 @@ QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size) {
 }
 
 QString DisplayedTime(const QString& registerTime) {
-    const QDateTime time = QDateTime::fromString(registerTime, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!time.isValid()) return registerTime;
-    return time.date().toString(Regional().shortDate) + QLatin1Char(' ') +
-           time.time().toString(Regional().HoursMinutes());
+    const std::optional<TClockTime> time = ParseRegisterTime(registerTime);
+    if (!time) return registerTime;
+    return time->Date.toString(Regional().shortDate) + QLatin1Char(' ') +
+           time->Time.toString(Regional().HoursMinutes());
 }
 
 QColor StatusColour(TDoseStatus status) {
