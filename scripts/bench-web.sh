@@ -2,8 +2,11 @@
 # The register's web view under load, on the loopback address only: talvik-register
 # serve over a register of 1,000,000 measurements (1,000 workers over ten years), wrk
 # with 50 connections on a worker's page and on the workers table of a year, each for
-# BENCH_WEB_SECONDS (default 30), then the server's resident memory after that minute
-# of load. Prints the figures and tab-separated ROW lines for scripts/bench.sh's table.
+# BENCH_WEB_SECONDS (default 30): the same page again and again (made once, then given
+# from the reading threads' kept answers while the register is unchanged), and every
+# worker's page in turn (each made anew); then the time to make each year's workers
+# table the first time, and the server's resident memory after a minute of load.
+# Prints the figures and tab-separated ROW lines for scripts/bench.sh's table.
 #   usage: scripts/bench-web.sh BUILD_DIR   (with bench_register and talvik-register built)
 set -euo pipefail
 build=$(realpath "${1:?usage: scripts/bench-web.sh BUILD_DIR}")
@@ -37,7 +40,8 @@ cookie=$(curl -s -o /dev/null -D - "$address" | sed -n 's/^Set-Cookie: \([^;]*\)
 start=$(date +%s)
 measure() {
   local name=$1 path=$2 out p99 rps
-  out=$(wrk -t2 -c50 -d"${seconds}s" --latency -H "Cookie: $cookie" "$base$path")
+  shift 2
+  out=$(wrk -t2 -c50 -d"${seconds}s" --latency -H "Cookie: $cookie" "$@" "$base$path")
   echo "$out"
   rps=$(echo "$out" | awk '/Requests\/sec/ { print $2 }')
   p99=$(echo "$out" | awk '$1 == "99%" { v = $2; if (v ~ /us$/) { sub(/us/, "", v); v /= 1000 }
@@ -52,6 +56,17 @@ measure() {
 }
 measure "a worker's page" "workers/17?year=2020"
 measure "workers table" "workers?year=2020"
+measure "every worker's page in turn, each made anew" "" -s "$(dirname "$0")/bench-web-every-worker.lua"
+# Each year's table made the first time, one request at a time: what the first
+# officer to open it waits.
+slowest=0
+for year in 2015 2016 2017 2018 2019 2021 2022 2023 2024; do
+  ms=$(curl -s -o /dev/null -w '%{time_total}' -H "Cookie: $cookie" "${base}workers?year=$year" |
+    awk '{ printf "%.1f", $1 * 1000 }')
+  echo "workers table of $year made in $ms ms"
+  slowest=$(awk -v a="$slowest" -v b="$ms" 'BEGIN { print (b > a ? b : a) }')
+done
+printf 'ROW\tweb: workers table made anew\t%s ms, the slowest of 9 years\tone request at a time\t\tinfo\n' "$slowest"
 # The memory after a minute under load.
 while [ $(( $(date +%s) - start )) -lt 60 ]; do
   wrk -t1 -c50 -d5s -H "Cookie: $cookie" "${base}workers?year=2020" >/dev/null

@@ -153,11 +153,12 @@ protected:
         server.Limits.ConnectionsPerAddress = 16;
         QString error;
         ASSERT_TRUE(server_.Start(server, {}, error)) << error.toStdString();
-        pool_ = std::make_unique<TRegisterPool>(address_, 2, 64);
+        pool_ = std::make_unique<TRegisterPool>(address_, 2, 64, 4 << 20);
         server_.SetDispatch([this](TWebRequest request, std::function<void(TWebResponse)> done) {
-            return pool_->Post(
-                [this, request = std::move(request), done = std::move(done)](
-                    TDoseRegister* reg, const QString& openError) { done(view_->Answer(request, reg, openError)); });
+            return pool_->Post([this, request = std::move(request), done = std::move(done)](
+                                   TDoseRegister* reg, TPageCache& cache, const QString& openError) {
+                done(view_->Answer(request, reg, &cache, openError));
+            });
         });
         server_.RunInBackground();
         port_ = server_.Port();

@@ -4,8 +4,8 @@
 
 #include "register/DoseRegister.h"
 
-TRegisterPool::TRegisterPool(TRegisterAddress address, int threads, int queueLimit)
-    : address_(std::move(address)), queueLimit_(queueLimit) {
+TRegisterPool::TRegisterPool(TRegisterAddress address, int threads, int queueLimit, std::size_t cacheBytesPerThread)
+    : address_(std::move(address)), queueLimit_(queueLimit), cacheBytes_(cacheBytesPerThread) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -31,6 +31,7 @@ bool TRegisterPool::Post(TJob job) {
 
 void TRegisterPool::Work() {
     std::unique_ptr<TDoseRegister> reg;
+    TPageCache cache(cacheBytes_);
     for (;;) {
         TJob job;
         {
@@ -44,9 +45,11 @@ void TRegisterPool::Work() {
         // a file that was not there yet).
         QString error;
         if (!reg || !reg->IsOpen()) {
+            // A new connection's stamps start afresh: nothing made under the old one counts.
+            cache.Clear();
             reg = std::make_unique<TDoseRegister>();
             if (!reg->Open(address_, TDoseRegister::TOpenMode::Read, error)) reg.reset();
         }
-        job(reg.get(), error);
+        job(reg.get(), cache, error);
     }
 }

@@ -18,6 +18,10 @@
 namespace {
 
 constexpr unsigned short DefaultPort = 8470;
+// Each reading thread keeps the answers it made, up to this much (the workers table of
+// a thousand workers is some 400 KiB): at most eight threads stay well inside the
+// memory a small server can give.
+constexpr std::size_t PageCacheBytesPerReader = 16u << 20;
 
 // "127.0.0.1:8470", "[::1]:8470", "0.0.0.0:443".
 bool ParseListen(const QString& text, std::string& host, unsigned short& port) {
@@ -115,12 +119,12 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     // One reading thread per core, at least two (a slow read does not hold up the
     // rest) and at most eight (each holds a connection to the site's server).
     const int readers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
-    TRegisterPool pool(address, readers, server.Limits.QueuedRequests);
+    TRegisterPool pool(address, readers, server.Limits.QueuedRequests, PageCacheBytesPerReader);
     listener.SetDispatch([&](TWebRequest request, std::function<void(TWebResponse)> done) {
-        return pool.Post(
-            [&web, request = std::move(request), done = std::move(done)](TDoseRegister* reg, const QString& openError) {
-                done(web.Answer(request, reg, openError));
-            });
+        return pool.Post([&web, request = std::move(request), done = std::move(done)](
+                             TDoseRegister* reg, TPageCache& cache, const QString& openError) {
+            done(web.Answer(request, reg, &cache, openError));
+        });
     });
     const QString host = QString::fromStdString(server.Host).contains(QLatin1Char(':'))
                              ? QStringLiteral("[%1]").arg(QString::fromStdString(server.Host))

@@ -1,5 +1,8 @@
 #include "WebPages.h"
 
+#include <charconv>
+#include <iterator>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,13 +13,35 @@
 namespace {
 
 QString E(const QString& text) { return HtmlEscaped(text); }
-QString Mark(const std::string& text) { return E(QString::fromStdString(text)); }
 
-// Doses in mSv with three decimals (to the µSv) for years, µSv with two for a
-// measurement, '.' as separator whatever the server's language: the API's numbers
-// and the report's read alike.
-QString MilliSv(double uSv) { return QString::number(uSv / 1000.0, 'f', 3); }
-QString MicroSv(double uSv) { return QString::number(uSv, 'f', 2); }
+// The tables' rows are built by appending: a worker's year of measurements or a
+// thousand workers' sums are the most of what the server makes.
+void AppendEscaped(QString& out, const QString& text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+}
+
+void AppendNumber(QString& out, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out += QLatin1String(digits, end - digits);
+}
+
+// '.' whatever the server's language: doses in mSv with
+// three decimals (to the µSv) for years, µSv with two for a measurement; the API's
+// numbers and the report's read alike.
+void AppendFixed(QString& out, double value, int decimals) {
+    out += QString::number(value, 'f', decimals);  // a half rounded up, as the report's
+}
+QString Mark(const std::string& text) { return E(QString::fromStdString(text)); }
 
 QString StatusCell(TDoseStatus status, double levelMSv) {
     const QString word = DoseStatusText(status);
@@ -31,17 +56,37 @@ QString YearColumns() {
         "<th scope=\"col\">Beta below limit</th><th scope=\"col\">Five years (mSv)</th><th scope=\"col\">Status</th>");
 }
 
-QString YearCells(const TWorkerYear& r, double levelMSv) {
-    return QStringLiteral(
-               "<td class=\"n\">%1</td><td class=\"n\">%2</td><td class=\"n\">%3</td><td class=\"n\">%4</td>"
-               "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>")
-               .arg(r.Measurements)
-               .arg(MilliSv(r.AlphaUSv), MilliSv(r.BetaUSv), MilliSv(r.TotalUSv))
-               .arg(r.AlphaBelowLimit)
-               .arg(r.BetaBelowLimit)
-               .arg(MilliSv(r.FiveYearUSv)) +
-           StatusCell(r.Status, levelMSv);
+// The cells of a worker's year, from the measurements to the status.
+void AppendYearCells(QString& html, const TWorkerYear& r, const QString (&statusCells)[4]) {
+    const auto number = [&](long long value) {
+        html += QLatin1String("<td class=\"n\">");
+        AppendNumber(html, value);
+        html += QLatin1String("</td>");
+    };
+    const auto dose = [&](double uSv) {
+        html += QLatin1String("<td class=\"n\">");
+        AppendFixed(html, uSv / 1000.0, 3);
+        html += QLatin1String("</td>");
+    };
+    number(r.Measurements);
+    dose(r.AlphaUSv);
+    dose(r.BetaUSv);
+    dose(r.TotalUSv);
+    number(r.AlphaBelowLimit);
+    number(r.BetaBelowLimit);
+    dose(r.FiveYearUSv);
+    html += statusCells[static_cast<int>(r.Status)];
 }
+
+// The status cell of each status, made once per page.
+struct TStatusCells {
+    QString Cells[4];
+    explicit TStatusCells(double levelMSv) {
+        for (const TDoseStatus status :
+             {TDoseStatus::Ok, TDoseStatus::Investigate, TDoseStatus::OverAnnual, TDoseStatus::OverFiveYear})
+            Cells[static_cast<int>(status)] = StatusCell(status, levelMSv);
+    }
+};
 
 QJsonObject YearObject(const TWorkerYear& r) {
     return {{QStringLiteral("user_id"), r.UserId},
@@ -86,7 +131,7 @@ QString StatusExplained(TDoseStatus status, double investigationLevelMSv) {
     return StatusExplanation(status, investigationLevelMSv, TDisplayUnits::SI);
 }
 
-QByteArray Page(const TPageFrame& frame, const QString& content) {
+std::string Page(const TPageFrame& frame, const std::string& content) {
     QString nav;
     if (!frame.Csrf.empty()) {
         nav = QStringLiteral(
@@ -96,15 +141,18 @@ QByteArray Page(const TPageFrame& frame, const QString& content) {
                   .arg(Mark(frame.Csrf), frame.Role.isEmpty() ? QStringLiteral("This PC's register")
                                                               : QStringLiteral("Logged in as ") + E(frame.Role));
     }
-    const QString html = QStringLiteral(
+    const QString head = QStringLiteral(
                              "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                              "<title>%1 - Talvik dose register</title><link rel=\"stylesheet\" href=\"/style.css\">"
                              "</head><body><header><a class=\"skip\" href=\"#main\">Skip to content</a>"
                              "<span class=\"brand\">Talvik dose register</span>%2</header>"
-                             "<main id=\"main\" tabindex=\"-1\">%3</main></body></html>\n")
-                             .arg(E(frame.Title), nav, content);
-    return html.toUtf8();
+                             "<main id=\"main\" tabindex=\"-1\">")
+                             .arg(E(frame.Title), nav);
+    static const std::string tail = "</main></body></html>\n";
+    std::string html = head.toStdString();
+    html.reserve(html.size() + content.size() + tail.size());
+    return html.append(content).append(tail);
 }
 
 QByteArray StyleSheet() {
@@ -169,12 +217,21 @@ QString WorkersTable(const TWorkersView& view) {
                 "<th scope=\"col\">Year</th>%2</tr></thead><tbody>")
                 .arg(view.Rows.size())
                 .arg(YearColumns());
-    for (const TWorkerYear& r : view.Rows)
-        html +=
-            QStringLiteral("<tr><th scope=\"row\"><a href=\"/workers/%1?year=%2\">%1</a></th><td class=\"n\">%2</td>")
-                .arg(r.UserId)
-                .arg(r.Year) +
-            YearCells(r, view.InvestigationLevelMSv) + QStringLiteral("</tr>");
+    const TStatusCells status(view.InvestigationLevelMSv);
+    html.reserve(html.size() + static_cast<qsizetype>(view.Rows.size()) * 480);
+    for (const TWorkerYear& r : view.Rows) {
+        html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
+        AppendNumber(html, r.UserId);
+        html += QLatin1String("?year=");
+        AppendNumber(html, r.Year);
+        html += QLatin1String("\">");
+        AppendNumber(html, r.UserId);
+        html += QLatin1String("</a></th><td class=\"n\">");
+        AppendNumber(html, r.Year);
+        html += QLatin1String("</td>");
+        AppendYearCells(html, r, status.Cells);
+        html += QLatin1String("</tr>");
+    }
     return html + QStringLiteral("</tbody></table>");
 }
 
@@ -184,11 +241,18 @@ QString WorkerPage(const TWorkerView& view) {
                 "<table id=\"years\"><caption>Dose per calendar year</caption><thead><tr>"
                 "<th scope=\"col\">Year</th>%1</tr></thead><tbody>")
                 .arg(YearColumns());
-    for (const TWorkerYear& r : view.Years)
-        html += QStringLiteral("<tr><th scope=\"row\"><a href=\"/workers/%1?year=%2\">%2</a></th>")
-                    .arg(r.UserId)
-                    .arg(r.Year) +
-                YearCells(r, view.InvestigationLevelMSv) + QStringLiteral("</tr>");
+    const TStatusCells status(view.InvestigationLevelMSv);
+    for (const TWorkerYear& r : view.Years) {
+        html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
+        AppendNumber(html, r.UserId);
+        html += QLatin1String("?year=");
+        AppendNumber(html, r.Year);
+        html += QLatin1String("\">");
+        AppendNumber(html, r.Year);
+        html += QLatin1String("</a></th>");
+        AppendYearCells(html, r, status.Cells);
+        html += QLatin1String("</tr>");
+    }
     html += QStringLiteral("</tbody></table>");
     if (!view.Year) return html;
 
@@ -210,19 +274,34 @@ QString WorkerPage(const TWorkerView& view) {
                 "</tr></thead><tbody>")
                 .arg(view.Year)
                 .arg(view.Measurements.size());
+    html.reserve(html.size() + static_cast<qsizetype>(view.Measurements.size()) * 300);
     for (const TWorkerMeasurement& m : view.Measurements) {
-        QStringList below;
-        if (m.AlphaBelowLimit) below << QStringLiteral("alpha");
-        if (m.BetaBelowLimit) below << QStringLiteral("beta");
-        html += QStringLiteral(
-                    "<tr><td>SN %1 (model %2, firmware %3)</td><td>%4</td><td>%5</td><td class=\"n\">%6</td>"
-                    "<td class=\"n\">%7</td><td class=\"n\">%8</td><td>%9</td>")
-                    .arg(m.SerialNumber)
-                    .arg(m.Model)
-                    .arg(m.Firmware)
-                    .arg(E(m.Start), E(m.End), MicroSv(m.AlphaUSv), MicroSv(m.BetaUSv), MicroSv(MeasurementTotalUSv(m)),
-                         below.isEmpty() ? QStringLiteral("no") : below.join(", ")) +
-                QStringLiteral("<td>%1: %2</td><td>%3</td></tr>").arg(E(m.Host), E(m.Path), E(MeasurementNote(m)));
+        html += QLatin1String("<tr><td>SN ");
+        AppendNumber(html, m.SerialNumber);
+        html += QLatin1String(" (model ");
+        AppendNumber(html, m.Model);
+        html += QLatin1String(", firmware ");
+        AppendNumber(html, m.Firmware);
+        html += QLatin1String(")</td><td>");
+        AppendEscaped(html, m.Start);
+        html += QLatin1String("</td><td>");
+        AppendEscaped(html, m.End);
+        for (const double uSv : {m.AlphaUSv, m.BetaUSv, MeasurementTotalUSv(m)}) {
+            html += QLatin1String("</td><td class=\"n\">");
+            AppendFixed(html, uSv, 2);
+        }
+        html += QLatin1String("</td><td>");
+        html += m.AlphaBelowLimit && m.BetaBelowLimit ? QLatin1String("alpha, beta")
+                : m.AlphaBelowLimit                   ? QLatin1String("alpha")
+                : m.BetaBelowLimit                    ? QLatin1String("beta")
+                                                      : QLatin1String("no");
+        html += QLatin1String("</td><td>");
+        AppendEscaped(html, m.Host);
+        html += QLatin1String(": ");
+        AppendEscaped(html, m.Path);
+        html += QLatin1String("</td><td>");
+        AppendEscaped(html, MeasurementNote(m));
+        html += QLatin1String("</td></tr>");
     }
     return html + QStringLiteral("</tbody></table>");
 }

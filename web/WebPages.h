@@ -20,7 +20,8 @@ struct TPageFrame {
     QString Role;      // empty on SQLite: the user who started the server
     std::string Csrf;  // the logout form's; empty: nobody logged in, no navigation
 };
-QByteArray Page(const TPageFrame& frame, const QString& content);
+// The whole page around content (UTF-8).
+std::string Page(const TPageFrame& frame, const std::string& content);
 
 // The pages' style sheet (served as /style.css: the policy allows no inline style).
 QByteArray StyleSheet();

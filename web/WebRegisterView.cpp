@@ -73,7 +73,7 @@ TPageFrame Titled(const QString& title) {
 TWebResponse Html(int status, const TPageFrame& frame, const QString& content) {
     TWebResponse r;
     r.Status = status;
-    r.Body = Page(frame, content).toStdString();
+    r.Body = Page(frame, content.toStdString());
     return r;
 }
 
@@ -124,6 +124,139 @@ QByteArray PlotSvg(const TDosePlotData& data) {
     return buffer.data();
 }
 
+TRenderedAnswer Answered(TWebResponse response) { return {std::move(response), std::nullopt}; }
+
+// A page's content; the frame comes around it for each request.
+TRenderedAnswer PageAnswer(int status, const QString& title, const QString& content) {
+    TRenderedAnswer a;
+    a.Response.Status = status;
+    a.Response.Body = content.toStdString();
+    a.PageTitle = title;
+    return a;
+}
+
+TWebResponse Framed(const TRenderedAnswer& answer, const TPageFrame& frame) {
+    TWebResponse r = answer.Response;
+    if (answer.PageTitle) {
+        TPageFrame f = frame;
+        f.Title = *answer.PageTitle;
+        r.Body = Page(f, answer.Response.Body);
+    }
+    return r;
+}
+
+TRenderedAnswer NotFoundAnswer(bool api) {
+    return api ? Answered(JsonAnswer(404, ErrorJson(QStringLiteral("not found"))))
+               : PageAnswer(404, QStringLiteral("Not found"), NotFound());
+}
+
+TRenderedAnswer Failed(bool api, const QString& reason) {
+    const QString text = QStringLiteral("The register could not be read: %1").arg(reason);
+    return api ? Answered(JsonAnswer(500, ErrorJson(text)))
+               : PageAnswer(500, QStringLiteral("Not available"),
+                            QStringLiteral("<h1>Not available</h1><p>%1</p>").arg(HtmlEscaped(text)));
+}
+
+TRenderedAnswer ReadAnswer(const TTarget& target, bool api, TDoseRegister& reg) {
+    const QString& path = target.Path;
+    std::optional<int> year, user;
+    if (!NumberParameter(target.Query, "year", 9999, year) || !NumberParameter(target.Query, "user", 65535, user)) {
+        const QString text = QStringLiteral("year and user are whole numbers");
+        return api ? Answered(JsonAnswer(400, ErrorJson(text)))
+                   : PageAnswer(400, QStringLiteral("Bad request"),
+                                QStringLiteral("<h1>Bad request</h1><p>%1</p>").arg(text));
+    }
+    QString error;
+    double level = DefaultInvestigationLevelMSv;
+    if (!reg.InvestigationLevel(level, error)) return Failed(api, error);
+
+    static const QRegularExpression workerPath(
+        QStringLiteral("^/(?:api/v1/)?workers/([0-9]{1,5})(?:/(plot|statement)-([0-9]{4})\\.(svg|pdf))?$"));
+    const auto worker = workerPath.match(path);
+
+    if (path == QLatin1String("/workers") || path == QLatin1String("/api/v1/workers")) {
+        std::vector<TWorkerYear> rows;
+        if (api) {
+            if (!ReadReport(reg, user, year, level, rows, error)) return Failed(api, error);
+            return Answered(JsonAnswer(200, WorkersJson(rows, level)));
+        }
+        // The page shows one year: the years for its choice come from their own small
+        // query, and only the five years that year's sums need are read.
+        TWorkersView view;
+        view.User = user;
+        view.InvestigationLevelMSv = level;
+        if (!reg.Years(user, view.Years, error)) return Failed(api, error);
+        view.Year = year.value_or(view.Years.empty() ? 0 : view.Years.front());
+        if (year && std::find(view.Years.begin(), view.Years.end(), *year) == view.Years.end())
+            view.Years.insert(view.Years.begin(), *year);
+        if (!view.Years.empty() && !ReadReport(reg, user, view.Year, level, rows, error)) return Failed(api, error);
+        view.Rows = std::move(rows);
+        return PageAnswer(200, QStringLiteral("Workers"), WorkersTable(view));
+    }
+    if (worker.hasMatch() && worker.captured(1).toInt() <= 65535) {
+        const int id = worker.captured(1).toInt();
+        const bool plot = worker.captured(2) == QLatin1String("plot") && worker.captured(4) == QLatin1String("svg");
+        const bool statement =
+            worker.captured(2) == QLatin1String("statement") && worker.captured(4) == QLatin1String("pdf");
+        if (!worker.captured(2).isEmpty() && (api || !(plot || statement))) return NotFoundAnswer(api);
+        if (plot || statement) year = worker.captured(3).toInt();
+        std::vector<TWorkerYear> years;
+        if (!ReadReport(reg, id, std::nullopt, level, years, error)) return Failed(api, error);
+        // A worker the reader may not see is as absent as one who is not there.
+        if (years.empty()) return NotFoundAnswer(api);
+        const int shown = year.value_or(years.back().Year);
+        if (std::none_of(years.begin(), years.end(), [&](const TWorkerYear& r) { return r.Year == shown; }))
+            return NotFoundAnswer(api);
+        std::vector<TWorkerMeasurement> measurements;
+        if (!reg.Measurements(id, api ? year : std::optional<int>(shown), measurements, error))
+            return Failed(api, error);
+        if (api) return Answered(JsonAnswer(200, WorkerJson(id, years, measurements, level)));
+        TDosePlotData data;
+        data.UserId = id;
+        data.Year = shown;
+        data.Measurements = std::move(measurements);
+        data.InvestigationLevelUSv = level * 1000;
+        data.Today = QDate::currentDate();
+        if (plot) {
+            TWebResponse r;
+            r.ContentType = "image/svg+xml";
+            r.Body = PlotSvg(data).toStdString();
+            return Answered(std::move(r));
+        }
+        if (statement) {
+            TDoseStatement document;
+            if (!ReadDoseStatement(reg, id, shown, QDateTime::currentDateTime(), document, error))
+                return Failed(api, error);
+            QByteArray pdf;
+            {
+                std::lock_guard lock(Painting);
+                pdf = DoseStatementPdf(document);
+            }
+            TWebResponse r;
+            r.ContentType = "application/pdf";
+            r.Headers.emplace_back("Content-Disposition",
+                                   "attachment; filename=\"" + DoseStatementFileName(id, shown).toStdString() + "\"");
+            r.Body = pdf.toStdString();
+            return Answered(std::move(r));
+        }
+        TWorkerView view;
+        view.UserId = id;
+        view.Years = std::move(years);
+        view.Year = shown;
+        view.InvestigationLevelMSv = level;
+        view.PlotDescription = CumulativeDoseDescription(data);
+        view.Measurements = std::move(data.Measurements);
+        return PageAnswer(200, QStringLiteral("User %1").arg(id), WorkerPage(view));
+    }
+    if (path == QLatin1String("/skipped") || path == QLatin1String("/api/v1/skipped-files")) {
+        std::vector<TSkippedFile> files;
+        if (!reg.SkippedFiles(files, error)) return Failed(api, error);
+        return api ? Answered(JsonAnswer(200, SkippedFilesJson(files)))
+                   : PageAnswer(200, QStringLiteral("Skipped files"), SkippedFilesPage(files));
+    }
+    return NotFoundAnswer(api);
+}
+
 }  // namespace
 
 QString QuotedIdentifier(const QString& name) {
@@ -168,7 +301,8 @@ TPasswordCheck PostgresPasswordCheck(const TRegisterAddress& address) {
 
 TRegisterWebView::TRegisterWebView(TWebViewSetup setup) : setup_(std::move(setup)) {}
 
-TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister* reg, const QString& openError) {
+TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache,
+                                      const QString& openError) {
     const TTarget target = SplitTarget(request.Target);
     const QString& path = target.Path;
     const bool api = path.startsWith(QLatin1String("/api/"));
@@ -278,34 +412,13 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     TPageFrame frame;
     frame.Role = session->Role;
     frame.Csrf = session->Csrf;
-    const auto page = [&](int status, const QString& title, const QString& content) {
-        TPageFrame f = frame;
-        f.Title = title;
-        return Html(status, f, content);
-    };
-    const auto notFound = [&] {
-        return api ? JsonAnswer(404, ErrorJson(QStringLiteral("not found")))
-                   : page(404, QStringLiteral("Not found"), NotFound());
-    };
-    const auto failed = [&](const QString& reason) {
-        const QString text = QStringLiteral("The register could not be read: %1").arg(reason);
-        return api ? JsonAnswer(500, ErrorJson(text))
-                   : page(500, QStringLiteral("Not available"),
-                          QStringLiteral("<h1>Not available</h1><p>%1</p>").arg(HtmlEscaped(text)));
-    };
     if (path == QLatin1String("/")) return Redirect("/workers");
-    if (!reg) return failed(openError);
-
-    std::optional<int> year, user;
-    if (!NumberParameter(target.Query, "year", 9999, year) || !NumberParameter(target.Query, "user", 65535, user)) {
-        const QString text = QStringLiteral("year and user are whole numbers");
-        return api ? JsonAnswer(400, ErrorJson(text))
-                   : page(400, QStringLiteral("Bad request"),
-                          QStringLiteral("<h1>Bad request</h1><p>%1</p>").arg(text));
-    }
+    if (!reg) return Framed(Failed(api, openError), frame);
 
     // On a site's server the person's own role reads, inside a transaction that ends
-    // with the request; nothing is written.
+    // with the request; nothing is written. Every read of the request sees the snapshot
+    // the transaction takes first (repeatable read): a page shows one state of the
+    // register, and that snapshot is the stamp a kept answer is checked against.
     QSqlDatabase db = QSqlDatabase::database(reg->ConnectionName(), false);
     struct TRoleScope {
         QSqlDatabase& Db;
@@ -316,97 +429,22 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     } scope{db};
     if (setup_.PostgreSQL) {
         QSqlQuery q(db);
-        scope.Open = q.exec(QStringLiteral("BEGIN READ ONLY"));
+        scope.Open = q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         if (!scope.Open || !q.exec(QStringLiteral("SET LOCAL ROLE ") + QuotedIdentifier(session->Role)))
-            return failed(q.lastError().text());
+            return Framed(Failed(api, q.lastError().text()), frame);
     }
 
-    QString error;
-    double level = DefaultInvestigationLevelMSv;
-    if (!reg->InvestigationLevel(level, error)) return failed(error);
-
-    static const QRegularExpression workerPath(
-        QStringLiteral("^/(?:api/v1/)?workers/([0-9]{1,5})(?:/(plot|statement)-([0-9]{4})\\.(svg|pdf))?$"));
-    const auto worker = workerPath.match(path);
-
-    if (path == QLatin1String("/workers") || path == QLatin1String("/api/v1/workers")) {
-        std::vector<TWorkerYear> rows;
-        if (api) {
-            if (!ReadReport(*reg, user, year, rows, error)) return failed(error);
-            return JsonAnswer(200, WorkersJson(rows, level));
-        }
-        // The page shows one year: the years for its choice come from their own small
-        // query, and only the five years that year's sums need are read.
-        TWorkersView view;
-        view.User = user;
-        view.InvestigationLevelMSv = level;
-        if (!reg->Years(user, view.Years, error)) return failed(error);
-        view.Year = year.value_or(view.Years.empty() ? 0 : view.Years.front());
-        if (year && std::find(view.Years.begin(), view.Years.end(), *year) == view.Years.end())
-            view.Years.insert(view.Years.begin(), *year);
-        if (!view.Years.empty() && !ReadReport(*reg, user, view.Year, rows, error)) return failed(error);
-        view.Rows = std::move(rows);
-        return page(200, QStringLiteral("Workers"), WorkersTable(view));
+    // The answer made before, while the register is as it was then; never a statement,
+    // which names the moment it was made.
+    QString stamp, error;
+    std::string key;
+    if (cache && !path.endsWith(QLatin1String(".pdf"))) {
+        if (!reg->ChangeStamp(stamp, error)) return Framed(Failed(api, error), frame);
+        key = session->Role.toStdString() + '\n' + QDate::currentDate().toString(Qt::ISODate).toStdString() + '\n' +
+              request.Target;
+        if (const TRenderedAnswer* kept = cache->Find(key, stamp)) return Framed(*kept, frame);
     }
-    if (worker.hasMatch() && worker.captured(1).toInt() <= 65535) {
-        const int id = worker.captured(1).toInt();
-        const bool plot = worker.captured(2) == QLatin1String("plot") && worker.captured(4) == QLatin1String("svg");
-        const bool statement =
-            worker.captured(2) == QLatin1String("statement") && worker.captured(4) == QLatin1String("pdf");
-        if (!worker.captured(2).isEmpty() && (api || !(plot || statement))) return notFound();
-        if (plot || statement) year = worker.captured(3).toInt();
-        std::vector<TWorkerYear> years;
-        if (!ReadReport(*reg, id, std::nullopt, years, error)) return failed(error);
-        // A worker the reader may not see is as absent as one who is not there.
-        if (years.empty()) return notFound();
-        const int shown = year.value_or(years.back().Year);
-        if (std::none_of(years.begin(), years.end(), [&](const TWorkerYear& r) { return r.Year == shown; }))
-            return notFound();
-        std::vector<TWorkerMeasurement> measurements;
-        if (!reg->Measurements(id, api ? year : std::optional<int>(shown), measurements, error)) return failed(error);
-        if (api) return JsonAnswer(200, WorkerJson(id, years, measurements, level));
-        TDosePlotData data;
-        data.UserId = id;
-        data.Year = shown;
-        data.Measurements = measurements;
-        data.InvestigationLevelUSv = level * 1000;
-        data.Today = QDate::currentDate();
-        if (plot) {
-            TWebResponse r;
-            r.ContentType = "image/svg+xml";
-            r.Body = PlotSvg(data).toStdString();
-            return r;
-        }
-        if (statement) {
-            TDoseStatement document;
-            if (!ReadDoseStatement(*reg, id, shown, QDateTime::currentDateTime(), document, error))
-                return failed(error);
-            QByteArray pdf;
-            {
-                std::lock_guard lock(Painting);
-                pdf = DoseStatementPdf(document);
-            }
-            TWebResponse r;
-            r.ContentType = "application/pdf";
-            r.Headers.emplace_back("Content-Disposition",
-                                   "attachment; filename=\"" + DoseStatementFileName(id, shown).toStdString() + "\"");
-            r.Body = pdf.toStdString();
-            return r;
-        }
-        TWorkerView view;
-        view.UserId = id;
-        view.Years = years;
-        view.Year = shown;
-        view.Measurements = measurements;
-        view.InvestigationLevelMSv = level;
-        view.PlotDescription = CumulativeDoseDescription(data);
-        return page(200, QStringLiteral("User %1").arg(id), WorkerPage(view));
-    }
-    if (path == QLatin1String("/skipped") || path == QLatin1String("/api/v1/skipped-files")) {
-        std::vector<TSkippedFile> files;
-        if (!reg->SkippedFiles(files, error)) return failed(error);
-        return api ? JsonAnswer(200, SkippedFilesJson(files))
-                   : page(200, QStringLiteral("Skipped files"), SkippedFilesPage(files));
-    }
-    return notFound();
+    const TRenderedAnswer answer = ReadAnswer(target, api, *reg);
+    if (!key.empty() && answer.Response.Status == 200) cache->Store(key, stamp, answer);
+    return Framed(answer, frame);
 }

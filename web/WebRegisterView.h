@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "PageCache.h"
 #include "WebSecurity.h"
 #include "WebServer.h"
 #include "register/RegisterAddress.h"
@@ -29,8 +30,9 @@ struct TWebViewSetup {
 class TRegisterWebView {
 public:
     explicit TRegisterWebView(TWebViewSetup setup);
-    // reg is null when the register cannot be opened (openError says why).
-    TWebResponse Answer(const TWebRequest& request, TDoseRegister* reg, const QString& openError);
+    // reg is null when the register cannot be opened (openError says why); cache, when
+    // given, is the calling thread's, for the answers of its connection.
+    TWebResponse Answer(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache, const QString& openError);
     TSessionStore& Sessions() { return sessions_; }
 
 private:

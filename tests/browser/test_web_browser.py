@@ -201,6 +201,12 @@ def postgresql_path(args, root, env):
         driver.save_screenshot(os.path.join(SHOTS, "workers.png"))
         tab_to(driver, "51").send_keys(Keys.ENTER)
         check_worker_page(driver, 51)
+        # The server keeps the answers it made while the register is unchanged: what it
+        # kept for the officer must reach nobody else. The officer opens the page the
+        # worker will ask for, more than once, so that each reading thread keeps it.
+        for _ in range(4):
+            driver.get(base + "workers/18")
+        check(driver.find_element(By.TAG_NAME, "h1").text == "User 18", "the officer reads worker 18's page")
         log_out(driver)
         check(driver.current_url == base + "login", "the officer's logout returns to the login")
 
