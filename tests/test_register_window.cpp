@@ -4,6 +4,8 @@
 // the cumulative dose plot's geometry on numbers and its painting, and the window
 // itself: its scan, export, settings and opening a measurement in talvik.
 #include <arpa/inet.h>
+#include <ctime>
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -243,6 +245,17 @@ TEST(CumulativeDoseGeometry, YearFractionsStepsAndScale) {
     for (const auto& [time, fraction] : fractions) {
         const int year = time.startsWith(QLatin1String("2023-07")) ? 2023 : 2024;
         EXPECT_NEAR(YearFraction(time, year), fraction, 1e-12) << time.toStdString();
+    }
+    // A start in the hour a German PC's clock skips in spring is still that start: the
+    // instrument's clock knows no zone.
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        EXPECT_NEAR(YearFraction(QStringLiteral("2024-03-31 02:30"), 2024), (90 + 2.5 / 24) / 366, 1e-12);
+        EXPECT_EQ(DisplayedTime(QStringLiteral("2024-03-31 02:30")).right(5), QStringLiteral("02:30"));
+        zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+        tzset();
     }
 
     // In the order of the starts, summed; measurements of other years left out.
