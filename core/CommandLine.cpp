@@ -114,9 +114,9 @@ QString WhereItGoes(const QString& option) {
     QStringList commands;
     for (const TCommand& command : Commands())
         if (command.options.contains(option)) commands << Dashed(command.name);
-    QString text = QStringLiteral("%1 goes with %2").arg(Dashed(option), commands.join(QStringLiteral(", ")));
-    if (Window.options.contains(option)) text += QStringLiteral(" or the window");
-    return text;
+    const QString list = commands.join(QStringLiteral(", "));
+    return Window.options.contains(option) ? L10n::tr("%1 goes with %2 or the window").arg(Dashed(option), list)
+                                           : L10n::tr("%1 goes with %2").arg(Dashed(option), list);
 }
 
 // An argument of the window is a data file to open when its name ends in .tvk (in any
@@ -449,7 +449,7 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
     for (const TCommand& candidate : Commands())
         if (candidate.name == options.command) command = &candidate;
     if (!command) {
-        err << UsageErrorText(program, QStringLiteral("no command"));
+        err << UsageErrorText(program, L10n::tr("no command"));
         return ExitUsage;
     }
     if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));

@@ -60,10 +60,10 @@ int RefuseInputAsOutput(const QString& file, const QString& output, const QStrin
     const QString* input = InputAt(output, inputs);
     if (!input) return 0;
     if (*input == file)
-        said << QStringLiteral("the output %1 is the data file itself; nothing was written").arg(OneLine(output));
+        said << L10n::tr("the output %1 is the data file itself; nothing was written").arg(OneLine(output));
     else
-        said << QStringLiteral("the output %1 is the data file %2; nothing was written")
-                    .arg(OneLine(output), OneLine(*input));
+        said
+            << L10n::tr("the output %1 is the data file %2; nothing was written").arg(OneLine(output), OneLine(*input));
     return ExitUsage;
 }
 
@@ -86,35 +86,38 @@ int Summary(const TCommandLine& options, const QString& file, QString& text, QTe
     const TMeasurementData& results = *records.results;
     const uint8_t units = Units(options);
     QTextStream out(&text);
-    out << "File: " << OneLine(QFileInfo(file).fileName()) << '\n'
-        << "S/N: " << SerialNumberText(data) << '\n'
-        << "Mode: " << OperationModeText(data) << '\n'
-        << "User-ID: " << FormatInteger(data.UserId) << '\n'
-        << "Label 1: " << FormatInteger(data.CountryCode) << '\n'
-        << "Label 2: " << FormatInteger(data.RegionCode) << '\n'
-        << "Label 3: " << FormatInteger(data.EntryCode) << '\n'
-        << "Period: " << TimePeriodText(data) << '\n'
-        << "Interval: " << FormatInteger(data.StorageInterval) << " min\n"
-        << "Comment: " << OneLine(CommentText(data)) << '\n';
+    out << L10n::tr("File:") << ' ' << OneLine(QFileInfo(file).fileName()) << '\n'
+        << L10n::tr("S/N:") << ' ' << SerialNumberText(data) << '\n'
+        << L10n::tr("Mode:") << ' ' << OperationModeText(data) << '\n'
+        << L10n::tr("User-ID:") << ' ' << FormatInteger(data.UserId) << '\n'
+        << L10n::tr("Label 1:") << ' ' << FormatInteger(data.CountryCode) << '\n'
+        << L10n::tr("Label 2:") << ' ' << FormatInteger(data.RegionCode) << '\n'
+        << L10n::tr("Label 3:") << ' ' << FormatInteger(data.EntryCode) << '\n'
+        << L10n::tr("Period:") << ' ' << TimePeriodText(data) << '\n'
+        << L10n::tr("Interval:") << ' ' << FormatInteger(data.StorageInterval) << " min\n"
+        << L10n::tr("Comment:") << ' ' << OneLine(CommentText(data)) << '\n';
     const bool any = results.ResultsValid == 1 && results.IntervalCount > 0;
     const TIntervalResults* last = any ? &results.Intervals[results.IntervalCount - 1] : nullptr;
     const TUnitStrings& u = results.Units;
-    out << "ALPHA Exposure: "
+    out << L10n::tr("ALPHA Exposure:") << ' '
         << (last ? ExposureText(last->AlphaExposure, last->AlphaExposureError, last->AlphaExposureDL, u.ExposureUnit)
                        .text
                  : QString())
         << '\n'
-        << "ALPHA Dose: " << (last ? DoseText(last->AlphaDose, last->AlphaDoseDL, u.DoseUnit).text : QString()) << '\n'
-        << "BETA Exposure: "
+        << L10n::tr("ALPHA Dose:") << ' '
+        << (last ? DoseText(last->AlphaDose, last->AlphaDoseDL, u.DoseUnit).text : QString()) << '\n'
+        << L10n::tr("BETA Exposure:") << ' '
         << (last ? ExposureText(last->BetaExposure, last->BetaExposureError, last->BetaExposureDL, u.ExposureUnit).text
                  : QString())
         << '\n'
-        << "BETA Dose: " << (last ? DoseText(last->BetaDose, last->BetaDoseDL, u.DoseUnit).text : QString()) << '\n';
+        << L10n::tr("BETA Dose:") << ' '
+        << (last ? DoseText(last->BetaDose, last->BetaDoseDL, u.DoseUnit).text : QString()) << '\n';
     const TDoseCoefficients shown = CoefficientsOfRecord(data);
-    out << "ALPHA e(50): " << CoefficientText(shown.AlphaDoseCoefficient, units) << ' ' << CoefficientUnit(units)
-        << '\n'
-        << "BETA e(50): " << CoefficientText(shown.BetaDoseCoefficient, units) << ' ' << CoefficientUnit(units) << '\n'
-        << "Breathing Rate: " << FormatInteger(shown.BreathingRate) << " m³/a\n";
+    out << L10n::tr("ALPHA e(50):") << ' ' << CoefficientText(shown.AlphaDoseCoefficient, units) << ' '
+        << CoefficientUnit(units) << '\n'
+        << L10n::tr("BETA e(50):") << ' ' << CoefficientText(shown.BetaDoseCoefficient, units) << ' '
+        << CoefficientUnit(units) << '\n'
+        << L10n::tr("Breathing Rate:") << ' ' << FormatInteger(shown.BreathingRate) << " m³/a\n";
     return 0;
 }
 
@@ -159,8 +162,10 @@ int Exports(const TCommandLine& options, TBatch& batch, TExport exportOne, const
     for (qsizetype i = 0; i < outputs.size(); ++i)
         for (qsizetype j = 0; j < i; ++j)
             if (QFileInfo(outputs[i]).absoluteFilePath() == QFileInfo(outputs[j]).absoluteFilePath()) {
-                batch.err << "talvik: " << OneLine(options.files[j]) << " and " << OneLine(options.files[i])
-                          << " would both be exported to " << OneLine(outputs[i]) << '\n';
+                batch.err << "talvik: "
+                          << L10n::tr("%1 and %2 would both be exported to %3")
+                                 .arg(OneLine(options.files[j]), OneLine(options.files[i]), OneLine(outputs[i]))
+                          << '\n';
                 return ExitUsage;
             }
     int first = 0;

@@ -170,12 +170,12 @@ int Collect(const TCommandLine& options, TBatch& batch) {
                                                                           : ExitIoError;
     }
     if (!options.quiet) {
-        err << QStringLiteral("%1 instrument(s): %2 saved, %3 without data, %4 failed")
+        err << L10n::tr("%1 instrument(s): %2 saved, %3 without data, %4 failed")
                    .arg(collection.Instruments.size())
                    .arg(saved)
                    .arg(withoutData)
                    .arg(failed);
-        if (stopped > 0) err << QStringLiteral(", %1 stopped").arg(stopped);
+        if (stopped > 0) err << L10n::tr(", %1 stopped").arg(stopped);
         err << Qt::endl;
     }
     return interrupts.Status(status);
