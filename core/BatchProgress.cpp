@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <QCoreApplication>
+
 #include "platform/Clock.h"
 
 namespace {
@@ -99,8 +101,12 @@ bool TBatchProgress::Cancelled() {
     if (!interruptTold_) {
         interruptTold_ = true;
         bar_.Clear();
-        err_ << "talvik: " << SignalName(signal)
-             << ": ending the exchange with the instrument cleanly; the same signal again ends at once" << Qt::endl;
+        err_ << "talvik: "
+             << QCoreApplication::translate(
+                    "CommandLine",
+                    "%1: ending the exchange with the instrument cleanly; the same signal again ends at once")
+                    .arg(SignalName(signal))
+             << Qt::endl;
     }
     return true;
 }

@@ -477,6 +477,10 @@ fehlschlug.
         <source>Cannot create file &quot;%1&quot;. %2</source>
         <translation>Datei „%1“ kann nicht angelegt werden. %2</translation>
     </message>
+    <message>
+        <source>%1: ending the exchange with the instrument cleanly; the same signal again ends at once</source>
+        <translation>%1: der Austausch mit dem Gerät wird sauber beendet; dasselbe Signal noch einmal beendet sofort</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
@@ -854,6 +858,14 @@ fehlschlug.
     <message>
         <source>Cannot write file</source>
         <translation>Datei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The worksheet cannot be added</source>
+        <translation>Das Arbeitsblatt kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>The workbook came out incomplete (%1): the temporary folder %2 may be full</source>
+        <translation>Die Arbeitsmappe ist unvollständig geworden (%1): Der temporäre Ordner %2 ist vielleicht voll</translation>
     </message>
 </context>
 <context>
@@ -1508,6 +1520,26 @@ Siehe „%1 --help“.
         <source>same instrument and start, different data</source>
         <translation>gleiches Gerät und gleicher Beginn, verschiedene Daten</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a PostgreSQL address: %2</source>
+        <translation>„%1“ ist keine PostgreSQL-Adresse: %2</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr</translation>
+    </message>
+    <message>
+        <source>the database&apos;s name is too long for its roles&apos; names (%1 bytes at most)</source>
+        <translation>der Name der Datenbank ist zu lang für die Namen ihrer Rollen (höchstens %1 Bytes)</translation>
+    </message>
+    <message>
+        <source>its schema version %1 is newer than this program&apos;s (%2); use a newer talvik-register</source>
+        <translation>seine Schemaversion %1 ist neuer als die dieses Programms (%2); verwenden Sie ein neueres talvik-register</translation>
+    </message>
+    <message>
+        <source>it holds no register yet; a scan or talvik-register init makes one</source>
+        <translation>es enthält noch kein Register; ein Scan oder talvik-register init legt eines an</translation>
+    </message>
 </context>
 <context>
     <name>RegisterCommandLine</name>
@@ -2142,6 +2174,18 @@ das Register von ihnen hatte, bleibt erhalten.
     <message>
         <source>Choose the data folder</source>
         <translation>Den Datenordner wählen</translation>
+    </message>
+    <message>
+        <source>--register names the register of this run.</source>
+        <translation>--register nennt das Register dieses Aufrufs.</translation>
+    </message>
+    <message>
+        <source>%1 names the register of this run.</source>
+        <translation>%1 nennt das Register dieses Aufrufs.</translation>
+    </message>
+    <message>
+        <source>%1 per year</source>
+        <translation>%1 pro Jahr</translation>
     </message>
 </context>
 <context>
@@ -2877,6 +2921,10 @@ Die Einstellungen öffnen, um ein anderes Register zu wählen?</translation>
         <source>Set the instrument&apos;s clock to the PC&apos;s time</source>
         <translation>Die Uhr des Geräts auf die Zeit des PCs stellen</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige ganze Zahl</translation>
+    </message>
 </context>
 <context>
     <name>Simulator</name>
@@ -3171,6 +3219,38 @@ Datendatei oder ein Protokoll, die sich nicht lesen oder bereitstellen lassen;
 71 kein Pseudoterminal zu bekommen; 74 der Symlink von --link lässt sich nicht
 anlegen.
 </translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a symlink; not replaced</source>
+        <translation>%1 gibt es und ist kein Symlink; nicht ersetzt</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes; a data file holds exactly %3</source>
+        <translation>%1 hat %2 Bytes; eine Datendatei hat genau %3</translation>
+    </message>
+    <message>
+        <source>%1 holds no valid measurement (first byte %2, not 1)</source>
+        <translation>%1 enthält keine gültige Messung (erstes Byte %2, nicht 1)</translation>
+    </message>
+    <message>
+        <source>%1 comes from instrument model %2; models 1 to 6 can be served</source>
+        <translation>%1 stammt vom Gerätemodell %2; bereitgestellt werden können die Modelle 1 bis 6</translation>
+    </message>
+    <message>
+        <source>%1 claims %2 intervals; a record holds at most %3</source>
+        <translation>%1 gibt %2 Intervalle an; ein Datensatz fasst höchstens %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 spectrum channels; model %3 has %4</source>
+        <translation>%1 hat %2 Spektrumkanäle; Modell %3 hat %4</translation>
+    </message>
+    <message>
+        <source>cannot read the trace %1: %2</source>
+        <translation>das Protokoll %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>the trace %1 holds no complete request</source>
+        <translation>das Protokoll %1 enthält keine vollständige Anfrage</translation>
     </message>
 </context>
 <context>
