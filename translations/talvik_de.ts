@@ -481,6 +481,22 @@ fehlschlug.
         <source>%1: ending the exchange with the instrument cleanly; the same signal again ends at once</source>
         <translation>%1: der Austausch mit dem Gerät wird sauber beendet; dasselbe Signal noch einmal beendet sofort</translation>
     </message>
+    <message>
+        <source>a signal</source>
+        <translation>ein Signal</translation>
+    </message>
+    <message>
+        <source>frames: %1</source>
+        <translation>Rahmen: %1</translation>
+    </message>
+    <message>
+        <source>frame %1 of %2</source>
+        <translation>Rahmen %1 von %2</translation>
+    </message>
+    <message>
+        <source>frame %1</source>
+        <translation>Rahmen %1</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
