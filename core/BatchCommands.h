@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include "BatchProgress.h"
@@ -15,6 +16,11 @@
 #include "platform/UserInterface.h"
 
 namespace batch {
+
+// The commands' texts a user reads, in the user's language: those of the command line.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 struct Records {
     std::unique_ptr<TInstrumentData> data = std::make_unique<TInstrumentData>();

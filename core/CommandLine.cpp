@@ -14,13 +14,6 @@
 #include "platform/Windows1252.h"
 
 namespace {
-// The texts of this file a user reads, in the user's language.
-struct L10n {
-    Q_DECLARE_TR_FUNCTIONS(CommandLine)
-};
-}  // namespace
-
-namespace {
 
 // What the commands are given besides their options.
 enum class TArguments {

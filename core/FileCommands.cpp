@@ -16,13 +16,6 @@
 #include "platform/Files.h"
 #include "platform/NumberForms.h"
 
-namespace {
-// The texts of this file a user reads, in the user's language.
-struct L10n {
-    Q_DECLARE_TR_FUNCTIONS(CommandLine)
-};
-}  // namespace
-
 namespace batch {
 namespace {
 

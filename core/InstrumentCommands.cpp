@@ -13,13 +13,6 @@
 #include "platform/NumberForms.h"
 #include "platform/SerialPort.h"
 
-namespace {
-// The texts of this file a user reads, in the user's language.
-struct L10n {
-    Q_DECLARE_TR_FUNCTIONS(CommandLine)
-};
-}  // namespace
-
 namespace batch {
 namespace {
 
