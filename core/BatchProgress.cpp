@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <QCoreApplication>
+
 #include "platform/Clock.h"
 
 namespace {
@@ -20,7 +22,7 @@ const char* SignalName(int signal) {
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
     }
-    return "a signal";
+    return QT_TRANSLATE_NOOP("CommandLine", "a signal");
 }
 
 }  // namespace
@@ -59,7 +61,8 @@ void TBatchProgress::SetLabel(const QString& line, const QString& bar) {
 }
 
 void TBatchProgress::EndOfReply() {
-    if (frames_ > 0 && plainLines_ && !quiet_ && !bar_.OnTerminal()) err_ << "  frames: " << frames_ << Qt::endl;
+    if (frames_ > 0 && plainLines_ && !quiet_ && !bar_.OnTerminal())
+        err_ << "  " << QCoreApplication::translate("CommandLine", "frames: %1").arg(frames_) << Qt::endl;
     frames_ = 0;
 }
 
@@ -79,8 +82,8 @@ void TBatchProgress::Draw(int received, int expected) {
     if (!step_.isEmpty()) label += (label.isEmpty() ? QString() : QStringLiteral(": ")) + step_;
     QString detail;
     if (received > 0) {
-        detail = expected > 0 ? QStringLiteral("frame %1 of %2").arg(received).arg(expected)
-                              : QStringLiteral("frame %1").arg(received);
+        detail = expected > 0 ? QCoreApplication::translate("CommandLine", "frame %1 of %2").arg(received).arg(expected)
+                              : QCoreApplication::translate("CommandLine", "frame %1").arg(received);
         const QString left = TimeLeftText(received - 1, expected - 1, ActiveClock().NowMs() - firstFrameMs_);
         if (!left.isEmpty()) detail += QStringLiteral(", ") + left;
     }
@@ -99,8 +102,12 @@ bool TBatchProgress::Cancelled() {
     if (!interruptTold_) {
         interruptTold_ = true;
         bar_.Clear();
-        err_ << "talvik: " << SignalName(signal)
-             << ": ending the exchange with the instrument cleanly; the same signal again ends at once" << Qt::endl;
+        err_ << "talvik: "
+             << QCoreApplication::translate(
+                    "CommandLine",
+                    "%1: ending the exchange with the instrument cleanly; the same signal again ends at once")
+                    .arg(QCoreApplication::translate("CommandLine", SignalName(signal)))
+             << Qt::endl;
     }
     return true;
 }

@@ -1,41 +1,17 @@
 #include "CommandLine.h"
 
-#include <functional>
-#include <memory>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
-#include "BatchProgress.h"
+#include "BatchCommands.h"
 #include "PlotFiles.h"
-#include "evaluation/TalvikCalculations.h"
-#include "evaluation/TalvikCsvExport.h"
-#include "gui/Dialogs.h"
-#include "link/CorvexAccess.h"
-#include "link/LinkLog.h"
-#include "link/NimbrelErrors.h"
-#include "ops/Collection.h"
 #include "ops/DataFiles.h"
-#include "ops/Operations.h"
-#include "ops/Presentation.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/Files.h"
-#include "platform/NumberForms.h"
 #include "platform/RegionalSettings.h"
-#include "platform/SerialPort.h"
 #include "platform/Windows1252.h"
-
-namespace {
-// The texts of this file a user reads, in the user's language.
-struct L10n {
-    Q_DECLARE_TR_FUNCTIONS(CommandLine)
-};
-}  // namespace
 
 namespace {
 
@@ -49,13 +25,7 @@ enum class TArguments {
     Window,         // device paths and at most one data file
 };
 
-class BatchUserInterface;
-
-struct TBatch {
-    BatchUserInterface& ui;
-    QTextStream& out;
-    QTextStream& err;
-};
+using namespace batch;
 
 struct TCommand {
     QString name;       // its long option
@@ -64,16 +34,6 @@ struct TCommand {
     QStringList options;  // its own options; those of Shared go with every command
     int (*run)(const TCommandLine&, TBatch&);
 };
-
-int ListPorts(const TCommandLine& options, TBatch& batch);
-int Identify(const TCommandLine& options, TBatch& batch);
-int Read(const TCommandLine& options, TBatch& batch);
-int Collect(const TCommandLine& options, TBatch& batch);
-int Summaries(const TCommandLine& options, TBatch& batch);
-int ExportsAscii(const TCommandLine& options, TBatch& batch);
-int ExportsCsv(const TCommandLine& options, TBatch& batch);
-int ExportsXlsx(const TCommandLine& options, TBatch& batch);
-int Plot(const TCommandLine& options, TBatch& batch);
 
 const QStringList Shared = {QStringLiteral("locale"), QStringLiteral("simulator"), QStringLiteral("trace"),
                             QStringLiteral("verbose")};
@@ -147,9 +107,9 @@ QString WhereItGoes(const QString& option) {
     QStringList commands;
     for (const TCommand& command : Commands())
         if (command.options.contains(option)) commands << Dashed(command.name);
-    QString text = QStringLiteral("%1 goes with %2").arg(Dashed(option), commands.join(QStringLiteral(", ")));
-    if (Window.options.contains(option)) text += QStringLiteral(" or the window");
-    return text;
+    const QString list = commands.join(QStringLiteral(", "));
+    return Window.options.contains(option) ? L10n::tr("%1 goes with %2 or the window").arg(Dashed(option), list)
+                                           : L10n::tr("%1 goes with %2").arg(Dashed(option), list);
 }
 
 // An argument of the window is a data file to open when its name ends in .tvk (in any
@@ -464,397 +424,6 @@ QString UsageText() {
            QLatin1Char('\n') + BugReportText() + QLatin1Char('\n');
 }
 
-namespace {
-
-QString FailureText(uint8_t code, const QString& message) {
-    return message.isEmpty() ? L10n::tr("Operation failed (result code %1).").arg(code) : message;
-}
-
-int Fail(uint8_t code, QTextStream& err) {
-    err << FailureText(code, ResultMessage(code)) << '\n';
-    return code;
-}
-
-// One data file's part of a command. What it says goes to standard error as
-// "talvik: FILE: text"; a failure that is not a result code ends only this file.
-// Returns the file's status.
-int ForFile(const QString& file, QTextStream& err, const std::function<int(QTextStream& said)>& work) {
-    QString said;
-    QTextStream capture(&said);
-    int status = 0;
-    try {
-        status = work(capture);
-    } catch (const ConversionError& error) {
-        capture << error.text() << '\n';
-        status = ExitDataError;
-    } catch (const TalvikError& error) {
-        capture << error.text() << '\n';
-        status = ExitIoError;
-    }
-    capture.flush();
-    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        err << "talvik: " << OneLine(file) << ": " << line << '\n';
-    return status;
-}
-
-// The data file of the run that output would overwrite, or nullptr.
-const QString* InputAt(const QString& output, const QStringList& inputs) {
-    for (const QString& input : inputs)
-        if (SameFile(output, input)) return &input;
-    return nullptr;
-}
-
-// Refuses to write over a data file of the run; the status, 0 when output is free.
-int RefuseInputAsOutput(const QString& file, const QString& output, const QStringList& inputs, QTextStream& said) {
-    const QString* input = InputAt(output, inputs);
-    if (!input) return 0;
-    if (*input == file)
-        said << QStringLiteral("the output %1 is the data file itself; nothing was written").arg(OneLine(output));
-    else
-        said << QStringLiteral("the output %1 is the data file %2; nothing was written")
-                    .arg(OneLine(output), OneLine(*input));
-    return ExitUsage;
-}
-
-// A listed port name, or a device path. Found by name alone: opening the machine's
-// other ports to find it would raise their modem lines on whatever hangs there.
-QString DeviceOf(const QString& port) {
-    PortProvider& provider = ActivePortProvider();
-    for (const QString& device : provider.Candidates())
-        if (device == port || provider.DisplayName(device) == port) return device;
-    return port;
-}
-
-QString NameOf(const QString& device) { return ActivePortProvider().DisplayName(device); }
-
-struct Records {
-    std::unique_ptr<TInstrumentData> data = std::make_unique<TInstrumentData>();
-    std::unique_ptr<TMeasurementData> results = std::make_unique<TMeasurementData>();
-};
-
-// The batch command's answerer, installed as the dialogs of the whole run so that no
-// code path can open a window: every message goes to standard error, the one
-// confirmation a command asks (STOP, given with --stop) is answered Yes, the adapter's
-// first instrument is chosen, and anything else that would ask is answered Cancel.
-class BatchUserInterface final : public TUserInterface, public Dialogs {
-public:
-    explicit BatchUserInterface(QTextStream& err) : err_(err) {}
-
-    void Tell(const QString& text) override {
-        if (progress_) progress_->Clear();
-        err_ << text << Qt::endl;
-    }
-    bool Confirm(const QString&, const QString&) override { return true; }
-    int ChooseInstrument(const QStringList&) override { return 0; }
-    // A command that downloads follows it here: its bar, its signals.
-    TTransferWatch* Transfer() override { return progress_; }
-    void Follow(TBatchProgress* progress) { progress_ = progress; }
-
-    void ShowMessage(const QString& text) override { Tell(text); }
-    bool ConfirmWarning(const QString& title, const QString& question) override { return Confirm(title, question); }
-    bool InputQuery(const QString&, const QString&, QString&, int) override { return false; }
-    bool OpenFileName(const QString&, QString&) override { return false; }
-    bool SaveFileName(const QString&, const QString&, QString&) override { return false; }
-    void ShowError(const QString& text) override { Tell(text); }
-
-private:
-    QTextStream& err_;
-    TBatchProgress* progress_ = nullptr;
-};
-
-// A command's download followed by progress for as long as this lives.
-class Following {
-public:
-    Following(BatchUserInterface& ui, TBatchProgress& progress) : ui_(ui) { ui_.Follow(&progress); }
-    ~Following() { ui_.Follow(nullptr); }
-
-private:
-    BatchUserInterface& ui_;
-};
-
-// Connects as the port list does; on any failure the connection is released again
-// (closing the adapter's network when it was already relaying) and the status is
-// the result code.
-int Connect(const TCommandLine& options, TUserInterface& ui, TComPort& connection, QTextStream& err) {
-    const QString device = DeviceOf(options.port);
-    const TOutcome outcome = ConnectInstrument(ui, device, NameOf(device), connection);
-    if (outcome.Code != ResultOk) {
-        ReleaseConnection(connection);
-        return Fail(outcome.Code, err);
-    }
-    return 0;
-}
-
-// The list the window would offer; what the window leaves out without a word is said
-// here, so that a user can tell a missing group membership from a busy port.
-int ListPorts(const TCommandLine&, TBatch& batch) {
-    std::vector<TRefusedPort> refused;
-    for (const auto& port : OpenablePorts(ActivePortProvider(), &refused)) batch.out << port.first << '\n';
-    for (const TRefusedPort& port : refused)
-        batch.err << "talvik: " << OneLine(port.Device) << ": " << port.Reason << '\n';
-    return 0;
-}
-
-int Identify(const TCommandLine& options, TBatch& batch) {
-    TComPort connection;
-    if (const int status = Connect(options, batch.ui, connection, batch.err)) return status;
-    batch.out << connection.Chain << '\n';
-    ReleaseConnection(connection);
-    return 0;
-}
-
-int Read(const TCommandLine& options, TBatch& batch) {
-    const TInterruptCatcher interrupts;
-    TBatchProgress progress(batch.err, false, false);
-    const Following following(batch.ui, progress);
-    TComPort connection;
-    if (const int status = Connect(options, batch.ui, connection, batch.err)) return interrupts.Status(status);
-    auto download = std::make_unique<TDownloadRecord>();
-    const TFetchOutcome outcome =
-        FetchMeasurement(batch.ui, connection, options.stop ? TFetch::StopFirst : TFetch::Online, *download);
-    ReleaseConnection(connection);
-    progress.Clear();
-    if (outcome.Code != ResultOk) return interrupts.Status(Fail(outcome.Code, batch.err));
-    if (!outcome.NoDataText.isEmpty()) {
-        batch.err << outcome.NoDataText << '\n';
-        return interrupts.Status(0);
-    }
-    Records records;
-    CopyDownloadToRecord(*download, *records.data);
-    SetComment(*records.data, options.comment);
-    const QString root = options.dataRoot.isEmpty() ? QDir::currentPath() : options.dataRoot;
-    batch.out << SaveDataFile(root, *records.data) << '\n';
-    return interrupts.Status(0);
-}
-
-QString AddressText(const TCollected& instrument) {
-    return instrument.Wireless ? QStringLiteral("0x") + Hex(instrument.NetworkAddress, 4) : QStringLiteral("cable");
-}
-
-int Collect(const TCommandLine& options, TBatch& batch) {
-    QTextStream& out = batch.out;
-    QTextStream& err = batch.err;
-    const QString device = DeviceOf(options.port);
-    TCollectOptions collect;
-    collect.Fetch = options.stop ? TFetch::StopFirst : TFetch::Online;
-    collect.Comment = options.comment;
-    collect.DataRoot = options.dataRoot.isEmpty() ? QDir::currentPath() : options.dataRoot;
-
-    const TInterruptCatcher interrupts;
-    TBatchProgress progress(err, true, options.quiet);
-    const Following following(batch.ui, progress);
-    TCollectReport report;
-    report.Starting = [&progress](int index, int count, int attempt, const TCollected& instrument) {
-        const QString which = (attempt == 1 ? L10n::tr("Instrument %1 of %2") : L10n::tr("Instrument %1 of %2 again"))
-                                  .arg(index)
-                                  .arg(count);
-        progress.SetLabel(which + QStringLiteral(": ") + AddressText(instrument) + QStringLiteral(", SN:") +
-                              QString::number(instrument.SerialNumber),
-                          which);
-    };
-    // Standard output holds these records only, one an instrument, so that a script
-    // reads them as they are.
-    report.Collected = [&out, &progress](const TCollected& instrument) {
-        const auto known = [&instrument](uint16_t value) {
-            return instrument.Downloaded ? QString::number(value) : QStringLiteral("-");
-        };
-        const QString outcome =
-            instrument.SavedFile.isEmpty() ? FailureText(instrument.Code, instrument.Text) : instrument.SavedFile;
-        progress.Clear();  // standard output may be the same terminal
-        out << AddressText(instrument) << '\t' << instrument.SerialNumber << '\t' << known(instrument.UserId) << '\t'
-            << known(instrument.IntervalCount) << '\t' << (instrument.Declined ? QStringLiteral("-") : outcome)
-            << Qt::endl;
-    };
-    const TCollection collection = CollectInstruments(batch.ui, device, NameOf(device), collect, report);
-    progress.Clear();
-    if (collection.Code != ResultOk) return interrupts.Status(Fail(collection.Code, err));
-
-    int saved = 0, withoutData = 0, failed = 0, stopped = 0, status = 0;
-    for (const TCollected& instrument : collection.Instruments) {
-        if (!instrument.SavedFile.isEmpty())
-            ++saved;
-        else if (instrument.Downloaded && !instrument.Failed())
-            ++withoutData;
-        if (!instrument.Failed()) continue;
-        if (instrument.Code == ResultCancelled) {
-            ++stopped;
-            continue;
-        }
-        ++failed;
-        if (status == 0)
-            status = instrument.Code != ResultOk                          ? instrument.Code
-                     : instrument.SaveFailure == TSaveFailure::Conversion ? ExitDataError
-                                                                          : ExitIoError;
-    }
-    if (!options.quiet) {
-        err << QStringLiteral("%1 instrument(s): %2 saved, %3 without data, %4 failed")
-                   .arg(collection.Instruments.size())
-                   .arg(saved)
-                   .arg(withoutData)
-                   .arg(failed);
-        if (stopped > 0) err << QStringLiteral(", %1 stopped").arg(stopped);
-        err << Qt::endl;
-    }
-    return interrupts.Status(status);
-}
-
-uint8_t Units(const TCommandLine& options) { return options.usUnits ? UnitsUS : UnitsSI; }
-
-// Loads and evaluates a data file as loading it in the window does.
-int Load(const TCommandLine& options, const QString& file, Records& records, QTextStream& err) {
-    QString refusal;
-    const uint8_t code = LoadAndEvaluate(file, Units(options), *records.data, *records.results, &refusal);
-    if (code == ResultOk) return 0;
-    err << RefusedFileText(code, refusal) << '\n';
-    return code;
-}
-
-// One file's summary into text; nothing of it when the file fails.
-int Summary(const TCommandLine& options, const QString& file, QString& text, QTextStream& err) {
-    Records records;
-    if (const int status = Load(options, file, records, err)) return status;
-    const TInstrumentData& data = *records.data;
-    const TMeasurementData& results = *records.results;
-    const uint8_t units = Units(options);
-    QTextStream out(&text);
-    out << "File: " << OneLine(QFileInfo(file).fileName()) << '\n'
-        << "S/N: " << SerialNumberText(data) << '\n'
-        << "Mode: " << OperationModeText(data) << '\n'
-        << "User-ID: " << FormatInteger(data.UserId) << '\n'
-        << "Label 1: " << FormatInteger(data.CountryCode) << '\n'
-        << "Label 2: " << FormatInteger(data.RegionCode) << '\n'
-        << "Label 3: " << FormatInteger(data.EntryCode) << '\n'
-        << "Period: " << TimePeriodText(data) << '\n'
-        << "Interval: " << FormatInteger(data.StorageInterval) << " min\n"
-        << "Comment: " << OneLine(CommentText(data)) << '\n';
-    const bool any = results.ResultsValid == 1 && results.IntervalCount > 0;
-    const TIntervalResults* last = any ? &results.Intervals[results.IntervalCount - 1] : nullptr;
-    const TUnitStrings& u = results.Units;
-    out << "ALPHA Exposure: "
-        << (last ? ExposureText(last->AlphaExposure, last->AlphaExposureError, last->AlphaExposureDL, u.ExposureUnit)
-                       .text
-                 : QString())
-        << '\n'
-        << "ALPHA Dose: " << (last ? DoseText(last->AlphaDose, last->AlphaDoseDL, u.DoseUnit).text : QString()) << '\n'
-        << "BETA Exposure: "
-        << (last ? ExposureText(last->BetaExposure, last->BetaExposureError, last->BetaExposureDL, u.ExposureUnit).text
-                 : QString())
-        << '\n'
-        << "BETA Dose: " << (last ? DoseText(last->BetaDose, last->BetaDoseDL, u.DoseUnit).text : QString()) << '\n';
-    const TDoseCoefficients shown = CoefficientsOfRecord(data);
-    out << "ALPHA e(50): " << CoefficientText(shown.AlphaDoseCoefficient, units) << ' ' << CoefficientUnit(units)
-        << '\n'
-        << "BETA e(50): " << CoefficientText(shown.BetaDoseCoefficient, units) << ' ' << CoefficientUnit(units) << '\n'
-        << "Breathing Rate: " << FormatInteger(shown.BreathingRate) << " m³/a\n";
-    return 0;
-}
-
-int Summaries(const TCommandLine& options, TBatch& batch) {
-    int first = 0;
-    bool shown = false;
-    for (const QString& file : options.files) {
-        QString text;
-        const int status =
-            ForFile(file, batch.err, [&](QTextStream& said) { return Summary(options, file, text, said); });
-        if (status != 0) {
-            if (first == 0) first = status;
-            continue;
-        }
-        if (shown) batch.out << '\n';
-        batch.out << text;
-        shown = true;
-    }
-    return first;
-}
-
-int ExportCsv(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
-    Records records;
-    if (const int status = Load(options, file, records, err)) return status;
-    WriteCsvExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
-    return 0;
-}
-
-int ExportXlsx(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
-    Records records;
-    if (const int status = Load(options, file, records, err)) return status;
-    WriteXlsxExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
-    return 0;
-}
-
-int Export(const TCommandLine& options, const QString& file, const QString& outFile, QTextStream& err) {
-    Records records;
-    if (const int status = Load(options, file, records, err)) return status;
-    WriteAsciiExport(outFile, QFileInfo(file).fileName(), *records.data, Units(options), *records.results);
-    return 0;
-}
-
-using TExport = int (*)(const TCommandLine&, const QString&, const QString&, QTextStream&);
-
-// Every data file exported in turn: to OUTFILE, or into the output folder under the
-// file's own name with the export's extension.
-int Exports(const TCommandLine& options, TBatch& batch, TExport exportOne, const QString& extension) {
-    QStringList outputs;
-    for (const QString& file : options.files) {
-        if (options.outputDir.isEmpty()) {
-            outputs << options.outFile;
-            continue;
-        }
-        QString name = QFileInfo(file).fileName();
-        if (name.endsWith(QLatin1String(".tvk"), Qt::CaseInsensitive)) name.chop(4);
-        outputs << QDir(options.outputDir).filePath(name + extension);
-    }
-    // Two data files of one name from different folders would overwrite each other's
-    // export; refused before anything is written.
-    for (qsizetype i = 0; i < outputs.size(); ++i)
-        for (qsizetype j = 0; j < i; ++j)
-            if (QFileInfo(outputs[i]).absoluteFilePath() == QFileInfo(outputs[j]).absoluteFilePath()) {
-                batch.err << "talvik: " << OneLine(options.files[j]) << " and " << OneLine(options.files[i])
-                          << " would both be exported to " << OneLine(outputs[i]) << '\n';
-                return ExitUsage;
-            }
-    int first = 0;
-    for (qsizetype i = 0; i < options.files.size(); ++i) {
-        const QString& file = options.files[i];
-        const int status = ForFile(file, batch.err, [&](QTextStream& said) {
-            if (const int refused = RefuseInputAsOutput(file, outputs[i], options.files, said)) return refused;
-            return exportOne(options, file, outputs[i], said);
-        });
-        if (status != 0 && first == 0) first = status;
-    }
-    return first;
-}
-
-int ExportsAscii(const TCommandLine& options, TBatch& batch) {
-    return Exports(options, batch, Export, QStringLiteral(".txt"));
-}
-
-int ExportsCsv(const TCommandLine& options, TBatch& batch) {
-    return Exports(options, batch, ExportCsv, QStringLiteral(".csv"));
-}
-
-int ExportsXlsx(const TCommandLine& options, TBatch& batch) {
-    return Exports(options, batch, ExportXlsx, QStringLiteral(".xlsx"));
-}
-
-int Plot(const TCommandLine& options, TBatch& batch) {
-    const QString& file = options.files.first();
-    return ForFile(file, batch.err, [&](QTextStream& said) {
-        if (const int refused = RefuseInputAsOutput(file, options.outFile, options.files, said)) return refused;
-        const TPlotOutcome outcome = PlotDataFile(file, options.outFile, options.view, Units(options), options.size);
-        said << outcome.Text;
-        switch (outcome.Failure) {
-        case TPlotFailure::None: return 0;
-        case TPlotFailure::WrongFile: return static_cast<int>(ResultWrongFileFormat);
-        case TPlotFailure::Usage: return ExitUsage;
-        case TPlotFailure::Conversion: return ExitDataError;
-        case TPlotFailure::Write: return ExitIoError;
-        }
-        return ExitUsage;
-    });
-}
-
-}  // namespace
-
 int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& err) {
     const QString program = QStringLiteral("talvik");
     if (!options.error.isEmpty()) {
@@ -873,16 +442,16 @@ int RunBatchCommand(const TCommandLine& options, QTextStream& out, QTextStream& 
     for (const TCommand& candidate : Commands())
         if (candidate.name == options.command) command = &candidate;
     if (!command) {
-        err << UsageErrorText(program, QStringLiteral("no command"));
+        err << UsageErrorText(program, L10n::tr("no command"));
         return ExitUsage;
     }
     if (!options.locale.isEmpty()) SetRegional(RegionalForms::FromLocale(QLocale(options.locale)));
-    BatchUserInterface ui(err);
+    batch::BatchUserInterface ui(err);
     SetActiveDialogs(&ui);
     struct Restore {
         ~Restore() { SetActiveDialogs(nullptr); }
     } restore;
-    TBatch batch{ui, out, err};
+    batch::TBatch batch{ui, out, err};
     try {
         return command->run(options, batch);
     } catch (const ConversionError& error) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "SpectrumPlot.h"
@@ -12,6 +13,13 @@
 #include "platform/Errors.h"
 #include "windows/PlotOutput.h"
 #include "windows/TalvikGraphics.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Plots)
+};
+}  // namespace
 
 namespace {
 
@@ -51,25 +59,26 @@ TPlotOutcome RenderPlotFile(const TInstrumentData& data, const TMeasurementData&
                             QSize size, const QString& path) {
     if (!PlotFormatOf(path))
         return Refused(TPlotFailure::Usage,
-                       QStringLiteral("The plot file's name must end in .png, .svg or .pdf: %1").arg(path));
+                       L10n::tr("The plot file's name must end in .png, .svg or .pdf: %1").arg(path));
     if (size.isEmpty()) size = DesignedPlotSize(view);
     if (size.width() > LargestSide || size.height() > LargestSide)
         return Refused(TPlotFailure::Usage,
-                       QStringLiteral("A plot can be at most %1 pixels wide and high.").arg(LargestSide));
+                       L10n::tr("A plot can be at most %1 pixels wide and high.").arg(LargestSide));
 
     TPlotPainter paint;
     if (view == Spectrum) {
         paint = [&data](QPainter& painter, int width, int height) { PaintSpectrumOn(painter, width, height, &data); };
     } else if (const std::optional<TView> shown = TimeDistributionView(view)) {
         if (static_cast<int>(*shown) >= OfferedViewCount(results.FilterAnalysis))
-            return Refused(TPlotFailure::Usage, QStringLiteral("A filter analysis has no view \"%1\".").arg(view));
+            return Refused(TPlotFailure::Usage, L10n::tr("A filter analysis has no view \"%1\".").arg(view));
         paint = [&results, shown](QPainter& painter, int width, int height) {
             TPlotGeometry geometry;
             PaintTimeDistribution(painter, width, height, &results, *shown, false, ViewText(*shown), geometry);
         };
     } else {
-        return Refused(TPlotFailure::Usage, QStringLiteral("Unknown view \"%1\"; the views are: %2")
-                                                .arg(view, PlotViewNames().join(QStringLiteral(", "))));
+        return Refused(
+            TPlotFailure::Usage,
+            L10n::tr("Unknown view \"%1\"; the views are: %2").arg(view, PlotViewNames().join(QStringLiteral(", "))));
     }
 
     QString error;

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     const QString trace = options.traceFile.isEmpty() ? qEnvironmentVariable("TALVIK_LINE_TRACE") : options.traceFile;
     QString traceFailure;
     if (!trace.isEmpty() && !SetLineTraceFile(trace, &traceFailure)) {
-        traceFailure = QStringLiteral("Cannot create file \"%1\". %2").arg(trace, traceFailure);
+        traceFailure =
+            QCoreApplication::translate("CommandLine", "Cannot create file \"%1\". %2").arg(trace, traceFailure);
         QTextStream(stderr) << traceFailure << '\n';
     }
     if (options.simulator) InstallSimulatedPorts();

@@ -88,7 +88,7 @@ TCollection CollectInstruments(TUserInterface& ui, const QString& device, const 
     if (collection.Code == ResultOk && IsWirelessAdapter(identity)) {
         std::vector<TNetworkEntry> entries;
         collection.Code = ListNetwork(connection, entries);
-        if (collection.Code == ResultOk && entries.empty()) ui.Tell(TextNoInstruments);
+        if (collection.Code == ResultOk && entries.empty()) ui.Tell(NoInstrumentsText());
         for (const TNetworkEntry& entry : entries) {
             TCollected target;
             target.Wireless = true;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,6 +98,13 @@ int QtSerialPort::WriteByte(uint8_t byte) {
     }
     return port_.bytesToWrite() == 0 ? 1 : 0;
 }
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(Ports)
+};
+}  // namespace
 
 namespace {
 QStringList& ExtraDevices() {
@@ -195,8 +203,7 @@ QString PermissionAdvice(const struct stat& device) {
     const bool groupMayUse = (device.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     if (!group || !groupMayUse) {
         const struct passwd* owner = ::getpwuid(device.st_uid);
-        return owner ? QStringLiteral("%1: only its owner %2 may open it")
-                           .arg(denied, QString::fromLocal8Bit(owner->pw_name))
+        return owner ? L10n::tr("%1: only its owner %2 may open it").arg(denied, QString::fromLocal8Bit(owner->pw_name))
                      : denied;
     }
     const QString groupName = QString::fromLocal8Bit(group->gr_name);
@@ -206,9 +213,9 @@ QString PermissionAdvice(const struct stat& device) {
     for (char** member = group->gr_mem; !listed && member && *member; ++member)
         listed = userName == QString::fromLocal8Bit(*member);
     if (listed)
-        return QStringLiteral("%1: %2 is in the group %3, but this login is not yet; log out and in again")
+        return L10n::tr("%1: %2 is in the group %3, but this login is not yet; log out and in again")
             .arg(denied, userName, groupName);
-    return QStringLiteral(
+    return L10n::tr(
                "%1: the device belongs to the group %2; to join it: sudo usermod -aG %2 %3, "
                "then log out and in again")
         .arg(denied, groupName, userName);
@@ -233,11 +240,11 @@ QString SystemPortProvider::OpenFailure(const QString& name) {
     if (port.open(QIODevice::ReadWrite)) return QString();
     QString holder = LockHolder(device);
     if (holder.isEmpty() && S_ISCHR(st.st_mode)) holder = ProcessesWithDeviceOpen(st.st_rdev);
-    if (!holder.isEmpty()) return QStringLiteral("held by another program: ") + holder;
+    if (!holder.isEmpty()) return L10n::tr("held by another program: %1").arg(holder);
     // The library says "Permission error" both for a device held exclusively and for
     // its lock file; the permission itself was looked at above.
     if (port.error() == QSerialPort::PermissionError)
-        return QStringLiteral("held by another program (%1)").arg(port.errorString());
+        return L10n::tr("held by another program (%1)").arg(port.errorString());
     return port.errorString();
 #endif
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,7 +153,7 @@ TXlsxTable::TXlsxTable(const QString& sheetName, std::vector<TColumn> columns)
     }
     b.sheet = workbook_add_worksheet(b.workbook, sheetName.toUtf8().constData());
     if (!b.sheet) {
-        b.failure = QStringLiteral("The worksheet cannot be added");
+        b.failure = QCoreApplication::translate("Files", "The worksheet cannot be added");
         return;
     }
     lxw_format* header = workbook_add_format(b.workbook);
@@ -254,7 +255,8 @@ void TXlsxTable::Save(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (const QString part = IncompletePart(bytes); !part.isEmpty())
         throw failure("Cannot write file",
-                      QStringLiteral("The workbook came out incomplete (%1): the temporary folder %2 may be full")
+                      QCoreApplication::translate(
+                          "Files", "The workbook came out incomplete (%1): the temporary folder %2 may be full")
                           .arg(part, QDir::toNativeSeparators(QDir::tempPath())));
     WriteWholeFile(path, bytes);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -42,8 +43,9 @@ bool ParseRegisterAddress(const QString& text, TRegisterAddress& address, QStrin
         const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
             PQconninfoParse(text.toUtf8().constData(), &failure), PQconninfoFree);
         if (!options) {
-            error = QStringLiteral("'%1' is not a PostgreSQL address: %2")
-                        .arg(text, failure ? QString::fromUtf8(failure).trimmed() : QStringLiteral("out of memory"));
+            error = QCoreApplication::translate("Register", "'%1' is not a PostgreSQL address: %2")
+                        .arg(text, failure ? QString::fromUtf8(failure).trimmed()
+                                           : QCoreApplication::translate("Register", "out of memory"));
             PQfreemem(failure);
             return false;
         }

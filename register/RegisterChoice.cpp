@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QCoreApplication>
 #include <QSettings>
 
 bool ChooseRegister(const QString& commandLine, const QString& environment, const QString& setting,
@@ -23,9 +24,11 @@ bool ChooseRegister(const QString& commandLine, const QString& environment, cons
 
 QString RegisterFixedBy(TRegisterSource source) {
     switch (source) {
-    case TRegisterSource::CommandLine: return QStringLiteral("--register names the register of this run.");
+    case TRegisterSource::CommandLine:
+        return QCoreApplication::translate("RegisterSettings", "--register names the register of this run.");
     case TRegisterSource::Environment:
-        return QStringLiteral("%1 names the register of this run.").arg(QLatin1String(RegisterEnvironmentVariable));
+        return QCoreApplication::translate("RegisterSettings", "%1 names the register of this run.")
+            .arg(QLatin1String(RegisterEnvironmentVariable));
     case TRegisterSource::Settings:
     case TRegisterSource::DataRoot: break;
     }

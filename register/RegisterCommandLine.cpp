@@ -34,11 +34,8 @@ bool TakeNumbers(const QCommandLineParser& parser, const QString& name, int low,
         bool ok = false;
         const int number = text.toInt(&ok);
         if (!ok || number < low || number > high) {
-            error = QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
-                        .arg(name)
-                        .arg(low)
-                        .arg(high)
-                        .arg(text);
+            error =
+                L10n::tr("--%1 takes a whole number from %2 to %3, not '%4'").arg(name).arg(low).arg(high).arg(text);
             return false;
         }
         values.push_back(number);
@@ -90,7 +87,7 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
     const auto row = std::find_if(CommandOptions().begin(), CommandOptions().end(),
                                   [&c](const auto& entry) { return entry.first == c; });
     if (row == CommandOptions().end()) {
-        options.error = QStringLiteral("unknown command '%1'").arg(c);
+        options.error = L10n::tr("unknown command '%1'").arg(c);
         return options;
     }
     for (const QString& name : parser.optionNames()) {
@@ -100,13 +97,13 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
             if (names.contains(name)) takers << command;
         options.error =
             c.isEmpty()
-                ? QStringLiteral("--%1 needs a command: %2").arg(name, takers.join(QStringLiteral(", ")))
-                : QStringLiteral("%1 takes no --%2 (it goes with %3)").arg(c, name, takers.join(QStringLiteral(", ")));
+                ? L10n::tr("--%1 needs a command: %2").arg(name, takers.join(QStringLiteral(", ")))
+                : L10n::tr("%1 takes no --%2 (it goes with %3)").arg(c, name, takers.join(QStringLiteral(", ")));
         return options;
     }
     for (const char* single : {"register", "year", "format", "output", "output-dir"})
         if (parser.values(QLatin1String(single)).size() > 1) {
-            options.error = QStringLiteral("--%1 is given more than once").arg(QLatin1String(single));
+            options.error = L10n::tr("--%1 is given more than once").arg(QLatin1String(single));
             return options;
         }
     options.registerAddress = parser.value(QStringLiteral("register"));
@@ -119,7 +116,7 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
     if (!years.empty()) options.year = years.front();
     if (options.users.size() == 1) options.user = options.users.front();
     if (options.users.size() > 1 && c != QLatin1String("statement")) {
-        options.error = QStringLiteral("--user is given more than once; only statement takes several");
+        options.error = L10n::tr("--user is given more than once; only statement takes several");
         return options;
     }
     if (parser.isSet(QStringLiteral("format"))) {
@@ -131,11 +128,11 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
         else if (format == QLatin1String("xlsx"))
             options.format = TReportFormat::Xlsx;
         else
-            options.error = QStringLiteral("--format takes tsv, csv or xlsx");
+            options.error = L10n::tr("--format takes tsv, csv or xlsx");
     }
     for (const char* file : {"output", "output-dir"})
         if (parser.isSet(QLatin1String(file)) && parser.value(QLatin1String(file)).isEmpty())
-            options.error = QStringLiteral("--%1 needs a name").arg(QLatin1String(file));
+            options.error = L10n::tr("--%1 needs a name").arg(QLatin1String(file));
     if (!options.error.isEmpty()) return options;
     options.output = parser.value(QStringLiteral("output"));
     options.outputDir = parser.value(QStringLiteral("output-dir"));
@@ -146,35 +143,34 @@ TRegisterCommandLine ParseRegisterCommandLine(const QStringList& args) {
         bool ok = false;
         const double level = operands.size() == 2 ? QLocale::c().toDouble(operands[1], &ok) : 0.0;
         if (operands.value(0) != QLatin1String("investigation-level") || operands.size() != 2)
-            options.error = QStringLiteral("set takes: investigation-level MSV");
+            options.error = L10n::tr("set takes: investigation-level MSV");
         else if (!ok || !std::isfinite(level) || level <= 0)
-            options.error =
-                QStringLiteral("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
+            options.error = L10n::tr("the investigation level is a number of mSv above 0, not '%1'").arg(operands[1]);
         options.investigationLevelMSv = level;
     } else if (c == QLatin1String("grant")) {
         const std::optional<TRoleKind> kind = RoleKindNamed(operands.value(0));
         if (operands.size() != 2 || !kind)
-            options.error = QStringLiteral("grant takes: %1 ROLE").arg(RoleKindNames().join(QLatin1Char('|')));
+            options.error = L10n::tr("grant takes: %1 ROLE").arg(RoleKindNames().join(QLatin1Char('|')));
         else if (*kind == TRoleKind::Worker ? (!options.user || options.year) : (options.user || options.year))
-            options.error = QStringLiteral("grant worker takes --user N, the others neither --user nor --year");
+            options.error = L10n::tr("grant worker takes --user N, the others neither --user nor --year");
         options.grantKind = operands.value(0);
         options.grantRole = operands.value(1);
     } else if (!operands.isEmpty()) {
-        options.error = c.isEmpty() ? QStringLiteral("unknown command '%1'").arg(operands[0])
-                                    : QStringLiteral("%1 takes no operand '%2'").arg(c, operands[0]);
+        options.error = c.isEmpty() ? L10n::tr("unknown command '%1'").arg(operands[0])
+                                    : L10n::tr("%1 takes no operand '%2'").arg(c, operands[0]);
     } else if (c == QLatin1String("list") && !options.user) {
-        options.error = QStringLiteral("list needs --user N");
+        options.error = L10n::tr("list needs --user N");
     } else if (c == QLatin1String("statement")) {
         if (!options.year)
-            options.error = QStringLiteral("statement needs --year Y");
+            options.error = L10n::tr("statement needs --year Y");
         else if (!options.output.isEmpty() && !options.outputDir.isEmpty())
-            options.error = QStringLiteral("give --output FILE for one statement or --output-dir DIR for several");
+            options.error = L10n::tr("give --output FILE for one statement or --output-dir DIR for several");
         else if (options.outputDir.isEmpty() && options.users.size() != 1)
-            options.error = QStringLiteral("statement needs --user N, or --output-dir DIR for several workers");
+            options.error = L10n::tr("statement needs --user N, or --output-dir DIR for several workers");
     }
     // A workbook is no text: on a terminal it is noise, and a pipe may cut it short.
     if (options.error.isEmpty() && options.format == TReportFormat::Xlsx && options.output.isEmpty())
-        options.error = QStringLiteral("--format xlsx writes a workbook for spreadsheets: give --output FILE.xlsx");
+        options.error = L10n::tr("--format xlsx writes a workbook for spreadsheets: give --output FILE.xlsx");
     return options;
 }
 
@@ -295,7 +291,8 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     QString error;
     if (!FoldersToScan(reg, QDir::currentPath(), options.folders, folders, missing, error))
         return Unavailable(error, err);
-    for (const QString& folder : missing) err << "not scanned " << Plain(folder) << ": the folder is not there\n";
+    for (const QString& folder : missing)
+        err << L10n::tr("not scanned %1: the folder is not there").arg(Plain(folder)) << '\n';
     TScanOptions scan;
     scan.ForgetMissing = options.forgetMissing;
     // On a terminal a bar in place: the files done of those found and the rate; a pipe
@@ -305,11 +302,11 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     if (!options.quiet && bar.OnTerminal())
         scan.Progress = [&bar, startMs](int done, int total) {
             const int64_t elapsedMs = ActiveClock().NowMs() - startMs;
-            QString detail = total > 0 ? QStringLiteral("%1 of %2 files").arg(done).arg(total)
-                                       : QStringLiteral("looking for data files");
+            QString detail =
+                total > 0 ? L10n::tr("%1 of %2 files").arg(done).arg(total) : L10n::tr("looking for data files");
             if (done > 0 && elapsedMs > 0)
-                detail += QStringLiteral(", %1 files/s").arg(std::llround(done * 1000.0 / elapsedMs));
-            bar.Draw(QStringLiteral("Scanning"), done, total, detail);
+                detail += L10n::tr(", %1 files/s").arg(std::llround(done * 1000.0 / elapsedMs));
+            bar.Draw(L10n::tr("Scanning"), done, total, detail);
         };
     if (scan.Progress) scan.Progress(0, 0);
     TScanSummary summary;
@@ -321,26 +318,36 @@ int Scan(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& o
     std::vector<TSameStart> sameStarts;
     if (!reg.SameStarts(sameStarts, error)) return Unavailable(error, err);
     for (const TSkippedFile& file : summary.Skipped)
-        err << "skipped " << Plain(file.Path) << ": " << OneLine(file.Reason) << '\n';
+        err << L10n::tr("skipped %1: %2").arg(Plain(file.Path), OneLine(file.Reason)) << '\n';
     for (const TScanProblem& file : summary.KeptFiles)
-        err << "kept " << Plain(file.Path) << ": " << OneLine(file.Reason) << "; what it registered stays\n";
+        err << L10n::tr("kept %1: %2; what it registered stays").arg(Plain(file.Path), OneLine(file.Reason)) << '\n';
     for (const TScanProblem& folder : summary.UnreadFolders)
-        err << "not read " << Plain(folder.Path) << ": " << OneLine(folder.Reason) << "; the " << folder.Kept
-            << " files registered below it are kept\n";
+        err << L10n::tr("not read %1: %2; the %3 files registered below it are kept")
+                   .arg(Plain(folder.Path), OneLine(folder.Reason))
+                   .arg(folder.Kept)
+            << '\n';
     if (!summary.NotForgotten.isEmpty()) {
-        err << "not forgotten: " << summary.NotForgotten.size() << " registered files are no longer there, more than a"
-            << " tenth of the " << summary.RegisteredHere << " this PC registered; they stay until a scan with"
-            << " --forget-missing\n";
+        err << L10n::tr(
+                   "not forgotten: %1 registered files are no longer there, more than a tenth of the %2 this PC "
+                   "registered; they stay until a scan with --forget-missing")
+                   .arg(summary.NotForgotten.size())
+                   .arg(summary.RegisteredHere)
+            << '\n';
         constexpr qsizetype Named = 20;
         for (qsizetype k = 0; k < std::min(Named, summary.NotForgotten.size()); ++k)
-            err << "not there " << Plain(summary.NotForgotten[k]) << '\n';
-        if (summary.NotForgotten.size() > Named) err << "... and " << summary.NotForgotten.size() - Named << " more\n";
+            err << L10n::tr("not there %1").arg(Plain(summary.NotForgotten[k])) << '\n';
+        if (summary.NotForgotten.size() > Named)
+            err << L10n::tr("... and %1 more").arg(summary.NotForgotten.size() - Named) << '\n';
     }
     for (const TSameStart& start : sameStarts) {
         QStringList users;
         for (const int user : start.Users) users << QString::number(user);
-        err << "warning: serial number " << start.SerialNumber << ", start " << start.Start << ": " << SameStartWarning
-            << " (" << start.Users.size() << " measurements, users " << users.join(QStringLiteral(", ")) << ")\n";
+        err << L10n::tr("warning: serial number %1, start %2: %3 (%4 measurements, users %5)")
+                   .arg(start.SerialNumber)
+                   .arg(start.Start, SameStartText())
+                   .arg(start.Users.size())
+                   .arg(users.join(QStringLiteral(", ")))
+            << '\n';
     }
     out << ScanCountsText(summary) << '\n';
     return summary.Complete() && missing.isEmpty() ? 0 : RegisterExitIncomplete;
@@ -350,9 +357,11 @@ int Grant(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStream& 
     QString error;
     if (!GrantRole(reg, *RoleKindNamed(options.grantKind), options.grantRole, options.user, error))
         return Unavailable(error, err);
-    out << "granted " << options.grantKind << " to " << options.grantRole;
-    if (options.user) out << " (user ID " << *options.user << ')';
-    out << " on " << OneLine(reg.Address().Text()) << '\n';
+    const QString where = OneLine(reg.Address().Text());
+    out << (options.user ? L10n::tr("granted %1 to %2 (user ID %3) on %4")
+                               .arg(options.grantKind, options.grantRole, QString::number(*options.user), where)
+                         : L10n::tr("granted %1 to %2 on %3").arg(options.grantKind, options.grantRole, where))
+        << '\n';
     return 0;
 }
 
@@ -390,18 +399,19 @@ int Statements(TDoseRegister& reg, const TRegisterCommandLine& options, QTextStr
         std::vector<TWorkerYear> rows;
         if (!reg.YearSums(std::nullopt, year, year, rows, error)) return Unavailable(error, err);
         for (const TWorkerYear& row : rows) users.push_back(row.UserId);
-        if (users.empty()) err << "talvik-register: no worker has measurements in " << year << '\n';
+        if (users.empty()) err << "talvik-register: " << L10n::tr("no worker has measurements in %1").arg(year) << '\n';
     }
     if (!options.outputDir.isEmpty() && !QDir().mkpath(options.outputDir))
-        return Unavailable(QStringLiteral("%1: the folder cannot be made").arg(Plain(options.outputDir)), err);
+        return Unavailable(L10n::tr("%1: the folder cannot be made").arg(Plain(options.outputDir)), err);
     const QDateTime issued = QDateTime::currentDateTime();
     int status = 0;
     for (const int user : users) {
         TDoseStatement statement;
         if (!ReadDoseStatement(reg, user, year, issued, statement, error)) return Unavailable(error, err);
         if (statement.Measurements.empty())
-            err << "talvik-register: user " << user << " has no measurement registered in " << year
-                << "; the statement says so\n";
+            err << "talvik-register: "
+                << L10n::tr("user %1 has no measurement registered in %2; the statement says so").arg(user).arg(year)
+                << '\n';
         const QString path = !options.output.isEmpty()
                                  ? options.output
                                  : QDir(options.outputDir.isEmpty() ? QStringLiteral(".") : options.outputDir)
@@ -431,16 +441,16 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
     }
     if (!options.error.isEmpty() || options.command.isEmpty()) {
         err << UsageErrorText(QStringLiteral("talvik-register"),
-                              options.error.isEmpty() ? QStringLiteral("no command given") : options.error);
+                              options.error.isEmpty() ? L10n::tr("no command given") : options.error);
         return RegisterExitUsage;
     }
     if (options.command == QLatin1String("statement") && !drawStatement) {
-        err << "talvik-register: statements are drawn by the program talvik-register\n";
+        err << "talvik-register: " << L10n::tr("statements are drawn by the program talvik-register") << '\n';
         return RegisterExitUsage;
     }
     for (const QString& folder : options.folders)
         if (!QFileInfo(folder).isDir()) {
-            err << "talvik-register: '" << folder << "' is not a folder\n";
+            err << "talvik-register: " << L10n::tr("'%1' is not a folder").arg(folder) << '\n';
             return RegisterExitUsage;
         }
 
@@ -455,8 +465,11 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
     const bool settings = options.command == QLatin1String("set") || options.command == QLatin1String("grant");
     const bool writes = options.command == QLatin1String("scan") || options.command == QLatin1String("init");
     if (options.command == QLatin1String("grant") && address.Kind != TRegisterAddress::TKind::PostgreSQL) {
-        err << "talvik-register: grant: roles are kept by a PostgreSQL server; an SQLite register is guarded by its"
-               " file's permissions\n";
+        err << "talvik-register: "
+            << L10n::tr(
+                   "grant: roles are kept by a PostgreSQL server; an SQLite register is guarded by its file's "
+                   "permissions")
+            << '\n';
         return RegisterExitUsage;
     }
     TDoseRegister reg;
@@ -467,8 +480,10 @@ int RunRegisterCommand(const TRegisterCommandLine& options, QTextStream& out, QT
         return Unavailable(error, err);
 
     if (options.command == QLatin1String("init")) {
-        out << "The register " << OneLine(address.Text()) << " is ready (schema version " << RegisterSchemaVersion
-            << ").\n";
+        out << L10n::tr("The register %1 is ready (schema version %2).")
+                   .arg(OneLine(address.Text()))
+                   .arg(RegisterSchemaVersion)
+            << '\n';
         return 0;
     }
     if (options.command == QLatin1String("scan")) return Scan(reg, options, out, err);

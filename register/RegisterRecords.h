@@ -93,4 +93,5 @@ struct TSkippedFile {
 
 // The warning a scan, the window and list give about measurements that share an
 // instrument and its start but not their data.
-constexpr const char* SameStartWarning = "same instrument and start, different data";
+constexpr const char* SameStartWarning = QT_TRANSLATE_NOOP("Register", "same instrument and start, different data");
+QString SameStartText();  // the warning in the user's language

@@ -1,5 +1,6 @@
 #include "RegisterReport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include "DoseRegister.h"
@@ -51,6 +52,8 @@ bool ReadReport(TDoseRegister& reg, std::optional<int> user, std::optional<int> 
     if (year) std::erase_if(rows, [&](const TWorkerYear& row) { return row.Year != *year; });
     return true;
 }
+
+QString SameStartText() { return QCoreApplication::translate("Register", SameStartWarning); }
 
 QString MeasurementNote(const TWorkerMeasurement& m) {
     return m.SharingStart > 1 ? QString::fromLatin1(SameStartWarning) : QString();

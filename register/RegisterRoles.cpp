@@ -1,5 +1,6 @@
 #include "RegisterRoles.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -143,7 +144,8 @@ bool GrantRole(TDoseRegister& reg, TRoleKind kind, const QString& role, std::opt
     const QString database = q.value(0).toString();
     for (const TKindName& k : KindNames)
         if (GroupRoleName(database, k.Kind).toUtf8().size() > LongestName) {
-            error = QStringLiteral("the database's name is too long for its roles' names (%1 bytes at most)")
+            error = QCoreApplication::translate(
+                        "Register", "the database's name is too long for its roles' names (%1 bytes at most)")
                         .arg(LongestName - 8);
             return false;
         }

@@ -17,6 +17,7 @@
 
 #include <openssl/evp.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -29,6 +30,13 @@
 #include "ops/DataFiles.h"
 #include "platform/FileNames.h"
 #include "platform/Files.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterScan)
+};
+}  // namespace
 
 namespace {
 
@@ -59,7 +67,7 @@ struct TWalk {
         const QString given = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
         char* resolved = ::realpath(EncodeFileName(given).constData(), nullptr);
         if (!resolved) {
-            Unread.push_back({given, errno == ENOENT ? QStringLiteral("the folder is not there") : SystemText(errno)});
+            Unread.push_back({given, errno == ENOENT ? L10n::tr("the folder is not there") : SystemText(errno)});
             return;
         }
         const QByteArray bytes(resolved);
@@ -68,7 +76,7 @@ struct TWalk {
         Roots << root;
         struct stat st {};
         if (::stat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            Unread.push_back({root, QStringLiteral("not a folder")});
+            Unread.push_back({root, L10n::tr("not a folder")});
             return;
         }
         if (!Walked.insert({st.st_dev, st.st_ino}).second) return;  // inside a root walked before
@@ -220,7 +228,7 @@ bool ReadWhole(const QString& path, QByteArray& bytes, QString& reason) {
     }
     ::close(fd);
     if (got == bytes.size()) return true;
-    reason = QStringLiteral("it changed while it was read");
+    reason = L10n::tr("it changed while it was read");
     return false;
 }
 
@@ -233,32 +241,36 @@ int TScanSummary::KeptNotFound() const {
 }
 
 QString ScanCountsText(const TScanSummary& s) {
+    // The English forms for one and for several, each translated as a whole.
     const auto count = [](qsizetype n, const char* one, const char* many) {
-        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+        return QCoreApplication::translate("RegisterScan", n == 1 ? one : many).arg(n);
     };
     const qsizetype skippedNow = static_cast<qsizetype>(s.Skipped.size()) - s.SkippedBefore;
     const qsizetype kept = static_cast<qsizetype>(s.KeptFiles.size());
     if (s.Cancelled) {
-        if (s.Found == 0 && s.Due == 0) return QStringLiteral("Scan cancelled while looking for data files.");
-        return QStringLiteral(
+        if (s.Found == 0 && s.Due == 0) return L10n::tr("Scan cancelled while looking for data files.");
+        return L10n::tr(
                    "Scan cancelled: %1 of %2 done: %3 read, %4 skipped, %5 kept, %6 forgotten; the next "
                    "scan does the rest.")
             .arg(s.Read + skippedNow + kept + s.Forgotten)
-            .arg(count(s.Due, "new, changed or gone file", "new, changed or gone files"))
+            .arg(count(s.Due, QT_TRANSLATE_NOOP("RegisterScan", "%1 new, changed or gone file"),
+                       QT_TRANSLATE_NOOP("RegisterScan", "%1 new, changed or gone files")))
             .arg(s.Read)
             .arg(skippedNow)
             .arg(kept)
             .arg(s.Forgotten);
     }
-    const QString before = s.SkippedBefore > 0 ? QStringLiteral(" (%1 as before)").arg(s.SkippedBefore) : QString();
-    return QStringLiteral("%1: %2 read, %3 unchanged, %4 skipped%5, %6 kept; %7 not found: %8 forgotten, %9 kept")
-        .arg(count(s.Found, "data file", "data files"))
+    const QString before = s.SkippedBefore > 0 ? L10n::tr(" (%1 as before)").arg(s.SkippedBefore) : QString();
+    return L10n::tr("%1: %2 read, %3 unchanged, %4 skipped%5, %6 kept; %7 not found: %8 forgotten, %9 kept")
+        .arg(count(s.Found, QT_TRANSLATE_NOOP("RegisterScan", "%1 data file"),
+                   QT_TRANSLATE_NOOP("RegisterScan", "%1 data files")))
         .arg(s.Read)
         .arg(s.Unchanged)
         .arg(s.Skipped.size())
         .arg(before)
         .arg(kept)
-        .arg(count(s.Forgotten + s.KeptNotFound(), "registered file", "registered files"))
+        .arg(count(s.Forgotten + s.KeptNotFound(), QT_TRANSLATE_NOOP("RegisterScan", "%1 registered file"),
+                   QT_TRANSLATE_NOOP("RegisterScan", "%1 registered files")))
         .arg(s.Forgotten)
         .arg(s.KeptNotFound());
 }
@@ -280,7 +292,7 @@ void ReadDataFile(const TFoundFile& file, TDataFileEvaluator& evaluator, TFileFa
         return;
     }
     if (!file.Representable) {
-        facts.SkipReason = QStringLiteral(
+        facts.SkipReason = L10n::tr(
             "the name cannot be represented: it holds one of the characters U+EF80 to "
             "U+EFFF, which this program uses for bytes that are no UTF-8; rename the "
             "file");
@@ -293,9 +305,10 @@ void ReadDataFile(const TFoundFile& file, TDataFileEvaluator& evaluator, TFileFa
     if (file.Size != static_cast<qint64>(InstrumentDataSize)) {
         // Worded as the load words it, so that the window and the register say one thing.
         facts.SkipReason =
-            RefusedFileText(ResultWrongFileFormat, QStringLiteral("The file has %1 bytes; a data file has %2.")
-                                                       .arg(file.Size)
-                                                       .arg(static_cast<qint64>(InstrumentDataSize)));
+            RefusedFileText(ResultWrongFileFormat,
+                            QCoreApplication::translate("DataFiles", "The file has %1 bytes; a data file has %2.")
+                                .arg(file.Size)
+                                .arg(static_cast<qint64>(InstrumentDataSize)));
         return;
     }
     QByteArray bytes;
@@ -310,7 +323,7 @@ void ReadDataFile(const TFoundFile& file, TDataFileEvaluator& evaluator, TFileFa
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(), nullptr)) {
-        facts.SkipReason = QStringLiteral("SHA-256 is not available");
+        facts.SkipReason = L10n::tr("SHA-256 is not available");
         return;
     }
     facts.Hash =

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -212,11 +213,14 @@ bool ReadSchemaVersion(const QSqlDatabase& db, TDialect dialect, int& version, Q
 
 QString SchemaMismatch(int version, bool writing) {
     if (version > RegisterSchemaVersion)
-        return QStringLiteral("its schema version %1 is newer than this program's (%2); use a newer talvik-register")
+        return QCoreApplication::translate(
+                   "Register", "its schema version %1 is newer than this program's (%2); use a newer talvik-register")
             .arg(version)
             .arg(RegisterSchemaVersion);
     if (writing || version == RegisterSchemaVersion) return {};
-    if (version == 0) return QStringLiteral("it holds no register yet; a scan or talvik-register init makes one");
+    if (version == 0)
+        return QCoreApplication::translate("Register",
+                                           "it holds no register yet; a scan or talvik-register init makes one");
     return QStringLiteral(
                "its schema version %1 is older than this program's (%2); a scan or talvik-register init "
                "brings it up to date")

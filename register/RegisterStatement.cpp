@@ -1,9 +1,17 @@
 #include "RegisterStatement.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 
 #include "DoseRegister.h"
 #include "RegisterReport.h"
+
+namespace {
+// The texts of the statement a worker reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(DoseStatement)
+};
+}  // namespace
 
 namespace {
 
@@ -11,7 +19,7 @@ namespace {
 // database on its server, or the file on the PC that holds it.
 QString SiteOf(const TRegisterAddress& address) {
     if (address.Kind == TRegisterAddress::TKind::SQLite)
-        return QStringLiteral("SQLite file on PC %1").arg(QSysInfo::machineHostName());
+        return L10n::tr("SQLite file on PC %1").arg(QSysInfo::machineHostName());
     // What the address leaves out libpq takes from the environment, and so does this.
     const auto setting = [&address](const char* keyword, const char* variable) {
         const QString value = address.Parameter(QLatin1String(keyword));
@@ -19,10 +27,10 @@ QString SiteOf(const TRegisterAddress& address) {
     };
     QString host = setting("host", "PGHOST");
     if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
-        host = QStringLiteral("%1 (local)").arg(QSysInfo::machineHostName());
+        host = L10n::tr("%1 (local)").arg(QSysInfo::machineHostName());
     const QString database = setting("dbname", "PGDATABASE");
-    return database.isEmpty() ? QStringLiteral("PostgreSQL server %1").arg(host)
-                              : QStringLiteral("database %1 on PostgreSQL server %2").arg(database, host);
+    return database.isEmpty() ? L10n::tr("PostgreSQL server %1").arg(host)
+                              : L10n::tr("database %1 on PostgreSQL server %2").arg(database, host);
 }
 
 }  // namespace

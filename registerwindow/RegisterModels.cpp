@@ -340,7 +340,8 @@ QVariant TMeasurementsModel::data(const QModelIndex& index, int role) const {
     case TotalColumn: return dose(MeasurementTotalUSv(m), false);
     case BelowLimitColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(BelowLimitText(m));
     case HostColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(m.Host);
-    case NoteColumn: return role == Qt::ForegroundRole ? QVariant() : QVariant(MeasurementNote(m));
+    case NoteColumn:
+        return role == Qt::ForegroundRole ? QVariant() : QVariant(m.SharingStart > 1 ? SameStartText() : QString());
     case FileColumn:
         return role == Qt::ForegroundRole ? QVariant() : QVariant(OneLine(QDir::toNativeSeparators(m.Path)));
     }

@@ -47,7 +47,7 @@ QString LevelText(double value) {
     return text;
 }
 
-QString UnitText(TDisplayUnits units) { return DoseUnitText(units, TDoseSize::Year) + QStringLiteral(" per year"); }
+QString UnitText(TDisplayUnits units) { return L10n::tr("%1 per year").arg(DoseUnitText(units, TDoseSize::Year)); }
 
 }  // namespace
 

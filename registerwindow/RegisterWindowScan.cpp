@@ -196,7 +196,7 @@ void TRegisterWindow::ShowScanOutcome(const TScanOutcome& outcome) {
     std::vector<TSameStart> sameStarts;
     if (reg_ && reg_->SameStarts(sameStarts, error) && !sameStarts.empty())
         text += L10n::tr("; %1: %2 times (see the note beside their measurements)")
-                    .arg(QLatin1String(SameStartWarning), FormatInteger(static_cast<qsizetype>(sameStarts.size())));
+                    .arg(SameStartText(), FormatInteger(static_cast<qsizetype>(sameStarts.size())));
     StatusLabel->setText(text);
     StatusLabel->setToolTip(text);
     if (!outcome.Ok && !readOnly) ActiveDialogs().ShowError(text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "link/InstrumentModels.h"
@@ -154,12 +155,12 @@ void SpreadSpectrum(const std::array<int64_t, 5>& roiCounts, const uint8_t roiLi
 bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        error = QCoreApplication::translate("Simulator", "cannot open %1: %2").arg(path, file.errorString());
         return false;
     }
     const QByteArray bytes = file.size() == static_cast<qint64>(InstrumentDataSize) ? file.readAll() : QByteArray();
     if (bytes.size() != static_cast<qsizetype>(InstrumentDataSize)) {
-        error = QStringLiteral("%1 holds %2 bytes; a data file holds exactly %3")
+        error = QCoreApplication::translate("Simulator", "%1 holds %2 bytes; a data file holds exactly %3")
                     .arg(path)
                     .arg(file.size())
                     .arg(InstrumentDataSize);
@@ -167,17 +168,20 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
     }
     std::memcpy(&data, bytes.constData(), InstrumentDataSize);
     if (data.DataValid != 1) {
-        error = QStringLiteral("%1 holds no valid measurement (first byte %2, not 1)").arg(path).arg(data.DataValid);
+        error = QCoreApplication::translate("Simulator", "%1 holds no valid measurement (first byte %2, not 1)")
+                    .arg(path)
+                    .arg(data.DataValid);
         return false;
     }
     if (!KnownModel(data.DeviceModel)) {
-        error = QStringLiteral("%1 comes from instrument model %2; models 1 to 6 can be served")
-                    .arg(path)
-                    .arg(data.DeviceModel);
+        error =
+            QCoreApplication::translate("Simulator", "%1 comes from instrument model %2; models 1 to 6 can be served")
+                .arg(path)
+                .arg(data.DeviceModel);
         return false;
     }
     if (data.IntervalCount > MaxIntervals) {
-        error = QStringLiteral("%1 claims %2 intervals; a record holds at most %3")
+        error = QCoreApplication::translate("Simulator", "%1 claims %2 intervals; a record holds at most %3")
                     .arg(path)
                     .arg(data.IntervalCount)
                     .arg(MaxIntervals);
@@ -185,7 +189,7 @@ bool LoadMeasurementFile(const QString& path, TInstrumentData& data, QString& er
     }
     const int channels = ModelRules(data.DeviceModel, data.FirmwareVersion).SpectrumChannels;
     if (data.ChannelCount != channels) {
-        error = QStringLiteral("%1 holds %2 spectrum channels; model %3 has %4")
+        error = QCoreApplication::translate("Simulator", "%1 holds %2 spectrum channels; model %3 has %4")
                     .arg(path)
                     .arg(data.ChannelCount)
                     .arg(data.DeviceModel)

@@ -1,5 +1,6 @@
 #include "SimReplay.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -27,7 +28,7 @@ std::vector<uint8_t> BytesOf(const QStringList& fields) {
 bool ReadLineTrace(const QString& path, std::vector<RecordedExchange>& exchanges, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = QStringLiteral("cannot read the trace %1: %2").arg(path, file.errorString());
+        error = QCoreApplication::translate("Simulator", "cannot read the trace %1: %2").arg(path, file.errorString());
         return false;
     }
     exchanges.clear();
@@ -66,7 +67,7 @@ bool ReadLineTrace(const QString& path, std::vector<RecordedExchange>& exchanges
     }
     close();
     if (exchanges.empty()) {
-        error = QStringLiteral("the trace %1 holds no complete request").arg(path);
+        error = QCoreApplication::translate("Simulator", "the trace %1 holds no complete request").arg(path);
         return false;
     }
     return true;

@@ -128,7 +128,7 @@ bool MakeLink(const QString& link, const QString& target, QString& error) {
     struct stat st;
     if (lstat(path.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
-            error = QStringLiteral("%1 exists and is not a symlink; not replaced").arg(link);
+            error = L10n::tr("%1 exists and is not a symlink; not replaced").arg(link);
             return false;
         }
         unlink(path.constData());

@@ -11,33 +11,50 @@
 #include <QPdfWriter>
 
 #include "platform/NumberForms.h"
+#include "platform/RegionalSettings.h"
+
+namespace {
+// The texts of the statement a worker reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(DoseStatement)
+};
+}  // namespace
 
 namespace {
 
-QString T(const char* text) { return QCoreApplication::translate("TDoseStatement", text); }
+QString T(const char* text) { return QCoreApplication::translate("DoseStatement", text); }
 
-// Doses as report and list write them: µSv, three decimals, a point.
-QString Dose(double uSv) { return FormatFixed(uSv, 15, 3, QLatin1Char('.')); }
-QString MilliSievert(double mSv) { return FormatFixed(mSv, 15, 3, QLatin1Char('.')); }
-QString Percent(double part, double whole) { return FormatFixed(100.0 * part / whole, 15, 1, QLatin1Char('.')); }
+// Doses as report and list write them, µSv with three decimals, but with the decimal
+// separator of the user's regional forms, as the register's window shows them.
+QString Dose(double uSv) { return FormatFixed(uSv, 15, 3); }
+QString MilliSievert(double mSv) { return FormatFixed(mSv, 15, 3); }
+QString Percent(double part, double whole) { return FormatFixed(100.0 * part / whole, 15, 1); }
+
+// A time of the register ("yyyy-MM-dd HH:mm") in the user's regional forms, as the
+// window shows it; ISO under the C locale.
+QString Time(const QString& registerTime) {
+    const QDateTime time = QDateTime::fromString(registerTime, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!time.isValid()) return registerTime;
+    return time.toString(Regional().shortDate + QLatin1Char(' ') + Regional().HoursMinutes());
+}
 
 QString BelowLimitMarks(bool alpha, bool beta) {
-    if (alpha && beta) return T("alpha, beta");
-    if (alpha) return T("alpha");
-    if (beta) return T("beta");
+    if (alpha && beta) return L10n::tr("alpha, beta");
+    if (alpha) return L10n::tr("alpha");
+    if (beta) return L10n::tr("beta");
     return QString();
 }
 
 QString StatusExplanation(TDoseStatus status, double investigationLevelMSv) {
     switch (status) {
-    case TDoseStatus::OverAnnual: return T("the year's dose is above the annual limit of 50 mSv");
-    case TDoseStatus::OverFiveYear: return T("the dose of the five years is above the limit of 100 mSv");
+    case TDoseStatus::OverAnnual: return L10n::tr("the year's dose is above the annual limit of 50 mSv");
+    case TDoseStatus::OverFiveYear: return L10n::tr("the dose of the five years is above the limit of 100 mSv");
     case TDoseStatus::Investigate:
-        return T("the year's dose is above the site's investigation level of %1 mSv")
+        return L10n::tr("the year's dose is above the site's investigation level of %1 mSv")
             .arg(MilliSievert(investigationLevelMSv));
     case TDoseStatus::Ok: break;
     }
-    return T("below the site's investigation level and the limits");
+    return L10n::tr("below the site's investigation level and the limits");
 }
 
 constexpr double Dpi = 300;
@@ -52,10 +69,14 @@ struct TColumnSpec {
 
 // The measurements' table, 174 mm wide between the margins.
 const TColumnSpec MeasurementColumns[] = {
-    {"Start", 29, Qt::AlignLeft},      {"End", 29, Qt::AlignLeft},
-    {"Serial", 13, Qt::AlignRight},    {"Intervals", 19, Qt::AlignRight},
-    {"Alpha µSv", 21, Qt::AlignRight}, {"Beta µSv", 21, Qt::AlignRight},
-    {"Total µSv", 21, Qt::AlignRight}, {"Below detection limit", 21, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Start"), 29, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("DoseStatement", "End"), 29, Qt::AlignLeft},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Serial"), 13, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Intervals"), 19, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Alpha µSv"), 21, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Beta µSv"), 21, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Total µSv"), 21, Qt::AlignRight},
+    {QT_TRANSLATE_NOOP("DoseStatement", "Below detection limit"), 21, Qt::AlignRight},
 };
 
 // Lays the statement out from top to bottom, a page at a time. It runs twice: once
@@ -168,24 +189,27 @@ private:
     }
 
     void Title() {
-        Paragraph(title_, T("Yearly dose statement"), Mm(1));
+        Paragraph(title_, L10n::tr("Yearly dose statement"), Mm(1));
         Paragraph(body_,
-                  T("Committed effective dose from inhaled alpha and beta radioactivity, as kept in the dose "
-                    "register"),
+                  L10n::tr("Committed effective dose from inhaled alpha and beta radioactivity, as kept in the dose "
+                           "register"),
                   Mm(3));
         Rule(1);
         y_ += Mm(3);
     }
 
     void Particulars() {
-        Field(T("Worker"), T("User ID %1").arg(s_.UserId));
-        Field(T("Calendar year"), QString::number(s_.Year));
-        Field(T("Register"), s_.Register);
-        Field(T("Site"), s_.Site);
-        Field(T("Issued"), T("%1 on %2").arg(IssuedText(), s_.IssuedOn));
+        Field(L10n::tr("Worker"), L10n::tr("User ID %1").arg(s_.UserId));
+        Field(L10n::tr("Calendar year"), QString::number(s_.Year));
+        Field(L10n::tr("Register"), s_.Register);
+        Field(L10n::tr("Site"), s_.Site);
+        Field(L10n::tr("Issued"), L10n::tr("%1 on %2").arg(IssuedText(), s_.IssuedOn));
     }
 
-    QString IssuedText() const { return s_.Issued.toString(QStringLiteral("yyyy-MM-dd HH:mm t")); }
+    QString IssuedText() const {
+        return s_.Issued.toString(Regional().shortDate + QLatin1Char(' ') + Regional().HoursMinutes() +
+                                  QStringLiteral(" t"));
+    }
 
     void MeasurementHeader() {
         std::vector<double> widths;
@@ -202,9 +226,9 @@ private:
     }
 
     void Measurements() {
-        Heading(T("Measurements in %1").arg(s_.Year));
+        Heading(L10n::tr("Measurements in %1").arg(s_.Year));
         if (s_.Measurements.empty()) {
-            Paragraph(body_, T("No measurement of this worker is registered for %1.").arg(s_.Year));
+            Paragraph(body_, L10n::tr("No measurement of this worker is registered for %1.").arg(s_.Year));
             return;
         }
         std::vector<double> widths;
@@ -218,13 +242,14 @@ private:
             const int page = page_;
             // A measurement and its file stay on one page; a new page repeats the header.
             const QString source =
-                T("Model %1, firmware %2; file %3 (PC %4)").arg(m.Model).arg(m.Firmware).arg(m.Path, m.Host) +
-                (m.SharingStart > 1 ? QStringLiteral("; ") + QString::fromLatin1(SameStartWarning) : QString());
+                L10n::tr("Model %1, firmware %2; file %3 (PC %4)").arg(m.Model).arg(m.Firmware).arg(m.Path, m.Host) +
+                (m.SharingStart > 1 ? QStringLiteral("; ") + SameStartText() : QString());
             Room(TextHeight(cells_, Mm(40), m.Start) + TextHeight(small_, right_ - left_, source) + Mm(3));
             if (page_ != page) MeasurementHeader();
             Row(widths, aligns,
-                {m.Start, m.End, QString::number(m.SerialNumber), QString::number(m.Intervals), Dose(m.AlphaUSv),
-                 Dose(m.BetaUSv), Dose(MeasurementTotalUSv(m)), BelowLimitMarks(m.AlphaBelowLimit, m.BetaBelowLimit)},
+                {Time(m.Start), Time(m.End), QString::number(m.SerialNumber), QString::number(m.Intervals),
+                 Dose(m.AlphaUSv), Dose(m.BetaUSv), Dose(MeasurementTotalUSv(m)),
+                 BelowLimitMarks(m.AlphaBelowLimit, m.BetaBelowLimit)},
                 cells_);
             y_ -= Mm(0.6);
             Paragraph(small_, source, Mm(1.2));
@@ -235,13 +260,13 @@ private:
 
     void Sums() {
         const TWorkerYear& year = s_.ThisYear();
-        Heading(T("Sums"));
+        Heading(L10n::tr("Sums"));
         const std::vector<double> widths{18, 32, 25, 25, 25, 24.5, 24.5};
         const std::vector<Qt::Alignment> aligns{Qt::AlignLeft,  Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
                                                 Qt::AlignRight, Qt::AlignRight, Qt::AlignRight};
         Row(widths, aligns,
-            {T("Year"), T("Measurements"), T("Alpha µSv"), T("Beta µSv"), T("Total µSv"), T("Alpha below limit"),
-             T("Beta below limit")},
+            {L10n::tr("Year"), L10n::tr("Measurements"), L10n::tr("Alpha µSv"), L10n::tr("Beta µSv"),
+             L10n::tr("Total µSv"), L10n::tr("Alpha below limit"), L10n::tr("Beta below limit")},
             bold_);
         Rule();
         y_ += Mm(0.8);
@@ -257,39 +282,45 @@ private:
         const std::vector<double> limitWidths{66, 27, 27, 24, 30};
         const std::vector<Qt::Alignment> limitAligns{Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
                                                      Qt::AlignRight};
-        Row(limitWidths, limitAligns, {T("Against the limits"), T("Dose µSv"), T("Limit µSv"), T("Share"), T("")},
+        Row(limitWidths, limitAligns,
+            {L10n::tr("Against the limits"), L10n::tr("Dose µSv"), L10n::tr("Limit µSv"), L10n::tr("Share"), QString()},
             bold_);
         Rule();
         y_ += Mm(0.8);
         const auto against = [&](const QString& what, double dose, double limit) {
             Row(limitWidths, limitAligns,
                 {what, Dose(dose), Dose(limit), Percent(dose, limit) + QStringLiteral(" %"),
-                 dose > limit ? T("exceeded") : T("not exceeded")},
+                 dose > limit ? L10n::tr("exceeded") : L10n::tr("not exceeded")},
                 body_);
         };
-        against(T("Year %1, annual limit").arg(s_.Year), year.TotalUSv, AnnualLimitUSv);
-        against(T("Five years %1 to %2, limit").arg(s_.Year - 4).arg(s_.Year), year.FiveYearUSv, FiveYearLimitUSv);
-        against(T("Year %1, investigation level").arg(s_.Year), year.TotalUSv, level);
+        against(L10n::tr("Year %1, annual limit").arg(s_.Year), year.TotalUSv, AnnualLimitUSv);
+        against(L10n::tr("Five years %1 to %2, limit").arg(s_.Year - 4).arg(s_.Year), year.FiveYearUSv,
+                FiveYearLimitUSv);
+        against(L10n::tr("Year %1, investigation level").arg(s_.Year), year.TotalUSv, level);
         Rule();
         y_ += Mm(1);
     }
 
     void Status() {
         const TWorkerYear& year = s_.ThisYear();
-        Heading(T("Status"));
-        Paragraph(heading_, DoseStatusText(year.Status), Mm(0.5));
+        Heading(L10n::tr("Status"));
+        // The status word of the register's window, in the same language.
+        Paragraph(heading_,
+                  QCoreApplication::translate("RegisterWindow", DoseStatusText(year.Status).toUtf8().constData()),
+                  Mm(0.5));
         Paragraph(body_, StatusExplanation(year.Status, s_.InvestigationLevelMSv));
     }
 
     void Notes() {
-        Heading(T("Notes"));
-        Paragraph(small_,
-                  T("Each measurement's dose is the committed effective dose of its last interval, evaluated from the "
-                    "instrument's data file with the coefficients the file holds. A dose below the detection limit "
-                    "counts as 0 and is marked. Copies of one measurement (a reading during sampling and the one at "
-                    "its end) count once. The five-year sum is the year's and the four years' before. The limits are "
-                    "50 mSv in a single year and 100 mSv in five consecutive years; the investigation level is the "
-                    "site's, kept in the register. 1 mSv = 1000 µSv."));
+        Heading(L10n::tr("Notes"));
+        Paragraph(
+            small_,
+            L10n::tr("Each measurement's dose is the committed effective dose of its last interval, evaluated from the "
+                     "instrument's data file with the coefficients the file holds. A dose below the detection limit "
+                     "counts as 0 and is marked. Copies of one measurement (a reading during sampling and the one at "
+                     "its end) count once. The five-year sum is the year's and the four years' before. The limits are "
+                     "50 mSv in a single year and 100 mSv in five consecutive years; the investigation level is the "
+                     "site's, kept in the register. 1 mSv = 1000 µSv."));
     }
 
     void Signatures() {
@@ -297,7 +328,7 @@ private:
         Room(box + Mm(6));
         y_ += Mm(4);
         const double half = (right_ - left_ - Mm(8)) / 2;
-        const QStringList who{T("Radiation protection officer"), T("Worker")};
+        const QStringList who{L10n::tr("Radiation protection officer"), L10n::tr("Worker")};
         for (int k = 0; k < 2; ++k) {
             const double x = left_ + k * (half + Mm(8));
             Put(QRectF(x, y_, half, Mm(5)), bold_, Qt::AlignLeft, who[k]);
@@ -308,7 +339,7 @@ private:
                     painter_->drawLine(QPointF(x + Mm(18), ly), QPointF(x + half, ly));
                 }
             }
-            const QStringList labels{T("Name"), T("Signature"), T("Date")};
+            const QStringList labels{L10n::tr("Name"), L10n::tr("Signature"), L10n::tr("Date")};
             for (int line = 0; line < 3; ++line)
                 Put(QRectF(x, y_ + Mm(9) + line * Mm(8), Mm(18), Mm(5)), body_, Qt::AlignLeft, labels[line]);
         }
@@ -321,9 +352,10 @@ private:
         painter_->setPen(QPen(Qt::black, 0.5 * Dpi / 72.0));
         painter_->drawLine(QPointF(left_, y - Mm(1.5)), QPointF(right_, y - Mm(1.5)));
         const QString left =
-            T("Yearly dose statement, user ID %1, %2, issued %3").arg(s_.UserId).arg(s_.Year).arg(IssuedText());
+            L10n::tr("Yearly dose statement, user ID %1, %2, issued %3").arg(s_.UserId).arg(s_.Year).arg(IssuedText());
         Put(QRectF(left_, y, right_ - left_, Mm(5)), small_, Qt::AlignLeft, left);
-        Put(QRectF(left_, y, right_ - left_, Mm(5)), small_, Qt::AlignRight, T("Page %1 of %2").arg(page_).arg(pages_));
+        Put(QRectF(left_, y, right_ - left_, Mm(5)), small_, Qt::AlignRight,
+            L10n::tr("Page %1 of %2").arg(page_).arg(pages_));
     }
 
     QPdfWriter& writer_;
@@ -348,7 +380,7 @@ QByteArray DoseStatementPdf(const TDoseStatement& statement) {
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setResolution(static_cast<int>(Dpi));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        writer.setTitle(T("Yearly dose statement, user ID %1, %2").arg(statement.UserId).arg(statement.Year));
+        writer.setTitle(L10n::tr("Yearly dose statement, user ID %1, %2").arg(statement.UserId).arg(statement.Year));
         writer.setCreator(QCoreApplication::applicationName());
         const int pages = TStatementSheet(writer, nullptr, statement, 0).Draw();
         QPainter painter(&writer);

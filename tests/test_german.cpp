@@ -8,8 +8,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +21,10 @@
 #include <QTranslator>
 
 #include "evaluation/TalvikCalculations.h"
+#include "platform/ProgramInfo.h"
 #include "support/MeasuredApp.h"
 #include "support/Programs.h"
+#include "support/RegisterFixtures.h"
 #include "windows/ProgressDisplay.h"
 #include "windows/TalvikGraphics.h"
 #include "windows/TalvikSetup.h"
@@ -248,6 +250,99 @@ TEST_F(GermanExport, TheAsciiExportsHeaderIsGermanAndItsRowsAreUnchanged) {
     EXPECT_EQ(lines.value(td + 1).count(QLatin1Char('\t')), lines.value(td + 2).count(QLatin1Char('\t')));
     EXPECT_TRUE(lines.value(td + 1).startsWith(QStringLiteral("Zeit\tINTERVALL\t")));
     EXPECT_EQ(lines.size() - td - 3, Data().IntervalCount + 1) << "one row per interval and the final line end";
+}
+
+}  // namespace
+
+namespace {
+
+// The command lines in German: what talvik and talvik-register write for a person to
+// read follows LANG as the windows do, while the keys scripts read (report's and list's
+// columns and status words) stay English. Each case names German words that must be
+// there and English phrases that must not be left.
+TEST(GermanCommandLines, WhatAPersonReadsIsGerman) {
+    const QString root = ScratchDir(QStringLiteral("german-command-lines"));
+    BuildFixtureTree(root);
+    AddWorkerOverTheAnnualLimit(root);
+    const QString dataFile = SaveFixture(root, FixtureOf(1017, 17, QDateTime(QDate(2023, 3, 15), QTime(10, 5)), 24, 7));
+    const QString statement = root + QStringLiteral("/statement.pdf");
+    const auto german = [&root](const QString& program, const QStringList& arguments) {
+        return RunProgram(
+            QStringLiteral("env"),
+            QStringList{QStringLiteral("-u"), QStringLiteral("LC_ALL"), QStringLiteral("-u"),
+                        QStringLiteral("LC_MESSAGES"), QStringLiteral("-u"), QStringLiteral("LANGUAGE"),
+                        QStringLiteral("-u"), QStringLiteral("TALVIK_REGISTER"), QStringLiteral("LANG=de_DE.UTF-8"),
+                        QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config"),
+                        BinaryDir() + QLatin1Char('/') + program} +
+                arguments,
+            root, 120000);
+    };
+    const QString reg = QStringLiteral("talvik-register");
+    struct TCase {
+        QString program;
+        QStringList arguments;
+        int status;
+        QStringList german, english;  // in standard output and error together
+    };
+    const TCase cases[] = {
+        // The fixture tree holds damaged files: each is named with its reason.
+        {reg,
+         {QStringLiteral("scan")},
+         0,
+         {QStringLiteral("Datendateien: "), QStringLiteral(" gelesen, "), QStringLiteral("übersprungen "),
+          QStringLiteral("Falsches Dateiformat")},
+         {QStringLiteral("data files"), QStringLiteral(" read, "), QStringLiteral("skipped"),
+          QStringLiteral("Wrong file format")}},
+        {reg,
+         {QStringLiteral("list"), QStringLiteral("--year=2023")},
+         ExitUsage,
+         {QStringLiteral("braucht --user N")},
+         {QStringLiteral("needs"), QStringLiteral("Try ")}},
+        {reg,
+         {QStringLiteral("report"), QStringLiteral("--user=51")},
+         0,
+         {QStringLiteral("over-annual")},  // the keys stay English for scripts
+         {}},
+        {reg,
+         {QStringLiteral("statement"), QStringLiteral("--user=51"), QStringLiteral("--year=2024"),
+          QStringLiteral("--output"), statement},
+         0,
+         {},
+         {}},
+        {QStringLiteral("talvik"),
+         {QStringLiteral("--summary"), dataFile},
+         0,
+         {QStringLiteral("Datei: "), QStringLiteral("Betriebsart: "), QStringLiteral("ALPHA Dosis: "),
+          QStringLiteral("Atemrate: "), QStringLiteral("15.03.2023")},
+         {QStringLiteral("File:"), QStringLiteral("Mode:"), QStringLiteral("Dose:"), QStringLiteral("Breathing")}},
+        {QStringLiteral("talvik"),
+         {QStringLiteral("--export-csv"), dataFile, dataFile, QStringLiteral("--output-dir"), root},
+         ExitUsage,
+         {QStringLiteral("würden beide nach")},
+         {QStringLiteral("would both")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE((c.program + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' '))).toStdString());
+        const TProgramRun run = german(c.program, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        const QString said = run.out + run.err;
+        for (const QString& word : c.german)
+            EXPECT_TRUE(said.contains(word)) << word.toStdString() << '\n' << said.toStdString();
+        for (const QString& phrase : c.english) EXPECT_FALSE(said.contains(phrase)) << phrase.toStdString();
+    }
+
+    // The statement a worker signs, as pdftotext reads it: German words, the status word
+    // of the register's window, numbers and dates in the German forms.
+    const TProgramRun text = RunProgram(QStringLiteral("/usr/bin/pdftotext"),
+                                        {QStringLiteral("-layout"), statement, QStringLiteral("-")}, root);
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    for (const char* word : {"Dosisbescheinigung", "Beschäftigte Person", "Kalenderjahr", "Summen",
+                             "Jahr 2024, Jahresgrenzwert", "50000,000", "> Jahresgrenzwert", "überschritten",
+                             "Strahlenschutzbeauftragte Person", "Unterschrift", "Seite 1 von 1", ".05.2024 06:00"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(word))) << word << '\n' << text.out.toStdString();
+    for (const char* phrase : {"Yearly dose statement", "Worker", "Calendar", "annual limit", "over-annual", "exceeded",
+                               "Signature", "Page ", "50000.000", "2024-05-"})
+        EXPECT_FALSE(text.out.contains(QLatin1String(phrase))) << phrase;
 }
 
 }  // namespace

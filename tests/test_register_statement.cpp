@@ -263,6 +263,9 @@ TEST_F(StatementWindowTest, TheWorkersPageSavesTheStatementOfTheYearShown) {
     ASSERT_TRUE(window.StatementButton->isEnabled());
     const QString saved = root + QStringLiteral("/from-the-window.pdf");
     dialogs.saveAnswers.push_back(saved);
+    // The statement writes times and numbers in the regional forms, as the window shows
+    // them: those of the command line run below, under the C locale.
+    SetRegional(RegionalForms::Iso());
     window.StatementButton->click();
     EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("PDF documents (*.pdf)|*.pdf"));
     EXPECT_TRUE(dialogs.Errors().empty());

@@ -373,6 +373,130 @@ fehlschlug.
         <source>Instrument %1 of %2 again</source>
         <translation>Gerät %1 von %2 noch einmal</translation>
     </message>
+    <message>
+        <source>%1 goes with %2 or the window</source>
+        <translation>%1 gehört zu %2 oder zum Fenster</translation>
+    </message>
+    <message>
+        <source>%1 goes with %2</source>
+        <translation>%1 gehört zu %2</translation>
+    </message>
+    <message>
+        <source>no command</source>
+        <translation>kein Befehl</translation>
+    </message>
+    <message>
+        <source>the output %1 is the data file itself; nothing was written</source>
+        <translation>die Ausgabe %1 ist die Datendatei selbst; nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>the output %1 is the data file %2; nothing was written</source>
+        <translation>die Ausgabe %1 ist die Datendatei %2; nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>S/N:</source>
+        <translation>S/N:</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Betriebsart:</translation>
+    </message>
+    <message>
+        <source>User-ID:</source>
+        <translation>Benutzer-ID:</translation>
+    </message>
+    <message>
+        <source>Label 1:</source>
+        <translation>Label 1:</translation>
+    </message>
+    <message>
+        <source>Label 2:</source>
+        <translation>Label 2:</translation>
+    </message>
+    <message>
+        <source>Label 3:</source>
+        <translation>Label 3:</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Messzeitraum:</translation>
+    </message>
+    <message>
+        <source>Interval:</source>
+        <translation>Speicherintervall:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>ALPHA Exposure:</source>
+        <translation>ALPHA Exposition:</translation>
+    </message>
+    <message>
+        <source>ALPHA Dose:</source>
+        <translation>ALPHA Dosis:</translation>
+    </message>
+    <message>
+        <source>BETA Exposure:</source>
+        <translation>BETA Exposition:</translation>
+    </message>
+    <message>
+        <source>BETA Dose:</source>
+        <translation>BETA Dosis:</translation>
+    </message>
+    <message>
+        <source>ALPHA e(50):</source>
+        <translation>ALPHA e(50):</translation>
+    </message>
+    <message>
+        <source>BETA e(50):</source>
+        <translation>BETA e(50):</translation>
+    </message>
+    <message>
+        <source>Breathing Rate:</source>
+        <translation>Atemrate:</translation>
+    </message>
+    <message>
+        <source>%1 and %2 would both be exported to %3</source>
+        <translation>%1 und %2 würden beide nach %3 exportiert</translation>
+    </message>
+    <message>
+        <source>%1 instrument(s): %2 saved, %3 without data, %4 failed</source>
+        <translation>%1 Gerät(e): %2 gespeichert, %3 ohne Daten, %4 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>, %1 stopped</source>
+        <translation>, %1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Datei „%1“ kann nicht angelegt werden. %2</translation>
+    </message>
+    <message>
+        <source>%1: ending the exchange with the instrument cleanly; the same signal again ends at once</source>
+        <translation>%1: der Austausch mit dem Gerät wird sauber beendet; dasselbe Signal noch einmal beendet sofort</translation>
+    </message>
+    <message>
+        <source>a signal</source>
+        <translation>ein Signal</translation>
+    </message>
+    <message>
+        <source>frames: %1</source>
+        <translation>Rahmen: %1</translation>
+    </message>
+    <message>
+        <source>frame %1 of %2</source>
+        <translation>Rahmen %1 von %2</translation>
+    </message>
+    <message>
+        <source>frame %1</source>
+        <translation>Rahmen %1</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
@@ -425,6 +549,229 @@ fehlschlug.
     </message>
 </context>
 <context>
+    <name>DoseStatement</name>
+    <message>
+        <source>SQLite file on PC %1</source>
+        <translation>SQLite-Datei auf dem PC %1</translation>
+    </message>
+    <message>
+        <source>%1 (local)</source>
+        <translation>%1 (lokal)</translation>
+    </message>
+    <message>
+        <source>PostgreSQL server %1</source>
+        <translation>PostgreSQL-Server %1</translation>
+    </message>
+    <message>
+        <source>database %1 on PostgreSQL server %2</source>
+        <translation>Datenbank %1 auf dem PostgreSQL-Server %2</translation>
+    </message>
+    <message>
+        <source>alpha, beta</source>
+        <translation>Alpha, Beta</translation>
+    </message>
+    <message>
+        <source>alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>beta</source>
+        <translation>Beta</translation>
+    </message>
+    <message>
+        <source>the year&apos;s dose is above the annual limit of 50 mSv</source>
+        <translation>die Dosis des Jahres liegt über dem Jahresgrenzwert von 50 mSv</translation>
+    </message>
+    <message>
+        <source>the dose of the five years is above the limit of 100 mSv</source>
+        <translation>die Dosis der fünf Jahre liegt über dem Grenzwert von 100 mSv</translation>
+    </message>
+    <message>
+        <source>the year&apos;s dose is above the site&apos;s investigation level of %1 mSv</source>
+        <translation>die Dosis des Jahres liegt über der Untersuchungsschwelle des Standorts von %1 mSv</translation>
+    </message>
+    <message>
+        <source>below the site&apos;s investigation level and the limits</source>
+        <translation>unter der Untersuchungsschwelle des Standorts und den Grenzwerten</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>S/N</translation>
+    </message>
+    <message>
+        <source>Intervals</source>
+        <translation>Intervalle</translation>
+    </message>
+    <message>
+        <source>Alpha µSv</source>
+        <translation>Alpha µSv</translation>
+    </message>
+    <message>
+        <source>Beta µSv</source>
+        <translation>Beta µSv</translation>
+    </message>
+    <message>
+        <source>Total µSv</source>
+        <translation>Summe µSv</translation>
+    </message>
+    <message>
+        <source>Below detection limit</source>
+        <translation>Unter NG</translation>
+    </message>
+    <message>
+        <source>Yearly dose statement</source>
+        <translation>Dosisbescheinigung</translation>
+    </message>
+    <message>
+        <source>Committed effective dose from inhaled alpha and beta radioactivity, as kept in the dose register</source>
+        <translation>Effektive Folgedosis durch eingeatmete Alpha- und Beta-Radioaktivität, wie im Dosisregister geführt</translation>
+    </message>
+    <message>
+        <source>Worker</source>
+        <translation>Beschäftigte Person</translation>
+    </message>
+    <message>
+        <source>User ID %1</source>
+        <translation>Benutzer-ID %1</translation>
+    </message>
+    <message>
+        <source>Calendar year</source>
+        <translation>Kalenderjahr</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation>Standort</translation>
+    </message>
+    <message>
+        <source>Issued</source>
+        <translation>Ausgestellt</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 auf %2</translation>
+    </message>
+    <message>
+        <source>Measurements in %1</source>
+        <translation>Messungen %1</translation>
+    </message>
+    <message>
+        <source>No measurement of this worker is registered for %1.</source>
+        <translation>Für %1 ist keine Messung dieser Person registriert.</translation>
+    </message>
+    <message>
+        <source>Model %1, firmware %2; file %3 (PC %4)</source>
+        <translation>Modell %1, Firmware %2; Datei %3 (PC %4)</translation>
+    </message>
+    <message>
+        <source>Sums</source>
+        <translation>Summen</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Measurements</source>
+        <translation>Messungen</translation>
+    </message>
+    <message>
+        <source>Alpha below limit</source>
+        <translation>Alpha unter NG</translation>
+    </message>
+    <message>
+        <source>Beta below limit</source>
+        <translation>Beta unter NG</translation>
+    </message>
+    <message>
+        <source>Against the limits</source>
+        <translation>Vergleich mit den Grenzwerten</translation>
+    </message>
+    <message>
+        <source>Dose µSv</source>
+        <translation>Dosis µSv</translation>
+    </message>
+    <message>
+        <source>Limit µSv</source>
+        <translation>Grenzwert µSv</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>exceeded</source>
+        <translation>überschritten</translation>
+    </message>
+    <message>
+        <source>not exceeded</source>
+        <translation>nicht überschritten</translation>
+    </message>
+    <message>
+        <source>Year %1, annual limit</source>
+        <translation>Jahr %1, Jahresgrenzwert</translation>
+    </message>
+    <message>
+        <source>Five years %1 to %2, limit</source>
+        <translation>Fünf Jahre %1 bis %2, Grenzwert</translation>
+    </message>
+    <message>
+        <source>Year %1, investigation level</source>
+        <translation>Jahr %1, Untersuchungsschwelle</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Hinweise</translation>
+    </message>
+    <message>
+        <source>Each measurement&apos;s dose is the committed effective dose of its last interval, evaluated from the instrument&apos;s data file with the coefficients the file holds. A dose below the detection limit counts as 0 and is marked. Copies of one measurement (a reading during sampling and the one at its end) count once. The five-year sum is the year&apos;s and the four years&apos; before. The limits are 50 mSv in a single year and 100 mSv in five consecutive years; the investigation level is the site&apos;s, kept in the register. 1 mSv = 1000 µSv.</source>
+        <translation>Die Dosis jeder Messung ist die effektive Folgedosis ihres letzten Intervalls, ausgewertet aus der Datendatei des Geräts mit den Dosiskoeffizienten, die die Datei enthält. Eine Dosis unter der Nachweisgrenze (NG) zählt als 0 und ist gekennzeichnet. Kopien einer Messung (ein Lesen während der Sammlung und das an ihrem Ende) zählen einmal. Die Fünfjahressumme ist die des Jahres und der vier Jahre davor. Die Grenzwerte sind 50 mSv in einem einzelnen Jahr und 100 mSv in fünf aufeinanderfolgenden Jahren; die Untersuchungsschwelle ist die des Standorts, im Register geführt. 1 mSv = 1000 µSv.</translation>
+    </message>
+    <message>
+        <source>Radiation protection officer</source>
+        <translation>Strahlenschutzbeauftragte Person</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>Unterschrift</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Yearly dose statement, user ID %1, %2, issued %3</source>
+        <translation>Dosisbescheinigung, Benutzer-ID %1, %2, ausgestellt %3</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <source>Yearly dose statement, user ID %1, %2</source>
+        <translation>Dosisbescheinigung, Benutzer-ID %1, %2</translation>
+    </message>
+</context>
+<context>
     <name>Download</name>
     <message>
         <source>Data Download</source>
@@ -457,6 +804,34 @@ fehlschlug.
     <message>
         <source>frame %1</source>
         <translation>Rahmen %1</translation>
+    </message>
+    <message>
+        <source>Stopping the sampling</source>
+        <translation>Sammlung wird beendet</translation>
+    </message>
+    <message>
+        <source>Reading the instrument&apos;s settings</source>
+        <translation>Einstellungen des Geräts werden gelesen</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spektrum</translation>
+    </message>
+    <message>
+        <source>Time distribution</source>
+        <translation>Zeitverlauf</translation>
+    </message>
+    <message>
+        <source>Waiting for the end of the instrument&apos;s earlier reply</source>
+        <translation>Warten auf das Ende der früheren Antwort des Geräts</translation>
+    </message>
+    <message>
+        <source>%1 s left</source>
+        <translation>noch %1 s</translation>
+    </message>
+    <message>
+        <source>%1 min left</source>
+        <translation>noch %1 min</translation>
     </message>
 </context>
 <context>
@@ -499,6 +874,14 @@ fehlschlug.
     <message>
         <source>Cannot write file</source>
         <translation>Datei kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The worksheet cannot be added</source>
+        <translation>Das Arbeitsblatt kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>The workbook came out incomplete (%1): the temporary folder %2 may be full</source>
+        <translation>Die Arbeitsmappe ist unvollständig geworden (%1): Der temporäre Ordner %2 ist vielleicht voll</translation>
     </message>
 </context>
 <context>
@@ -1027,6 +1410,45 @@ im Ordner %2</translation>
         <source>Print...</source>
         <translation>Drucken...</translation>
     </message>
+    <message>
+        <source>The plot file&apos;s name must end in .png, .svg or .pdf: %1</source>
+        <translation>Der Name der Diagrammdatei muss auf .png, .svg oder .pdf enden: %1</translation>
+    </message>
+    <message>
+        <source>A plot can be at most %1 pixels wide and high.</source>
+        <translation>Ein Diagramm kann höchstens %1 Pixel breit und hoch sein.</translation>
+    </message>
+    <message>
+        <source>A filter analysis has no view &quot;%1&quot;.</source>
+        <translation>Eine Filteranalyse hat keine Ansicht „%1“.</translation>
+    </message>
+    <message>
+        <source>Unknown view &quot;%1&quot;; the views are: %2</source>
+        <translation>Unbekannte Ansicht „%1“; die Ansichten sind: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Ports</name>
+    <message>
+        <source>%1: only its owner %2 may open it</source>
+        <translation>%1: nur sein Eigentümer %2 darf es öffnen</translation>
+    </message>
+    <message>
+        <source>%1: %2 is in the group %3, but this login is not yet; log out and in again</source>
+        <translation>%1: %2 ist in der Gruppe %3, diese Anmeldung aber noch nicht; ab- und wieder anmelden</translation>
+    </message>
+    <message>
+        <source>%1: the device belongs to the group %2; to join it: sudo usermod -aG %2 %3, then log out and in again</source>
+        <translation>%1: das Gerät gehört der Gruppe %2; um ihr beizutreten: sudo usermod -aG %2 %3, dann ab- und wieder anmelden</translation>
+    </message>
+    <message>
+        <source>held by another program: %1</source>
+        <translation>von einem anderen Programm belegt: %1</translation>
+    </message>
+    <message>
+        <source>held by another program (%1)</source>
+        <translation>von einem anderen Programm belegt (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Presentation</name>
@@ -1109,6 +1531,30 @@ Siehe „%1 --help“.
     <message>
         <source>Cannot keep this PC&apos;s identity in &quot;%1&quot;: the file cannot be written.</source>
         <translation>Die Kennung dieses PCs kann nicht in „%1“ gehalten werden: Die Datei lässt sich nicht schreiben.</translation>
+    </message>
+    <message>
+        <source>same instrument and start, different data</source>
+        <translation>gleiches Gerät und gleicher Beginn, verschiedene Daten</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a PostgreSQL address: %2</source>
+        <translation>„%1“ ist keine PostgreSQL-Adresse: %2</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr</translation>
+    </message>
+    <message>
+        <source>the database&apos;s name is too long for its roles&apos; names (%1 bytes at most)</source>
+        <translation>der Name der Datenbank ist zu lang für die Namen ihrer Rollen (höchstens %1 Bytes)</translation>
+    </message>
+    <message>
+        <source>its schema version %1 is newer than this program&apos;s (%2); use a newer talvik-register</source>
+        <translation>seine Schemaversion %1 ist neuer als die dieses Programms (%2); verwenden Sie ein neueres talvik-register</translation>
+    </message>
+    <message>
+        <source>it holds no register yet; a scan or talvik-register init makes one</source>
+        <translation>es enthält noch kein Register; ein Scan oder talvik-register init legt eines an</translation>
     </message>
 </context>
 <context>
@@ -1323,6 +1769,265 @@ das Register von ihnen hatte, bleibt erhalten.
 
 </translation>
     </message>
+    <message>
+        <source>--%1 takes a whole number from %2 to %3, not &apos;%4&apos;</source>
+        <translation>--%1 nimmt eine ganze Zahl von %2 bis %3, nicht „%4“</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unbekannter Befehl „%1“</translation>
+    </message>
+    <message>
+        <source>--%1 needs a command: %2</source>
+        <translation>--%1 braucht einen Befehl: %2</translation>
+    </message>
+    <message>
+        <source>%1 takes no --%2 (it goes with %3)</source>
+        <translation>%1 nimmt kein --%2 (es gehört zu %3)</translation>
+    </message>
+    <message>
+        <source>--%1 is given more than once</source>
+        <translation>--%1 ist mehr als einmal angegeben</translation>
+    </message>
+    <message>
+        <source>--user is given more than once; only statement takes several</source>
+        <translation>--user ist mehr als einmal angegeben; nur statement nimmt mehrere</translation>
+    </message>
+    <message>
+        <source>--format takes tsv, csv or xlsx</source>
+        <translation>--format nimmt tsv, csv oder xlsx</translation>
+    </message>
+    <message>
+        <source>--%1 needs a name</source>
+        <translation>--%1 braucht einen Namen</translation>
+    </message>
+    <message>
+        <source>set takes: investigation-level MSV</source>
+        <translation>set nimmt: investigation-level MSV</translation>
+    </message>
+    <message>
+        <source>the investigation level is a number of mSv above 0, not &apos;%1&apos;</source>
+        <translation>die Untersuchungsschwelle ist eine Zahl von mSv über 0, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>grant takes: %1 ROLE</source>
+        <translation>grant nimmt: %1 ROLLE</translation>
+    </message>
+    <message>
+        <source>grant worker takes --user N, the others neither --user nor --year</source>
+        <translation>grant worker nimmt --user N, die anderen weder --user noch --year</translation>
+    </message>
+    <message>
+        <source>%1 takes no operand &apos;%2&apos;</source>
+        <translation>%1 nimmt keinen Operanden „%2“</translation>
+    </message>
+    <message>
+        <source>list needs --user N</source>
+        <translation>list braucht --user N</translation>
+    </message>
+    <message>
+        <source>statement needs --year Y</source>
+        <translation>statement braucht --year J</translation>
+    </message>
+    <message>
+        <source>give --output FILE for one statement or --output-dir DIR for several</source>
+        <translation>geben Sie --output DATEI für eine Bescheinigung oder --output-dir ORDNER für mehrere an</translation>
+    </message>
+    <message>
+        <source>statement needs --user N, or --output-dir DIR for several workers</source>
+        <translation>statement braucht --user N oder --output-dir ORDNER für mehrere Personen</translation>
+    </message>
+    <message>
+        <source>--format xlsx writes a workbook for spreadsheets: give --output FILE.xlsx</source>
+        <translation>--format xlsx schreibt eine Arbeitsmappe für Tabellenkalkulationen: geben Sie --output DATEI.xlsx an</translation>
+    </message>
+    <message>
+        <source>not scanned %1: the folder is not there</source>
+        <translation>nicht gescannt %1: den Ordner gibt es nicht</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files</source>
+        <translation>%1 von %2 Dateien</translation>
+    </message>
+    <message>
+        <source>looking for data files</source>
+        <translation>Datendateien werden gesucht</translation>
+    </message>
+    <message>
+        <source>, %1 files/s</source>
+        <translation>, %1 Dateien/s</translation>
+    </message>
+    <message>
+        <source>Scanning</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>skipped %1: %2</source>
+        <translation>übersprungen %1: %2</translation>
+    </message>
+    <message>
+        <source>kept %1: %2; what it registered stays</source>
+        <translation>behalten %1: %2; was sie registriert hat, bleibt</translation>
+    </message>
+    <message>
+        <source>not read %1: %2; the %3 files registered below it are kept</source>
+        <translation>nicht gelesen %1: %2; die %3 darunter registrierten Dateien bleiben</translation>
+    </message>
+    <message>
+        <source>not forgotten: %1 registered files are no longer there, more than a tenth of the %2 this PC registered; they stay until a scan with --forget-missing</source>
+        <translation>nicht vergessen: %1 registrierte Dateien sind nicht mehr da, mehr als ein Zehntel der %2, die dieser PC registriert hat; sie bleiben bis zu einem Scan mit --forget-missing</translation>
+    </message>
+    <message>
+        <source>not there %1</source>
+        <translation>nicht da %1</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
+    </message>
+    <message>
+        <source>warning: serial number %1, start %2: %3 (%4 measurements, users %5)</source>
+        <translation>Warnung: Seriennummer %1, Beginn %2: %3 (%4 Messungen, Benutzer %5)</translation>
+    </message>
+    <message>
+        <source>granted %1 to %2 (user ID %3) on %4</source>
+        <translation>%1 an %2 (Benutzer-ID %3) vergeben auf %4</translation>
+    </message>
+    <message>
+        <source>granted %1 to %2 on %3</source>
+        <translation>%1 an %2 vergeben auf %3</translation>
+    </message>
+    <message>
+        <source>no worker has measurements in %1</source>
+        <translation>keine Person hat Messungen in %1</translation>
+    </message>
+    <message>
+        <source>%1: the folder cannot be made</source>
+        <translation>%1: der Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>user %1 has no measurement registered in %2; the statement says so</source>
+        <translation>Benutzer %1 hat keine Messung in %2 registriert; die Bescheinigung sagt es</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <source>statements are drawn by the program talvik-register</source>
+        <translation>Bescheinigungen zeichnet das Programm talvik-register</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a folder</source>
+        <translation>„%1“ ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>grant: roles are kept by a PostgreSQL server; an SQLite register is guarded by its file&apos;s permissions</source>
+        <translation>grant: Rollen führt ein PostgreSQL-Server; ein SQLite-Register schützen die Rechte seiner Datei</translation>
+    </message>
+    <message>
+        <source>The register %1 is ready (schema version %2).</source>
+        <translation>Das Register %1 ist bereit (Schemaversion %2).</translation>
+    </message>
+    <message>
+        <source>Try &apos;talvik-register --help&apos; for more information.</source>
+        <translation>Mehr mit „talvik-register --help“.</translation>
+    </message>
+    <message>
+        <source>serve takes no operand &apos;%1&apos;</source>
+        <translation>serve nimmt keinen Operanden „%1“</translation>
+    </message>
+    <message>
+        <source>--listen takes ADDRESS:PORT (127.0.0.1:8470, [::1]:8470), not &apos;%1&apos;</source>
+        <translation>--listen nimmt ADRESSE:PORT (127.0.0.1:8470, [::1]:8470), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--tls-cert and --tls-key go together</source>
+        <translation>--tls-cert und --tls-key gehören zusammen</translation>
+    </message>
+    <message>
+        <source>an SQLite register is served on the loopback address only (127.0.0.1 or ::1), not %1</source>
+        <translation>ein SQLite-Register wird nur auf der Loopback-Adresse (127.0.0.1 oder ::1) bereitgestellt, nicht auf %1</translation>
+    </message>
+    <message>
+        <source>off the loopback address the register is served over TLS only: give --tls-cert and --tls-key</source>
+        <translation>außerhalb der Loopback-Adresse wird das Register nur über TLS bereitgestellt: geben Sie --tls-cert und --tls-key an</translation>
+    </message>
+    <message>
+        <source>Serving the register %1 at %2</source>
+        <translation>Das Register %1 wird bereitgestellt unter %2</translation>
+    </message>
+    <message>
+        <source>Serving the register %1 to this user at</source>
+        <translation>Das Register %1 wird diesem Benutzer bereitgestellt unter</translation>
+    </message>
+    <message>
+        <source>Stop with Ctrl+C.</source>
+        <translation>Beenden mit Strg+C.</translation>
+    </message>
+</context>
+<context>
+    <name>RegisterScan</name>
+    <message>
+        <source>the folder is not there</source>
+        <translation>den Ordner gibt es nicht</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>it changed while it was read</source>
+        <translation>sie hat sich beim Lesen geändert</translation>
+    </message>
+    <message>
+        <source>Scan cancelled while looking for data files.</source>
+        <translation>Scan abgebrochen während der Suche nach Datendateien.</translation>
+    </message>
+    <message>
+        <source>Scan cancelled: %1 of %2 done: %3 read, %4 skipped, %5 kept, %6 forgotten; the next scan does the rest.</source>
+        <translation>Scan abgebrochen: %1 von %2 erledigt: %3 gelesen, %4 übersprungen, %5 behalten, %6 vergessen; der nächste Scan erledigt den Rest.</translation>
+    </message>
+    <message>
+        <source>%1 new, changed or gone file</source>
+        <translation>%1 neuen, geänderten oder verschwundenen Datei</translation>
+    </message>
+    <message>
+        <source>%1 new, changed or gone files</source>
+        <translation>%1 neuen, geänderten oder verschwundenen Dateien</translation>
+    </message>
+    <message>
+        <source> (%1 as before)</source>
+        <translation> (%1 wie zuvor)</translation>
+    </message>
+    <message>
+        <source>%1: %2 read, %3 unchanged, %4 skipped%5, %6 kept; %7 not found: %8 forgotten, %9 kept</source>
+        <translation>%1: %2 gelesen, %3 unverändert, %4 übersprungen%5, %6 behalten; %7 nicht gefunden: %8 vergessen, %9 behalten</translation>
+    </message>
+    <message>
+        <source>%1 data file</source>
+        <translation>%1 Datendatei</translation>
+    </message>
+    <message>
+        <source>%1 data files</source>
+        <translation>%1 Datendateien</translation>
+    </message>
+    <message>
+        <source>%1 registered file</source>
+        <translation>%1 registrierte Datei</translation>
+    </message>
+    <message>
+        <source>%1 registered files</source>
+        <translation>%1 registrierte Dateien</translation>
+    </message>
+    <message>
+        <source>the name cannot be represented: it holds one of the characters U+EF80 to U+EFFF, which this program uses for bytes that are no UTF-8; rename the file</source>
+        <translation>der Name lässt sich nicht darstellen: Er enthält eines der Zeichen U+EF80 bis U+EFFF, die dieses Programm für Bytes verwendet, die kein UTF-8 sind; benennen Sie die Datei um</translation>
+    </message>
+    <message>
+        <source>SHA-256 is not available</source>
+        <translation>SHA-256 ist nicht verfügbar</translation>
+    </message>
 </context>
 <context>
     <name>RegisterSettings</name>
@@ -1485,6 +2190,18 @@ das Register von ihnen hatte, bleibt erhalten.
     <message>
         <source>Choose the data folder</source>
         <translation>Den Datenordner wählen</translation>
+    </message>
+    <message>
+        <source>--register names the register of this run.</source>
+        <translation>--register nennt das Register dieses Aufrufs.</translation>
+    </message>
+    <message>
+        <source>%1 names the register of this run.</source>
+        <translation>%1 nennt das Register dieses Aufrufs.</translation>
+    </message>
+    <message>
+        <source>%1 per year</source>
+        <translation>%1 pro Jahr</translation>
     </message>
 </context>
 <context>
@@ -2220,6 +2937,10 @@ Die Einstellungen öffnen, um ein anderes Register zu wählen?</translation>
         <source>Set the instrument&apos;s clock to the PC&apos;s time</source>
         <translation>Die Uhr des Geräts auf die Zeit des PCs stellen</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige ganze Zahl</translation>
+    </message>
 </context>
 <context>
     <name>Simulator</name>
@@ -2515,6 +3236,38 @@ Datendatei oder ein Protokoll, die sich nicht lesen oder bereitstellen lassen;
 anlegen.
 </translation>
     </message>
+    <message>
+        <source>%1 exists and is not a symlink; not replaced</source>
+        <translation>%1 gibt es und ist kein Symlink; nicht ersetzt</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes; a data file holds exactly %3</source>
+        <translation>%1 hat %2 Bytes; eine Datendatei hat genau %3</translation>
+    </message>
+    <message>
+        <source>%1 holds no valid measurement (first byte %2, not 1)</source>
+        <translation>%1 enthält keine gültige Messung (erstes Byte %2, nicht 1)</translation>
+    </message>
+    <message>
+        <source>%1 comes from instrument model %2; models 1 to 6 can be served</source>
+        <translation>%1 stammt vom Gerätemodell %2; bereitgestellt werden können die Modelle 1 bis 6</translation>
+    </message>
+    <message>
+        <source>%1 claims %2 intervals; a record holds at most %3</source>
+        <translation>%1 gibt %2 Intervalle an; ein Datensatz fasst höchstens %3</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 spectrum channels; model %3 has %4</source>
+        <translation>%1 hat %2 Spektrumkanäle; Modell %3 hat %4</translation>
+    </message>
+    <message>
+        <source>cannot read the trace %1: %2</source>
+        <translation>das Protokoll %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>the trace %1 holds no complete request</source>
+        <translation>das Protokoll %1 enthält keine vollständige Anfrage</translation>
+    </message>
 </context>
 <context>
     <name>TimeDistribution</name>
@@ -2672,6 +3425,10 @@ anlegen.
     <message>
         <source>CANCEL</source>
         <translation>ABBRECHEN</translation>
+    </message>
+    <message>
+        <source>No instruments associated!</source>
+        <translation>Keine Geräte zugeordnet!</translation>
     </message>
 </context>
 </TS>

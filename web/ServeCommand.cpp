@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -14,6 +15,13 @@
 #include "WebServer.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterCommandLine.h"
+
+namespace {
+// The texts of this file a user reads, in the user's language.
+struct L10n {
+    Q_DECLARE_TR_FUNCTIONS(RegisterCommandLine)
+};
+}  // namespace
 
 namespace {
 
@@ -56,7 +64,8 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const QCommandLineOption key(QStringLiteral("tls-key"), QString(), QStringLiteral("FILE"));
     parser.addOptions({help, registerOption, listen, cert, key});
     const auto usage = [&](const QString& error) {
-        err << "talvik-register: " << error << "\nTry 'talvik-register --help' for more information.\n";
+        err << "talvik-register: " << error << '\n'
+            << L10n::tr("Try 'talvik-register --help' for more information.") << '\n';
         return RegisterExitUsage;
     };
     if (!parser.parse(QStringList{QStringLiteral("talvik-register")} + arguments)) return usage(parser.errorText());
@@ -65,18 +74,18 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         return 0;
     }
     if (parser.positionalArguments() != QStringList{QStringLiteral("serve")})
-        return usage(QStringLiteral("serve takes no operand '%1'").arg(parser.positionalArguments().value(1)));
+        return usage(L10n::tr("serve takes no operand '%1'").arg(parser.positionalArguments().value(1)));
 
     TWebServerSetup server;
     server.Host = "127.0.0.1";
     server.Port = DefaultPort;
     if (parser.isSet(listen) && !ParseListen(parser.value(listen), server.Host, server.Port))
-        return usage(QStringLiteral("--listen takes ADDRESS:PORT (127.0.0.1:8470, [::1]:8470), not '%1'")
-                         .arg(parser.value(listen)));
+        return usage(
+            L10n::tr("--listen takes ADDRESS:PORT (127.0.0.1:8470, [::1]:8470), not '%1'").arg(parser.value(listen)));
     server.TlsCertificate = parser.value(cert);
     server.TlsKey = parser.value(key);
     if (server.TlsCertificate.isEmpty() != server.TlsKey.isEmpty())
-        return usage(QStringLiteral("--tls-cert and --tls-key go together"));
+        return usage(L10n::tr("--tls-cert and --tls-key go together"));
 
     QString addressText = parser.value(registerOption);
     if (addressText.isEmpty()) addressText = qEnvironmentVariable(RegisterEnvironmentVariable);
@@ -86,13 +95,13 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const bool site = address.Kind == TRegisterAddress::TKind::PostgreSQL;
     const bool loopback = IsLoopbackAddress(server.Host);
     if (!site && !loopback)
-        return usage(QStringLiteral("an SQLite register is served on the loopback address only (127.0.0.1 or ::1), "
-                                    "not %1")
+        return usage(L10n::tr("an SQLite register is served on the loopback address only (127.0.0.1 or ::1), "
+                              "not %1")
                          .arg(QString::fromStdString(server.Host)));
     if (!loopback && server.TlsCertificate.isEmpty())
         return usage(
-            QStringLiteral("off the loopback address the register is served over TLS only: "
-                           "give --tls-cert and --tls-key"));
+            L10n::tr("off the loopback address the register is served over TLS only: "
+                     "give --tls-cert and --tls-key"));
 
     {
         // Said now rather than at the first request.
@@ -135,11 +144,11 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
             .arg(listener.Port());
     // The token goes to this terminal only: never into a file or a process list.
     if (site)
-        out << "Serving the register " << address.Text() << " at " << base << '\n';
+        out << L10n::tr("Serving the register %1 at %2").arg(address.Text(), base) << '\n';
     else
-        out << "Serving the register " << address.Text() << " to this user at\n    " << base
+        out << L10n::tr("Serving the register %1 to this user at").arg(address.Text()) << "\n    " << base
             << "?token=" << QString::fromStdString(view.Token) << '\n';
-    out << "Stop with Ctrl+C.\n";
+    out << L10n::tr("Stop with Ctrl+C.") << '\n';
     out.flush();
     listener.Run(true);
     return 0;

@@ -67,8 +67,7 @@ bool ReadWholeNumber(const QString& text, int64_t& value) {
 // a User ID of "12a" sent as 1 would file a worker's measurements under another worker.
 int64_t WholeNumber(const QString& text) {
     int64_t value = 0;
-    if (!ReadWholeNumber(text, value))
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ReadWholeNumber(text, value)) throw ConversionError(L10n::tr("'%1' is not a valid integer value").arg(text));
     return value;
 }
 

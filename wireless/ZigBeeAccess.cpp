@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "link/CorvexCommunication.h"
 #include "link/LinkLog.h"
 #include "link/NimbrelErrors.h"
@@ -97,13 +99,15 @@ QStringList SelectionLines(const std::vector<TNetworkEntry>& entries) {
 
 }  // namespace
 
+QString NoInstrumentsText() { return QCoreApplication::translate("ZigBee", "No instruments associated!"); }
+
 uint8_t SelectNetworkInstrument(TUserInterface& ui, TComPort connection, TNetworkEntry& entry) {
     std::vector<TNetworkEntry> entries;
     entries.reserve(MaxNetworkEntries);
     const uint8_t listed = ListNetwork(connection, entries);
     if (listed != ResultOk) return listed;
     if (entries.empty()) {
-        ui.Tell(TextNoInstruments);
+        ui.Tell(NoInstrumentsText());
         return ResultOk;
     }
     const int line = ui.ChooseInstrument(SelectionLines(entries));

@@ -29,6 +29,7 @@ constexpr uint8_t ZigBeeDone = 0xD2;
 
 // What the user is told when the adapter lists no instrument.
 inline const QString TextNoInstruments = QStringLiteral("No instruments associated!");
+QString NoInstrumentsText();  // the same in the user's language
 
 // Room in the instrument list; further entries an adapter reports are not kept.
 constexpr int MaxNetworkEntries = 256;
