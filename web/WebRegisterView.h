@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PageCache.h"
+#include "WebLanguage.h"
 #include "WebSecurity.h"
 #include "WebServer.h"
 #include "register/RegisterAddress.h"
@@ -25,6 +26,7 @@ struct TWebViewSetup {
     bool PostgreSQL = false;
     std::string Token;  // SQLite: the start's token
     TPasswordCheck CheckPassword;
+    TDisplayUnits Units = TDisplayUnits::SI;  // of a page whose address names none
 };
 
 class TRegisterWebView {
@@ -36,6 +38,7 @@ public:
     TSessionStore& Sessions() { return sessions_; }
 
 private:
+    TWebResponse Respond(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache, const QString& openError);
     TWebViewSetup setup_;
     TSessionStore sessions_;
 };
