@@ -12,6 +12,7 @@
 #include "RegisterPool.h"
 #include "WebRegisterView.h"
 #include "WebServer.h"
+#include "platform/Translations.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterCommandLine.h"
 
@@ -109,6 +110,7 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
 
     TWebViewSetup view;
     view.Units = pageUnits;
+    view.TranslationFolders = TranslationFolders();
     view.PostgreSQL = site;
     if (site)
         view.CheckPassword = PostgresPasswordCheck(address);

@@ -1,27 +1,16 @@
 #include "WebLanguage.h"
 
+#include <algorithm>
+
 #include <QStringList>
 #include <QTranslator>
 
-#include "platform/Translations.h"
-
-namespace {
-
-// Loaded once, the first time a German reader comes; read by every thread after
-// (translate is const). Null when the package's German translation is missing: the
-// pages are then English, as the program's windows would be.
-const QTranslator* German() {
-    static const QTranslator* const translator = [] {
-        auto* loaded = new QTranslator;
-        for (const QString& folder : TranslationFolders())
-            if (loaded->load(QStringLiteral("talvik_de"), folder)) return loaded;
-        delete loaded;
-        return static_cast<QTranslator*>(nullptr);
-    }();
-    return translator;
+std::unique_ptr<QTranslator> LoadGermanTranslation(const QStringList& folders) {
+    auto translator = std::make_unique<QTranslator>();
+    for (const QString& folder : folders)
+        if (translator->load(QStringLiteral("talvik_de"), folder)) return translator;
+    return nullptr;
 }
-
-}  // namespace
 
 TWebLanguage PreferredLanguage(const std::string& acceptLanguage) {
     double german = 0, english = 0;
@@ -64,7 +53,7 @@ QString TWebReader::Text(const char* source) const { return Forms().Text("WebVie
 TReaderLanguage TWebReader::Forms() const {
     TReaderLanguage forms;
     if (Language == TWebLanguage::German) {
-        forms.Translator = German();
+        forms.Translator = German;
         forms.DecimalSeparator = QLatin1Char(',');
     }
     return forms;

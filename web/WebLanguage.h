@@ -5,9 +5,11 @@
 // the pages never use them: each text is looked up in the German translation by hand.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <QString>
+#include <QStringList>
 
 #include "registerwindow/RegisterModels.h"
 
@@ -21,9 +23,17 @@ TWebLanguage PreferredLanguage(const std::string& acceptLanguage);
 bool ParseUnits(const QString& text, TDisplayUnits& units);
 const char* UnitsCode(TDisplayUnits units);
 
+class QTranslator;
+
+// The German translation of the pages, from the first of the folders that has it
+// (TranslationFolders(): beside the program, or as installed); null when none has it,
+// and the pages are then English, as the program's windows would be.
+std::unique_ptr<QTranslator> LoadGermanTranslation(const QStringList& folders);
+
 struct TWebReader {
     TWebLanguage Language = TWebLanguage::English;
     TDisplayUnits Units = TDisplayUnits::SI;
+    const QTranslator* German = nullptr;  // the loaded translation, used for German readers
 
     // The page's text in the reader's language (texts marked in the context WebView).
     QString Text(const char* source) const;

@@ -273,7 +273,7 @@ QString WorkersTable(const TWorkersView& view, const TWebReader& reader) {
         AppendNumber(html, r.UserId);
         html += QLatin1String("?year=");
         AppendNumber(html, r.Year);
-        html += QLatin1Char('&') + units;
+        html += QLatin1String("&amp;") + units;
         html += QLatin1String("\">");
         AppendNumber(html, r.UserId);
         html += QLatin1String("</a></th><td class=\"n\">");
@@ -298,7 +298,7 @@ QString WorkerPage(const TWorkerView& view, const TWebReader& reader) {
         AppendNumber(html, r.UserId);
         html += QLatin1String("?year=");
         AppendNumber(html, r.Year);
-        html += QLatin1Char('&') + units;
+        html += QLatin1String("&amp;") + units;
         html += QLatin1String("\">");
         AppendNumber(html, r.Year);
         html += QLatin1String("</a></th>");

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSvgGenerator>
+#include <QTranslator>
 #include <QUrlQuery>
 
 #include <libpq-fe.h>
@@ -312,7 +313,10 @@ TPasswordCheck PostgresPasswordCheck(const TRegisterAddress& address) {
     };
 }
 
-TRegisterWebView::TRegisterWebView(TWebViewSetup setup) : setup_(std::move(setup)) {}
+TRegisterWebView::TRegisterWebView(TWebViewSetup setup)
+    : setup_(std::move(setup)), german_(LoadGermanTranslation(setup_.TranslationFolders)) {}
+
+TRegisterWebView::~TRegisterWebView() = default;
 
 TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache,
                                       const QString& openError) {
@@ -331,6 +335,7 @@ TWebResponse TRegisterWebView::Respond(const TWebRequest& request, TDoseRegister
     TWebReader reader;
     reader.Language = PreferredLanguage(request.AcceptLanguage);
     reader.Units = setup_.Units;
+    reader.German = german_.get();
     const bool unitsGiven = target.Query.hasQueryItem(QStringLiteral("units"));
     const bool unitsKnown = !unitsGiven || ParseUnits(Field(target.Query, "units"), reader.Units);
     const auto titled = [&](const char* title) {
