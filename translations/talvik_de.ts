@@ -1131,7 +1131,7 @@ Siehe „%1 --help“.
                        ROLE
        talvik-register [--register ADDRESS] grant worker ROLE --user N
        talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]
-                       [--tls-cert FILE --tls-key FILE]
+                       [--tls-cert FILE --tls-key FILE] [--units si|us]
        talvik-register --help | --version
 
 The dose register: every worker&apos;s committed dose per calendar year, from the
@@ -1184,6 +1184,8 @@ time. Without a command the window opens and scans for new and changed files.
                     IPv6); an address off the loopback needs TLS
   --tls-cert FILE   serve: the certificate chain (PEM)
   --tls-key FILE    serve: its private key (PEM)
+  --units si|us     serve: the units of the pages whose address names none
+                    (default si); each page links to the other units
 
   --format tsv      report and list as text for the terminal, tab-separated
                     (the default)
@@ -1230,7 +1232,7 @@ without --forget-missing): what the register had from them is kept.
                         ROLLE
         talvik-register [--register ADRESSE] grant worker ROLLE --user N
         talvik-register [--register ADRESSE] serve [--listen ADR:PORT]
-                        [--tls-cert DATEI --tls-key DATEI]
+                        [--tls-cert DATEI --tls-key DATEI] [--units si|us]
         talvik-register --help | --version
 
 Das Dosisregister: die Folgedosis jeder beschäftigten Person je Kalenderjahr,
@@ -1288,6 +1290,8 @@ und sucht nach neuen und geänderten Dateien.
                     eine Adresse außerhalb der Loopback-Adresse braucht TLS
   --tls-cert DATEI  serve: die Zertifikatskette (PEM)
   --tls-key DATEI   serve: ihr privater Schlüssel (PEM)
+  --units si|us     serve: die Einheiten der Seiten, deren Adresse keine nennt
+                    (Vorgabe si); jede Seite verweist auf die anderen Einheiten
 
   --format tsv      report und list als Text für das Terminal, durch
                     Tabulatoren getrennt (Vorgabe)
