@@ -200,7 +200,7 @@ QByteArray StyleSheet() {
 
 QString LoginForm(const TWebReader& reader, const std::string& csrf, const QString& role, const QString& message) {
     return QStringLiteral(
-               "<h1>%4</h1>%1<form method=\"post\" action=\"/login\">"
+               "<h1>%4</h1>%1<form method=\"post\" action=\"/login?%7\">"
                "<input type=\"hidden\" name=\"csrf\" value=\"%2\">"
                "<p><label for=\"role\">%5</label>"
                "<input id=\"role\" name=\"role\" autocomplete=\"username\" required autofocus value=\"%3\"></p>"
@@ -211,7 +211,7 @@ QString LoginForm(const TWebReader& reader, const std::string& csrf, const QStri
                                : QStringLiteral("<p class=\"message\" role=\"alert\">%1</p>").arg(E(message)),
              Mark(csrf), E(role), E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Log in"))),
              E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Name (PostgreSQL role)"))),
-             E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Password"))));
+             E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Password"))), reader.UnitsQuery());
 }
 
 QString HowToOpen(const TWebReader& reader) {

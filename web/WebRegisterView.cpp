@@ -340,9 +340,9 @@ TWebResponse TRegisterWebView::Respond(const TWebRequest& request, TDoseRegister
     const bool unitsKnown = !unitsGiven || ParseUnits(Field(target.Query, "units"), reader.Units);
     const auto titled = [&](const char* title) {
         TPageFrame frame;
-        frame.Title = reader.Text(title);
+        frame.Title = *title ? reader.Text(title) : QString();
         frame.Reader = reader;
-        if (!post) frame.OtherUnits = OtherUnitsTarget(target, reader);
+        frame.OtherUnits = OtherUnitsTarget(target, reader);
         return frame;
     };
     // Where a request that opens a session goes on to: the workers, in the units asked.
