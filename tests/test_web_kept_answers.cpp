@@ -208,6 +208,13 @@ TEST_F(WebKeptAnswers, EachPageIsInTheReadersLanguageAndUnitsAndKeptForThemAlone
     EXPECT_NE(api.find("\"status\": \"ok\""), std::string::npos);
     EXPECT_NE(In("de", "/api/v1/workers/99").Body.find("\"not found\""), std::string::npos);
 
+    // The register's note on a measurement too.
+    WriteFixture(root_ + QStringLiteral("/DATA/USER_ID_17/copy.tvk"),
+                 FixtureOf(1017, 17, QDateTime(QDate(2024, 3, 4), QTime(7, 0)), 24, 9));
+    Scan();
+    EXPECT_NE(In("de", "/workers/17?year=2024").Body.find("gleiches Gerät und gleicher Beginn, andere Daten"),
+              std::string::npos);
+
     // Units the page cannot show, in the reader's language.
     const TWebResponse wrong = In("de", "/workers?units=rem");
     EXPECT_EQ(wrong.Status, 400);

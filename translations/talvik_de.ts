@@ -2929,6 +2929,10 @@ anlegen.
         <source>units is si or us</source>
         <translation>units ist si oder us</translation>
     </message>
+    <message>
+        <source>same instrument and start, different data</source>
+        <translation>gleiches Gerät und gleicher Beginn, andere Daten</translation>
+    </message>
 </context>
 <context>
     <name>ZigBee</name>

@@ -335,6 +335,9 @@ QString WorkerPage(const TWorkerView& view, const TWebReader& reader) {
     }
     html += QLatin1String("</tr></thead><tbody>");
     const QString instrument = reader.Text(QT_TRANSLATE_NOOP("WebView", "SN %1 (model %2, firmware %3)"));
+    // The register's note on a measurement, in the reader's language.
+    [[maybe_unused]] static const char* const notes[] = {
+        QT_TRANSLATE_NOOP("WebView", "same instrument and start, different data")};
     const QString belowLimit[] = {
         reader.Text(QT_TRANSLATE_NOOP("WebView", "no")), reader.Text(QT_TRANSLATE_NOOP("WebView", "alpha")),
         reader.Text(QT_TRANSLATE_NOOP("WebView", "beta")), reader.Text(QT_TRANSLATE_NOOP("WebView", "alpha, beta"))};
@@ -357,7 +360,8 @@ QString WorkerPage(const TWorkerView& view, const TWebReader& reader) {
         html += QLatin1String(": ");
         AppendEscaped(html, m.Path);
         html += QLatin1String("</td><td>");
-        AppendEscaped(html, MeasurementNote(m));
+        if (const QString note = MeasurementNote(m); !note.isEmpty())
+            AppendEscaped(html, reader.Text(note.toUtf8().constData()));
         html += QLatin1String("</td></tr>");
     }
     return html + QStringLiteral("</tbody></table>");
