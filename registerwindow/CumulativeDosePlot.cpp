@@ -12,6 +12,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "platform/NumberForms.h"
+#include "platform/RegionalSettings.h"
 #include "register/RegisterTime.h"
 #include "windows/Accessibility.h"
 #include "windows/PlotOutput.h"
@@ -52,11 +53,19 @@ QString DoseLabel(double displayValue) {
     return FormatInteger(RoundToInteger(displayValue));
 }
 
-QString LevelText(double uSv, TDisplayUnits units) {
-    const double value = DisplayedDoseValue(uSv, units, TDoseSize::Year);
+// The plot's texts in its reader's language.
+QString Text(const TDosePlotData& data, const char* text) {
+    return data.Language ? data.Language->Text("RegisterWindow", text) : L10n::tr(text);
+}
+QChar Separator(const TDosePlotData& data) {
+    return data.Language ? data.Language->DecimalSeparator : Regional().decimalSeparator;
+}
+
+QString LevelText(double uSv, const TDosePlotData& data) {
+    const double value = DisplayedDoseValue(uSv, data.Units, TDoseSize::Year);
     const bool whole = std::abs(value - std::round(value)) < 1e-9;
-    return FormatFixed(value, 15, whole ? 0 : (units == TDisplayUnits::US ? 1 : 3)) + QLatin1Char(' ') +
-           DoseUnitText(units, TDoseSize::Year);
+    return FormatFixed(value, 15, whole ? 0 : (data.Units == TDisplayUnits::US ? 1 : 3), Separator(data)) +
+           QLatin1Char(' ') + DoseUnitText(data.Units, TDoseSize::Year);
 }
 
 double YearTotalUSv(const TDosePlotData& data) {
@@ -72,7 +81,7 @@ void DrawLimit(QPainter& painter, const TDosePlotLayout& layout, double uSv, con
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
     painter.drawLine(layout.Left + 1, y, layout.Left + layout.PlotWidth, y);
-    const QString label = name + QLatin1Char(' ') + LevelText(uSv, data.Units);
+    const QString label = name + QLatin1Char(' ') + LevelText(uSv, data);
     const int textWidth = painter.fontMetrics().horizontalAdvance(label);
     const int x = labelRight ? layout.Left + layout.PlotWidth - textWidth - 5 : layout.Left + 5;
     WriteText(painter, x, y - layout.TextHeight - 2, label, colour);
@@ -169,7 +178,7 @@ std::vector<TDoseGridLine> DoseGridLines(const TDosePlotLayout& layout) {
     return lines;
 }
 
-std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout) {
+std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout, const TReaderLanguage* language) {
     std::vector<TMonthTick> ticks;
     // Three letters each, in the user's language, so that they fit a month's width.
     static const char* const names[] = {
@@ -188,7 +197,7 @@ std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout) {
         tick.X = YearX(from, layout);
         if (month <= 12) {
             tick.NameX = (tick.X + YearX(to, layout)) / 2;
-            tick.Name = L10n::tr(names[month - 1]);
+            tick.Name = language ? language->Text("RegisterWindow", names[month - 1]) : L10n::tr(names[month - 1]);
         }
         ticks.push_back(tick);
     }
@@ -201,7 +210,7 @@ double CurveEnd(int year, const QDate& today) {
 }
 
 QString YearTotalText(const TDosePlotData& data) {
-    return DisplayedDose(YearTotalUSv(data), data.Units, TDoseSize::Year) + QLatin1Char(' ') +
+    return DisplayedDose(YearTotalUSv(data), data.Units, TDoseSize::Year, Separator(data)) + QLatin1Char(' ') +
            DoseUnitText(data.Units, TDoseSize::Year);
 }
 
@@ -230,7 +239,7 @@ void PaintCumulativeDose(QPainter& painter, int width, int height, const TDosePl
     WriteText(painter, layout.Left - metrics.horizontalAdvance(unit) - 5, layout.Top - metrics.height() - 4, unit,
               Black);
 
-    const std::vector<TMonthTick> ticks = MonthTicks(data.Year, layout);
+    const std::vector<TMonthTick> ticks = MonthTicks(data.Year, layout, data.Language);
     for (const TMonthTick& tick : ticks) {
         painter.fillRect(QRect(tick.X, y0, 1, 6), Black);
         if (tick.Name.isEmpty()) continue;
@@ -240,31 +249,35 @@ void PaintCumulativeDose(QPainter& painter, int width, int height, const TDosePl
         WriteText(painter, tick.NameX - metrics.horizontalAdvance(name) / 2, y0 + 6, name, Black);
     }
 
-    DrawLimit(painter, layout, data.InvestigationLevelUSv, data, L10n::tr("Investigation level"), Olive, Qt::DashLine,
-              1, false);
-    DrawLimit(painter, layout, AnnualLimitUSv, data, L10n::tr("Annual limit"), Red, Qt::SolidLine, 2, true);
+    DrawLimit(painter, layout, data.InvestigationLevelUSv, data,
+              Text(data, QT_TRANSLATE_NOOP("RegisterWindow", "Investigation level")), Olive, Qt::DashLine, 1, false);
+    DrawLimit(painter, layout, AnnualLimitUSv, data, Text(data, QT_TRANSLATE_NOOP("RegisterWindow", "Annual limit")),
+              Red, Qt::SolidLine, 2, true);
     DrawCurve(painter, layout, data);
 
     painter.fillRect(QRect(layout.Left, layout.Top, 1, layout.PlotHeight + 1), Black);
     painter.fillRect(QRect(layout.Left, y0, layout.PlotWidth + 1, 1), Black);
 
     painter.setFont(TitleFont());
-    const QString title =
-        L10n::tr("User %1, %2: %3").arg(FormatInteger(data.UserId)).arg(data.Year).arg(YearTotalText(data));
+    const QString title = Text(data, QT_TRANSLATE_NOOP("RegisterWindow", "User %1, %2: %3"))
+                              .arg(FormatInteger(data.UserId))
+                              .arg(data.Year)
+                              .arg(YearTotalText(data));
     WriteText(painter, layout.Left + layout.PlotWidth / 2 - painter.fontMetrics().horizontalAdvance(title) / 2, 5,
               title, Black);
     painter.setFont(PlotFont());
 }
 
 QString CumulativeDoseDescription(const TDosePlotData& data) {
-    if (data.Year == 0) return L10n::tr("No year chosen");
+    if (data.Year == 0) return Text(data, QT_TRANSLATE_NOOP("RegisterWindow", "No year chosen"));
     const std::vector<TDoseStep> steps = CumulativeSteps(data.Measurements, data.Year);
-    return QStringLiteral(
-               "Cumulative dose of user %1 in %2: %3 after %4 measurements; investigation level %5, annual limit %6")
+    return Text(data, QT_TRANSLATE_NOOP("RegisterWindow",
+                                        "Cumulative dose of user %1 in %2: %3 after %4 "
+                                        "measurements; investigation level %5, annual limit %6"))
         .arg(FormatInteger(data.UserId))
         .arg(data.Year)
         .arg(YearTotalText(data), FormatInteger(static_cast<int64_t>(steps.size())),
-             LevelText(data.InvestigationLevelUSv, data.Units), LevelText(AnnualLimitUSv, data.Units));
+             LevelText(data.InvestigationLevelUSv, data), LevelText(AnnualLimitUSv, data));
 }
 
 TCumulativeDoseBox::TCumulativeDoseBox(QWidget* parent) : QWidget(parent) {

@@ -70,7 +70,8 @@ struct TMonthTick {
     int NameX = 0;  // centre of the month's name
     QString Name;   // "Jan" ... "Dec"; empty on the thirteenth boundary
 };
-std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout);
+// language: the reader's; null: the program's own.
+std::vector<TMonthTick> MonthTicks(int year, const TDosePlotLayout& layout, const TReaderLanguage* language = nullptr);
 
 // Where the curve ends: at the end of a past year, today in the current one.
 double CurveEnd(int year, const QDate& today);
@@ -82,6 +83,8 @@ struct TDosePlotData {
     double InvestigationLevelUSv = DefaultInvestigationLevelMSv * 1000;
     TDisplayUnits Units = TDisplayUnits::SI;
     QDate Today;  // where the current year's curve ends
+    // The reader's language (the web view's pages); null: the program's own.
+    const TReaderLanguage* Language = nullptr;
 };
 
 // The whole plot into a width x height area: a white box with a black frame and, for

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTranslator>
 
 #include "platform/FileNames.h"
 #include "platform/NumberForms.h"
@@ -27,6 +28,18 @@ QString ShownStatus(TDoseStatus status) {
         QT_TRANSLATE_NOOP("RegisterWindow", "ok"), QT_TRANSLATE_NOOP("RegisterWindow", "investigate"),
         QT_TRANSLATE_NOOP("RegisterWindow", "over-annual"), QT_TRANSLATE_NOOP("RegisterWindow", "over-five-year")};
     return L10n::tr(DoseStatusText(status).toUtf8().constData());
+}
+
+QString ShownStatus(TDoseStatus status, const TReaderLanguage& reader) {
+    return reader.Text("RegisterWindow", DoseStatusText(status).toUtf8().constData());
+}
+
+QString TReaderLanguage::Text(const char* context, const char* source) const {
+    if (Translator) {
+        const QString translated = Translator->translate(context, source);
+        if (!translated.isEmpty()) return translated;
+    }
+    return QString::fromUtf8(source);
 }
 
 namespace {
@@ -75,9 +88,19 @@ QString Plural(qsizetype count, const QString& one, const QString& many) {
 }
 
 QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size) {
+    return DisplayedDose(uSv, units, size, Regional().decimalSeparator);
+}
+
+QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size, QChar separator) {
     const int decimals =
         units == TDisplayUnits::US ? (size == TDoseSize::Year ? 1 : 3) : (size == TDoseSize::Year ? 3 : 2);
-    return FormatFixed(DisplayedDoseValue(uSv, units, size), 15, decimals);
+    return FormatFixed(DisplayedDoseValue(uSv, units, size), 15, decimals, separator);
+}
+
+QString DisplayedLevel(double uSv, TDisplayUnits units, QChar separator) {
+    return FormatFixed(DisplayedDoseValue(uSv, units, TDoseSize::Year), 15, units == TDisplayUnits::US ? 0 : 1,
+                       separator) +
+           QLatin1Char(' ') + DoseUnitText(units, TDoseSize::Year);
 }
 
 QString DisplayedTime(const QString& registerTime) {
@@ -137,19 +160,37 @@ QIcon StatusIcon(TDoseStatus status) {
     });
 }
 
-QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDisplayUnits units) {
-    const auto level = [&](double uSv) {
-        return FormatFixed(DisplayedDoseValue(uSv, units, TDoseSize::Year), 15, units == TDisplayUnits::US ? 0 : 1) +
-               QLatin1Char(' ') + DoseUnitText(units, TDoseSize::Year);
-    };
+namespace {
+template <typename TTranslate>
+QString Explanation(TDoseStatus status, double investigationLevelMSv, TDisplayUnits units, QChar separator,
+                    const TTranslate& inLanguage) {
+    const auto level = [&](double uSv) { return DisplayedLevel(uSv, units, separator); };
     switch (status) {
-    case TDoseStatus::OverAnnual: return L10n::tr("Above the annual limit of %1").arg(level(AnnualLimitUSv));
-    case TDoseStatus::OverFiveYear: return L10n::tr("Above the limit of %1 in five years").arg(level(FiveYearLimitUSv));
+    case TDoseStatus::OverAnnual:
+        return inLanguage(QT_TRANSLATE_NOOP("RegisterWindow", "Above the annual limit of %1"))
+            .arg(level(AnnualLimitUSv));
+    case TDoseStatus::OverFiveYear:
+        return inLanguage(QT_TRANSLATE_NOOP("RegisterWindow", "Above the limit of %1 in five years"))
+            .arg(level(FiveYearLimitUSv));
     case TDoseStatus::Investigate:
-        return L10n::tr("Above the investigation level of %1 in the year").arg(level(investigationLevelMSv * 1000));
+        return inLanguage(QT_TRANSLATE_NOOP("RegisterWindow", "Above the investigation level of %1 in the year"))
+            .arg(level(investigationLevelMSv * 1000));
     case TDoseStatus::Ok: break;
     }
-    return L10n::tr("Below the investigation level of %1 and the limits").arg(level(investigationLevelMSv * 1000));
+    return inLanguage(QT_TRANSLATE_NOOP("RegisterWindow", "Below the investigation level of %1 and the limits"))
+        .arg(level(investigationLevelMSv * 1000));
+}
+}  // namespace
+
+QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDisplayUnits units) {
+    return Explanation(status, investigationLevelMSv, units, Regional().decimalSeparator,
+                       [](const char* text) { return L10n::tr(text); });
+}
+
+QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDisplayUnits units,
+                          const TReaderLanguage& reader) {
+    return Explanation(status, investigationLevelMSv, units, reader.DecimalSeparator,
+                       [&](const char* text) { return reader.Text("RegisterWindow", text); });
 }
 
 // ---------------------------------------------------------------------------

@@ -14,18 +14,34 @@
 
 #include "register/RegisterRecords.h"
 
+class QTranslator;
+
 // SI shows a year's doses in mSv and a measurement's in µSv; US both in mrem
 // (1 mSv = 100 mrem).
 enum class TDisplayUnits { SI, US };
 enum class TDoseSize { Year, Measurement };
 
+// One reader's language where it is not the program's own (the web view answers each
+// browser in its own): the translator of that language, none for English, and the
+// decimal separator the reader's numbers take.
+struct TReaderLanguage {
+    const QTranslator* Translator = nullptr;
+    QChar DecimalSeparator = QLatin1Char('.');
+    QString Text(const char* context, const char* source) const;
+};
+
 QString DoseUnitText(TDisplayUnits units, TDoseSize size);  // "mSv", "µSv", "mrem"
 // The worker's status on screen: the report's word (DoseStatusText) in the user's language.
 QString ShownStatus(TDoseStatus status);
+QString ShownStatus(TDoseStatus status, const TReaderLanguage& reader);
 double DisplayedDoseValue(double uSv, TDisplayUnits units, TDoseSize size);
 // The dose as the window shows it, with the regional decimal separator: a year's to the
 // µSv (12.346 mSv, 1234.6 mrem), a measurement's to the hundredth of a µSv.
 QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size);
+QString DisplayedDose(double uSv, TDisplayUnits units, TDoseSize size, QChar separator);
+// A limit or level as the status explains it: "20.0 mSv", "2000 mrem".
+QString DisplayedLevel(double uSv, TDisplayUnits units, QChar separator);
+
 // "1 data file", "2 data files".
 QString Plural(qsizetype count, const QString& one, const QString& many);
 // A register time ("2024-03-15 08:00") in the regional short date and hours:minutes.
@@ -38,6 +54,8 @@ QColor StatusColour(TDoseStatus status);
 QIcon StatusIcon(TDoseStatus status);
 // What the status means, with the levels it is measured against, for hints and screen readers.
 QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDisplayUnits units);
+QString StatusExplanation(TDoseStatus status, double investigationLevelMSv, TDisplayUnits units,
+                          const TReaderLanguage& reader);
 
 // Every model's value to sort by: the number itself, not its text.
 constexpr int SortRole = Qt::UserRole;

@@ -1577,7 +1577,7 @@ Siehe „%1 --help“.
                        ROLE
        talvik-register [--register ADDRESS] grant worker ROLE --user N
        talvik-register [--register ADDRESS] serve [--listen ADDR:PORT]
-                       [--tls-cert FILE --tls-key FILE]
+                       [--tls-cert FILE --tls-key FILE] [--units si|us]
        talvik-register --help | --version
 
 The dose register: every worker&apos;s committed dose per calendar year, from the
@@ -1630,6 +1630,8 @@ time. Without a command the window opens and scans for new and changed files.
                     IPv6); an address off the loopback needs TLS
   --tls-cert FILE   serve: the certificate chain (PEM)
   --tls-key FILE    serve: its private key (PEM)
+  --units si|us     serve: the units of the pages whose address names none
+                    (default si); each page links to the other units
 
   --format tsv      report and list as text for the terminal, tab-separated
                     (the default)
@@ -1676,7 +1678,7 @@ without --forget-missing): what the register had from them is kept.
                         ROLLE
         talvik-register [--register ADRESSE] grant worker ROLLE --user N
         talvik-register [--register ADRESSE] serve [--listen ADR:PORT]
-                        [--tls-cert DATEI --tls-key DATEI]
+                        [--tls-cert DATEI --tls-key DATEI] [--units si|us]
         talvik-register --help | --version
 
 Das Dosisregister: die Folgedosis jeder beschäftigten Person je Kalenderjahr,
@@ -1734,6 +1736,8 @@ und sucht nach neuen und geänderten Dateien.
                     eine Adresse außerhalb der Loopback-Adresse braucht TLS
   --tls-cert DATEI  serve: die Zertifikatskette (PEM)
   --tls-key DATEI   serve: ihr privater Schlüssel (PEM)
+  --units si|us     serve: die Einheiten der Seiten, deren Adresse keine nennt
+                    (Vorgabe si); jede Seite verweist auf die anderen Einheiten
 
   --format tsv      report und list als Text für das Terminal, durch
                     Tabulatoren getrennt (Vorgabe)
@@ -1964,6 +1968,10 @@ das Register von ihnen hatte, bleibt erhalten.
     <message>
         <source>Stop with Ctrl+C.</source>
         <translation>Beenden mit Strg+C.</translation>
+    </message>
+    <message>
+        <source>--units takes si or us, not &apos;%1&apos;</source>
+        <translation>--units nimmt si oder us, nicht &apos;%1&apos;</translation>
     </message>
 </context>
 <context>
@@ -2830,6 +2838,10 @@ Die Einstellungen öffnen, um ein anderes Register zu wählen?</translation>
         <source>The dose statement of user %1 for %2 saved to %3</source>
         <translation>Die Dosisbescheinigung von Benutzer-ID %1 für %2 gespeichert in %3</translation>
     </message>
+    <message>
+        <source>Cumulative dose of user %1 in %2: %3 after %4 measurements; investigation level %5, annual limit %6</source>
+        <translation>Aufsummierte Dosis von Benutzer-ID %1 im Jahr %2: %3 nach %4 Messungen; Untersuchungsschwelle %5, Jahresgrenzwert %6</translation>
+    </message>
 </context>
 <context>
     <name>Setup</name>
@@ -3410,6 +3422,273 @@ anlegen.
     <message>
         <source>The pump time share of that interval</source>
         <translation>Der Anteil der Pumpzeit an diesem Intervall</translation>
+    </message>
+</context>
+<context>
+    <name>WebView</name>
+    <message>
+        <source>Measurements</source>
+        <translation>Messungen</translation>
+    </message>
+    <message>
+        <source>Alpha (%1)</source>
+        <translation>Alpha (%1)</translation>
+    </message>
+    <message>
+        <source>Beta (%1)</source>
+        <translation>Beta (%1)</translation>
+    </message>
+    <message>
+        <source>Total (%1)</source>
+        <translation>Summe (%1)</translation>
+    </message>
+    <message>
+        <source>Alpha below limit</source>
+        <translation>Alpha unter Nachweisgrenze</translation>
+    </message>
+    <message>
+        <source>Beta below limit</source>
+        <translation>Beta unter Nachweisgrenze</translation>
+    </message>
+    <message>
+        <source>Five years (%1)</source>
+        <translation>Fünf Jahre (%1)</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>Workers</source>
+        <translation>Beschäftigte</translation>
+    </message>
+    <message>
+        <source>Skipped files</source>
+        <translation>Übersprungene Dateien</translation>
+    </message>
+    <message>
+        <source>This PC&apos;s register</source>
+        <translation>Das Register dieses PCs</translation>
+    </message>
+    <message>
+        <source>Logged in as %1</source>
+        <translation>Angemeldet als %1</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>SI units</source>
+        <translation>SI-Einheiten</translation>
+    </message>
+    <message>
+        <source>US units</source>
+        <translation>US-Einheiten</translation>
+    </message>
+    <message>
+        <source>Talvik dose register</source>
+        <translation>Talvik-Dosisregister</translation>
+    </message>
+    <message>
+        <source>Skip to content</source>
+        <translation>Zum Inhalt springen</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Name (PostgreSQL role)</source>
+        <translation>Name (PostgreSQL-Rolle)</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Open the register from its address</source>
+        <translation>Das Register über seine Adresse öffnen</translation>
+    </message>
+    <message>
+        <source>This view of the dose register is for the user who started it. Open it with the address %1 printed when it started (it holds a key made at that start, %2), or start it again.</source>
+        <translation>Diese Ansicht des Dosisregisters ist für den Benutzer, der sie gestartet hat. Öffnen Sie sie mit der Adresse, die %1 beim Start ausgegeben hat (sie enthält einen bei diesem Start erzeugten Schlüssel, %2), oder starten Sie sie erneut.</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>There is no such page in the register.</source>
+        <translation>Diese Seite gibt es im Register nicht.</translation>
+    </message>
+    <message>
+        <source>Workers in %1</source>
+        <translation>Beschäftigte im Jahr %1</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>Benutzer-ID</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Investigation level %1 in a year; annual limit %2; %3 in five years.</source>
+        <translation>Untersuchungsschwelle %1 im Jahr; Jahresgrenzwert %2; %3 in fünf Jahren.</translation>
+    </message>
+    <message>
+        <source>No worker has a measurement in this year.</source>
+        <translation>Keine Person hat in diesem Jahr eine Messung.</translation>
+    </message>
+    <message>
+        <source>%1 workers</source>
+        <translation>%1 Beschäftigte</translation>
+    </message>
+    <message>
+        <source>User %1</source>
+        <translation>Benutzer-ID %1</translation>
+    </message>
+    <message>
+        <source>Dose per calendar year</source>
+        <translation>Dosis je Kalenderjahr</translation>
+    </message>
+    <message>
+        <source>Yearly statement %1 (PDF)</source>
+        <translation>Dosisbescheinigung %1 (PDF)</translation>
+    </message>
+    <message>
+        <source>Cumulative dose in %1</source>
+        <translation>Aufsummierte Dosis im Jahr %1</translation>
+    </message>
+    <message>
+        <source>Measurements in %1 (%2)</source>
+        <translation>Messungen im Jahr %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Instrument</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Below detection limit</source>
+        <translation>Unter Nachweisgrenze</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>SN %1 (model %2, firmware %3)</source>
+        <translation>SN %1 (Modell %2, Firmware %3)</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>beta</source>
+        <translation>Beta</translation>
+    </message>
+    <message>
+        <source>alpha, beta</source>
+        <translation>Alpha, Beta</translation>
+    </message>
+    <message>
+        <source>Every data file found was registered.</source>
+        <translation>Jede gefundene Datendatei wurde registriert.</translation>
+    </message>
+    <message>
+        <source>%1 data files the register could not count</source>
+        <translation>%1 Datendateien, die das Register nicht zählen konnte</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>Cumulative dose</source>
+        <translation>Aufsummierte Dosis</translation>
+    </message>
+    <message>
+        <source>The register could not be read: %1</source>
+        <translation>Das Register konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Bad request</source>
+        <translation>Ungültige Anfrage</translation>
+    </message>
+    <message>
+        <source>year and user are whole numbers</source>
+        <translation>Jahr und Benutzer-ID sind ganze Zahlen</translation>
+    </message>
+    <message>
+        <source>Not allowed</source>
+        <translation>Nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>Too many failed attempts from this address: try again in %1 s.</source>
+        <translation>Zu viele fehlgeschlagene Versuche von dieser Adresse: erneut versuchen in %1 s.</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+    <message>
+        <source>Open the register</source>
+        <translation>Register öffnen</translation>
+    </message>
+    <message>
+        <source>The form had expired: log in again.</source>
+        <translation>Das Formular war abgelaufen: bitte erneut anmelden.</translation>
+    </message>
+    <message>
+        <source>The name or the password is wrong.</source>
+        <translation>Der Name oder das Passwort ist falsch.</translation>
+    </message>
+    <message>
+        <source>units is si or us</source>
+        <translation>units ist si oder us</translation>
+    </message>
+    <message>
+        <source>same instrument and start, different data</source>
+        <translation>gleiches Gerät und gleicher Beginn, andere Daten</translation>
     </message>
 </context>
 <context>

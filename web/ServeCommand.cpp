@@ -13,6 +13,7 @@
 #include "RegisterPool.h"
 #include "WebRegisterView.h"
 #include "WebServer.h"
+#include "platform/Translations.h"
 #include "register/DoseRegister.h"
 #include "register/RegisterCommandLine.h"
 
@@ -62,7 +63,8 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const QCommandLineOption listen(QStringLiteral("listen"), QString(), QStringLiteral("ADDR:PORT"));
     const QCommandLineOption cert(QStringLiteral("tls-cert"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption key(QStringLiteral("tls-key"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, registerOption, listen, cert, key});
+    const QCommandLineOption units(QStringLiteral("units"), QString(), QStringLiteral("si|us"));
+    parser.addOptions({help, registerOption, listen, cert, key, units});
     const auto usage = [&](const QString& error) {
         err << "talvik-register: " << error << '\n'
             << L10n::tr("Try 'talvik-register --help' for more information.") << '\n';
@@ -86,6 +88,9 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     server.TlsKey = parser.value(key);
     if (server.TlsCertificate.isEmpty() != server.TlsKey.isEmpty())
         return usage(L10n::tr("--tls-cert and --tls-key go together"));
+    TDisplayUnits pageUnits = TDisplayUnits::SI;
+    if (parser.isSet(units) && !ParseUnits(parser.value(units), pageUnits))
+        return usage(L10n::tr("--units takes si or us, not '%1'").arg(parser.value(units)));
 
     QString addressText = parser.value(registerOption);
     if (addressText.isEmpty()) addressText = qEnvironmentVariable(RegisterEnvironmentVariable);
@@ -113,6 +118,8 @@ int RunServeCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     }
 
     TWebViewSetup view;
+    view.Units = pageUnits;
+    view.TranslationFolders = TranslationFolders();
     view.PostgreSQL = site;
     if (site)
         view.CheckPassword = PostgresPasswordCheck(address);

@@ -35,29 +35,38 @@ void AppendNumber(QString& out, long long value) {
     out += QLatin1String(digits, end - digits);
 }
 
-// '.' whatever the server's language: doses in mSv with
-// three decimals (to the µSv) for years, µSv with two for a measurement; the API's
-// numbers and the report's read alike.
-void AppendFixed(QString& out, double value, int decimals) {
-    out += QString::number(value, 'f', decimals);  // a half rounded up, as the report's
+// A dose as the register's window shows it in the reader's units: a year's to the µSv,
+// a measurement's to the hundredth of a µSv; the decimal point of the reader's language.
+void AppendDose(QString& out, double uSv, TDoseSize size, const TWebReader& reader) {
+    out += DisplayedDose(uSv, reader.Units, size, reader.Forms().DecimalSeparator);
 }
 QString Mark(const std::string& text) { return E(QString::fromStdString(text)); }
 
-QString StatusCell(TDoseStatus status, double levelMSv) {
-    const QString word = DoseStatusText(status);
+// The report's word stays the class, so that the colour is the same in any language.
+QString StatusCell(TDoseStatus status, double levelMSv, const TWebReader& reader) {
+    const TReaderLanguage forms = reader.Forms();
+    const QString word = ShownStatus(status, forms);
     return QStringLiteral("<td class=\"status status-%1\" title=\"%2\">%3<span class=\"explain\"> (%2)</span></td>")
-        .arg(word, E(StatusExplained(status, levelMSv)), word);
+        .arg(DoseStatusText(status), E(StatusExplanation(status, levelMSv, reader.Units, forms)), E(word));
 }
 
-QString YearColumns() {
-    return QStringLiteral(
-        "<th scope=\"col\">Measurements</th><th scope=\"col\">Alpha (mSv)</th><th scope=\"col\">Beta (mSv)</th>"
-        "<th scope=\"col\">Total (mSv)</th><th scope=\"col\">Alpha below limit</th>"
-        "<th scope=\"col\">Beta below limit</th><th scope=\"col\">Five years (mSv)</th><th scope=\"col\">Status</th>");
+// "<th scope="col">text</th>" with a unit: "Alpha (mSv)".
+QString Heading(const QString& text) { return QStringLiteral("<th scope=\"col\">%1</th>").arg(E(text)); }
+
+QString YearColumns(const TWebReader& reader) {
+    const QString unit = DoseUnitText(reader.Units, TDoseSize::Year);
+    return Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Measurements"))) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Alpha (%1)")).arg(unit)) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Beta (%1)")).arg(unit)) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Total (%1)")).arg(unit)) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Alpha below limit"))) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Beta below limit"))) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Five years (%1)")).arg(unit)) +
+           Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Status")));
 }
 
 // The cells of a worker's year, from the measurements to the status.
-void AppendYearCells(QString& html, const TWorkerYear& r, const QString (&statusCells)[4]) {
+void AppendYearCells(QString& html, const TWorkerYear& r, const QString (&statusCells)[4], const TWebReader& reader) {
     const auto number = [&](long long value) {
         html += QLatin1String("<td class=\"n\">");
         AppendNumber(html, value);
@@ -65,7 +74,7 @@ void AppendYearCells(QString& html, const TWorkerYear& r, const QString (&status
     };
     const auto dose = [&](double uSv) {
         html += QLatin1String("<td class=\"n\">");
-        AppendFixed(html, uSv / 1000.0, 3);
+        AppendDose(html, uSv, TDoseSize::Year, reader);
         html += QLatin1String("</td>");
     };
     number(r.Measurements);
@@ -81,10 +90,10 @@ void AppendYearCells(QString& html, const TWorkerYear& r, const QString (&status
 // The status cell of each status, made once per page.
 struct TStatusCells {
     QString Cells[4];
-    explicit TStatusCells(double levelMSv) {
+    TStatusCells(double levelMSv, const TWebReader& reader) {
         for (const TDoseStatus status :
              {TDoseStatus::Ok, TDoseStatus::Investigate, TDoseStatus::OverAnnual, TDoseStatus::OverFiveYear})
-            Cells[static_cast<int>(status)] = StatusCell(status, levelMSv);
+            Cells[static_cast<int>(status)] = StatusCell(status, levelMSv, reader);
     }
 };
 
@@ -118,28 +127,44 @@ QString HtmlEscaped(const QString& text) {
     return out;
 }
 
-QString StatusExplained(TDoseStatus status, double investigationLevelMSv) {
-    return StatusExplanation(status, investigationLevelMSv, TDisplayUnits::SI);
+QString Message(const QString& title, const QString& text) {
+    return QStringLiteral("<h1>%1</h1><p>%2</p>").arg(E(title), E(text));
 }
 
 std::string Page(const TPageFrame& frame, const std::string& content) {
+    const TWebReader& reader = frame.Reader;
     QString nav;
     if (!frame.Csrf.empty()) {
+        const QString units = reader.UnitsQuery();
         nav = QStringLiteral(
-                  "<nav aria-label=\"Register\"><a href=\"/workers\">Workers</a> <a href=\"/skipped\">Skipped files</a>"
+                  "<nav aria-label=\"%1\"><a href=\"/workers?%2\">%3</a> <a href=\"/skipped?%2\">%4</a>"
                   "<form class=\"logout\" method=\"post\" action=\"/logout\"><input type=\"hidden\" name=\"csrf\" "
-                  "value=\"%1\"><span class=\"who\">%2</span> <button type=\"submit\">Log out</button></form></nav>")
-                  .arg(Mark(frame.Csrf), frame.Role.isEmpty() ? QStringLiteral("This PC's register")
-                                                              : QStringLiteral("Logged in as ") + E(frame.Role));
+                  "value=\"%5\"><span class=\"who\">%6</span> <button type=\"submit\">%7</button></form></nav>")
+                  .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Register"))), units,
+                       E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Workers"))),
+                       E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Skipped files"))), Mark(frame.Csrf),
+                       E(frame.Role.isEmpty()
+                             ? reader.Text(QT_TRANSLATE_NOOP("WebView", "This PC's register"))
+                             : reader.Text(QT_TRANSLATE_NOOP("WebView", "Logged in as %1")).arg(frame.Role)),
+                       E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Log out"))));
     }
+    // The switch to the other units, on every page that has any.
+    QString switchUnits;
+    if (!frame.OtherUnits.isEmpty())
+        switchUnits = QStringLiteral("<a class=\"units\" href=\"%1\">%2</a>")
+                          .arg(E(frame.OtherUnits), E(reader.Units == TDisplayUnits::US
+                                                          ? reader.Text(QT_TRANSLATE_NOOP("WebView", "SI units"))
+                                                          : reader.Text(QT_TRANSLATE_NOOP("WebView", "US units"))));
+    const QString brand = reader.Text(QT_TRANSLATE_NOOP("WebView", "Talvik dose register"));
     const QString head = QStringLiteral(
-                             "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                             "<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">"
                              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                             "<title>%1 - Talvik dose register</title><link rel=\"stylesheet\" href=\"/style.css\">"
-                             "</head><body><header><a class=\"skip\" href=\"#main\">Skip to content</a>"
-                             "<span class=\"brand\">Talvik dose register</span>%2</header>"
+                             "<title>%2 - %3</title><link rel=\"stylesheet\" href=\"/style.css\">"
+                             "</head><body><header><a class=\"skip\" href=\"#main\">%4</a>"
+                             "<span class=\"brand\">%3</span>%5%6</header>"
                              "<main id=\"main\" tabindex=\"-1\">")
-                             .arg(E(frame.Title), nav);
+                             .arg(QLatin1String(reader.LanguageCode()), E(frame.Title), E(brand),
+                                  E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Skip to content"))), nav, switchUnits);
     static const std::string tail = "</main></body></html>\n";
     std::string html = head.toStdString();
     html.reserve(html.size() + content.size() + tail.size());
@@ -151,7 +176,8 @@ QByteArray StyleSheet() {
         "body{font-family:'Liberation Sans',Arial,sans-serif;margin:0;color:#111;background:#fff}\n"
         "header{display:flex;flex-wrap:wrap;gap:1em;align-items:center;padding:.5em 1em;background:#234;color:#fff}\n"
         "header a{color:#fff}.brand{font-weight:bold}nav{display:flex;gap:1em;align-items:center;flex:1}\n"
-        ".logout{margin-left:auto}.skip{position:absolute;left:-999px}.skip:focus{position:static}\n"
+        ".logout{margin-left:auto}.units{white-space:nowrap}.skip{position:absolute;left:-999px}.skip:focus{position:"
+        "static}\n"
         "main{padding:1em}table{border-collapse:collapse;margin:1em 0}caption{text-align:left;font-weight:bold}\n"
         "th,td{border:1px solid #999;padding:.2em .5em}th{background:#eee}td.n{text-align:right}\n"
         ".status-ok{color:#060}.status-investigate{color:#840;font-weight:bold}\n"
@@ -163,148 +189,186 @@ QByteArray StyleSheet() {
         "ul.years{list-style:none;padding:0;display:flex;gap:1em}\n");
 }
 
-QString LoginForm(const std::string& csrf, const QString& role, const QString& message) {
+QString LoginForm(const TWebReader& reader, const std::string& csrf, const QString& role, const QString& message) {
     return QStringLiteral(
-               "<h1>Log in</h1>%1<form method=\"post\" action=\"/login\">"
+               "<h1>%4</h1>%1<form method=\"post\" action=\"/login?%7\">"
                "<input type=\"hidden\" name=\"csrf\" value=\"%2\">"
-               "<p><label for=\"role\">Name (PostgreSQL role)</label>"
+               "<p><label for=\"role\">%5</label>"
                "<input id=\"role\" name=\"role\" autocomplete=\"username\" required autofocus value=\"%3\"></p>"
-               "<p><label for=\"password\">Password</label><input id=\"password\" name=\"password\" "
+               "<p><label for=\"password\">%6</label><input id=\"password\" name=\"password\" "
                "type=\"password\" autocomplete=\"current-password\" required></p>"
-               "<p><button type=\"submit\">Log in</button></p></form>")
+               "<p><button type=\"submit\">%4</button></p></form>")
         .arg(message.isEmpty() ? QString()
                                : QStringLiteral("<p class=\"message\" role=\"alert\">%1</p>").arg(E(message)),
-             Mark(csrf), E(role));
+             Mark(csrf), E(role), E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Log in"))),
+             E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Name (PostgreSQL role)"))),
+             E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Password"))), reader.UnitsQuery());
 }
 
-QString HowToOpen() {
-    return QStringLiteral(
-        "<h1>Open the register from its address</h1><p>This view of the dose register is for the user who "
-        "started it. Open it with the address <code>talvik-register serve</code> printed when it started "
-        "(it holds a key made at that start, <code>?token=...</code>), or start it again.</p>");
+QString HowToOpen(const TWebReader& reader) {
+    return QStringLiteral("<h1>%1</h1><p>%2</p>")
+        .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Open the register from its address"))),
+             E(reader.Text(QT_TRANSLATE_NOOP("WebView",
+                                             "This view of the dose register is for the user who started it. Open "
+                                             "it with the address %1 printed when it started (it holds a key made "
+                                             "at that start, %2), or start it again.")))
+                 .arg(QStringLiteral("<code>talvik-register serve</code>"), QStringLiteral("<code>?token=...</code>")));
 }
 
-QString NotFound() { return QStringLiteral("<h1>Not found</h1><p>There is no such page in the register.</p>"); }
+QString NotFound(const TWebReader& reader) {
+    return Message(reader.Text(QT_TRANSLATE_NOOP("WebView", "Not found")),
+                   reader.Text(QT_TRANSLATE_NOOP("WebView", "There is no such page in the register.")));
+}
 
-QString WorkersTable(const TWorkersView& view) {
+QString WorkersTable(const TWorkersView& view, const TWebReader& reader) {
+    const QString units = reader.UnitsQuery();
     QString years;
     for (int y : view.Years)
         years += QStringLiteral("<option value=\"%1\"%2>%1</option>").arg(y).arg(y == view.Year ? " selected" : "");
-    QString html = QStringLiteral(
-                       "<h1>Workers in %1</h1><form class=\"filter\" method=\"get\" action=\"/workers\">"
-                       "<p><label for=\"user\">User ID</label><input id=\"user\" name=\"user\" inputmode=\"numeric\" "
-                       "pattern=\"[0-9]{0,5}\" size=\"6\" placeholder=\"all\" value=\"%2\"></p>"
-                       "<p><label for=\"year\">Year</label><select id=\"year\" name=\"year\">%3</select></p>"
-                       "<p><button type=\"submit\">Show</button></p></form>")
-                       .arg(view.Year ? QString::number(view.Year) : QStringLiteral("no year"),
-                            view.User ? QString::number(*view.User) : QString(), years);
-    html += QStringLiteral("<p>Investigation level %1 mSv in a year; annual limit %2 mSv; %3 mSv in five years.</p>")
-                .arg(QString::number(view.InvestigationLevelMSv, 'g', 6))
-                .arg(AnnualLimitUSv / 1000)
-                .arg(FiveYearLimitUSv / 1000);
-    if (view.Rows.empty()) return html + QStringLiteral("<p>No worker has a measurement in this year.</p>");
-    html += QStringLiteral(
-                "<table id=\"workers\"><caption>%1 workers</caption><thead><tr><th scope=\"col\">User ID</th>"
-                "<th scope=\"col\">Year</th>%2</tr></thead><tbody>")
-                .arg(view.Rows.size())
-                .arg(YearColumns());
-    const TStatusCells status(view.InvestigationLevelMSv);
+    QString html =
+        QStringLiteral(
+            "<h1>%1</h1><form class=\"filter\" method=\"get\" action=\"/workers\">"
+            "<input type=\"hidden\" name=\"units\" value=\"%2\">"
+            "<p><label for=\"user\">%3</label><input id=\"user\" name=\"user\" inputmode=\"numeric\" "
+            "pattern=\"[0-9]{0,5}\" size=\"6\" placeholder=\"%4\" value=\"%5\"></p>"
+            "<p><label for=\"year\">%6</label><select id=\"year\" name=\"year\">%7</select></p>"
+            "<p><button type=\"submit\">%8</button></p></form>")
+            .arg(E(view.Year ? reader.Text(QT_TRANSLATE_NOOP("WebView", "Workers in %1")).arg(view.Year)
+                             : reader.Text(QT_TRANSLATE_NOOP("WebView", "Workers"))),
+                 QLatin1String(UnitsCode(reader.Units)), E(reader.Text(QT_TRANSLATE_NOOP("WebView", "User ID"))),
+                 E(reader.Text(QT_TRANSLATE_NOOP("WebView", "all"))),
+                 view.User ? QString::number(*view.User) : QString(),
+                 E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Year"))), years,
+                 E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Show"))));
+    const QChar separator = reader.Forms().DecimalSeparator;
+    html += QStringLiteral("<p>%1</p>")
+                .arg(E(reader
+                           .Text(QT_TRANSLATE_NOOP("WebView",
+                                                   "Investigation level %1 in a year; annual limit %2; %3 in five "
+                                                   "years."))
+                           .arg(DisplayedLevel(view.InvestigationLevelMSv * 1000, reader.Units, separator),
+                                DisplayedLevel(AnnualLimitUSv, reader.Units, separator),
+                                DisplayedLevel(FiveYearLimitUSv, reader.Units, separator))));
+    if (view.Rows.empty())
+        return html +
+               QStringLiteral("<p>%1</p>")
+                   .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "No worker has a measurement in this year."))));
+    html += QStringLiteral("<table id=\"workers\"><caption>%1</caption><thead><tr>%2%3%4</tr></thead><tbody>")
+                .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "%1 workers")).arg(view.Rows.size())),
+                     Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "User ID"))),
+                     Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Year"))), YearColumns(reader));
+    const TStatusCells status(view.InvestigationLevelMSv, reader);
     html.reserve(html.size() + static_cast<qsizetype>(view.Rows.size()) * 480);
     for (const TWorkerYear& r : view.Rows) {
         html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
         AppendNumber(html, r.UserId);
         html += QLatin1String("?year=");
         AppendNumber(html, r.Year);
+        html += QLatin1String("&amp;") + units;
         html += QLatin1String("\">");
         AppendNumber(html, r.UserId);
         html += QLatin1String("</a></th><td class=\"n\">");
         AppendNumber(html, r.Year);
         html += QLatin1String("</td>");
-        AppendYearCells(html, r, status.Cells);
+        AppendYearCells(html, r, status.Cells, reader);
         html += QLatin1String("</tr>");
     }
     return html + QStringLiteral("</tbody></table>");
 }
 
-QString WorkerPage(const TWorkerView& view) {
-    QString html = QStringLiteral("<h1>User %1</h1>").arg(view.UserId);
-    html += QStringLiteral(
-                "<table id=\"years\"><caption>Dose per calendar year</caption><thead><tr>"
-                "<th scope=\"col\">Year</th>%1</tr></thead><tbody>")
-                .arg(YearColumns());
-    const TStatusCells status(view.InvestigationLevelMSv);
+QString WorkerPage(const TWorkerView& view, const TWebReader& reader) {
+    const QString units = reader.UnitsQuery();
+    QString html =
+        QStringLiteral("<h1>%1</h1>").arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "User %1")).arg(view.UserId)));
+    html += QStringLiteral("<table id=\"years\"><caption>%1</caption><thead><tr>%2%3</tr></thead><tbody>")
+                .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Dose per calendar year"))),
+                     Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Year"))), YearColumns(reader));
+    const TStatusCells status(view.InvestigationLevelMSv, reader);
     for (const TWorkerYear& r : view.Years) {
         html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
         AppendNumber(html, r.UserId);
         html += QLatin1String("?year=");
         AppendNumber(html, r.Year);
+        html += QLatin1String("&amp;") + units;
         html += QLatin1String("\">");
         AppendNumber(html, r.Year);
         html += QLatin1String("</a></th>");
-        AppendYearCells(html, r, status.Cells);
+        AppendYearCells(html, r, status.Cells, reader);
         html += QLatin1String("</tr>");
     }
     html += QStringLiteral("</tbody></table>");
     if (!view.Year) return html;
 
     html += QStringLiteral("<h2 id=\"year\">%1</h2>").arg(view.Year);
-    html += QStringLiteral("<p><a href=\"/workers/%1/statement-%2.pdf\">Yearly statement %2 (PDF)</a></p>")
-                .arg(view.UserId)
-                .arg(view.Year);
-    html += QStringLiteral(
-                "<figure><img class=\"plot\" id=\"plot\" src=\"/workers/%1/plot-%2.svg\" width=\"640\" "
-                "height=\"360\" alt=\"%3\"><figcaption>Cumulative dose in %2</figcaption></figure>")
+    html += QStringLiteral("<p><a href=\"/workers/%1/statement-%2.pdf\">%3</a></p>")
                 .arg(view.UserId)
                 .arg(view.Year)
-                .arg(E(view.PlotDescription));
+                .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Yearly statement %1 (PDF)")).arg(view.Year)));
     html += QStringLiteral(
-                "<table id=\"measurements\"><caption>Measurements in %1 (%2)</caption><thead><tr>"
-                "<th scope=\"col\">Instrument</th><th scope=\"col\">Start</th><th scope=\"col\">End</th>"
-                "<th scope=\"col\">Alpha (µSv)</th><th scope=\"col\">Beta (µSv)</th><th scope=\"col\">Total (µSv)</th>"
-                "<th scope=\"col\">Below detection limit</th><th scope=\"col\">File</th><th scope=\"col\">Note</th>"
-                "</tr></thead><tbody>")
+                "<figure><img class=\"plot\" id=\"plot\" src=\"/workers/%1/plot-%2.svg?%3\" width=\"640\" "
+                "height=\"360\" alt=\"%4\"><figcaption>%5</figcaption></figure>")
+                .arg(view.UserId)
                 .arg(view.Year)
-                .arg(view.Measurements.size());
+                .arg(units, E(view.PlotDescription),
+                     E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Cumulative dose in %1")).arg(view.Year)));
+    const QString unit = DoseUnitText(reader.Units, TDoseSize::Measurement);
+    html += QStringLiteral("<table id=\"measurements\"><caption>%1</caption><thead><tr>")
+                .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Measurements in %1 (%2)"))
+                           .arg(view.Year)
+                           .arg(view.Measurements.size())));
+    for (const char* column : {QT_TRANSLATE_NOOP("WebView", "Instrument"), QT_TRANSLATE_NOOP("WebView", "Start"),
+                               QT_TRANSLATE_NOOP("WebView", "End"), QT_TRANSLATE_NOOP("WebView", "Alpha (%1)"),
+                               QT_TRANSLATE_NOOP("WebView", "Beta (%1)"), QT_TRANSLATE_NOOP("WebView", "Total (%1)"),
+                               QT_TRANSLATE_NOOP("WebView", "Below detection limit"),
+                               QT_TRANSLATE_NOOP("WebView", "File"), QT_TRANSLATE_NOOP("WebView", "Note")}) {
+        const QString text = reader.Text(column);
+        html += Heading(text.contains(QLatin1String("%1")) ? text.arg(unit) : text);
+    }
+    html += QLatin1String("</tr></thead><tbody>");
+    const QString instrument = reader.Text(QT_TRANSLATE_NOOP("WebView", "SN %1 (model %2, firmware %3)"));
+    // The register's note on a measurement, in the reader's language.
+    [[maybe_unused]] static const char* const notes[] = {
+        QT_TRANSLATE_NOOP("WebView", "same instrument and start, different data")};
+    const QString belowLimit[] = {
+        reader.Text(QT_TRANSLATE_NOOP("WebView", "no")), reader.Text(QT_TRANSLATE_NOOP("WebView", "alpha")),
+        reader.Text(QT_TRANSLATE_NOOP("WebView", "beta")), reader.Text(QT_TRANSLATE_NOOP("WebView", "alpha, beta"))};
     html.reserve(html.size() + static_cast<qsizetype>(view.Measurements.size()) * 300);
     for (const TWorkerMeasurement& m : view.Measurements) {
-        html += QLatin1String("<tr><td>SN ");
-        AppendNumber(html, m.SerialNumber);
-        html += QLatin1String(" (model ");
-        AppendNumber(html, m.Model);
-        html += QLatin1String(", firmware ");
-        AppendNumber(html, m.Firmware);
-        html += QLatin1String(")</td><td>");
+        html += QLatin1String("<tr><td>");
+        AppendEscaped(html, instrument.arg(m.SerialNumber).arg(m.Model).arg(m.Firmware));
+        html += QLatin1String("</td><td>");
         AppendEscaped(html, m.Start);
         html += QLatin1String("</td><td>");
         AppendEscaped(html, m.End);
         for (const double uSv : {m.AlphaUSv, m.BetaUSv, MeasurementTotalUSv(m)}) {
             html += QLatin1String("</td><td class=\"n\">");
-            AppendFixed(html, uSv, 2);
+            AppendDose(html, uSv, TDoseSize::Measurement, reader);
         }
         html += QLatin1String("</td><td>");
-        html += m.AlphaBelowLimit && m.BetaBelowLimit ? QLatin1String("alpha, beta")
-                : m.AlphaBelowLimit                   ? QLatin1String("alpha")
-                : m.BetaBelowLimit                    ? QLatin1String("beta")
-                                                      : QLatin1String("no");
+        AppendEscaped(html, belowLimit[(m.AlphaBelowLimit ? 1 : 0) + (m.BetaBelowLimit ? 2 : 0)]);
         html += QLatin1String("</td><td>");
         AppendEscaped(html, m.Host);
         html += QLatin1String(": ");
         AppendEscaped(html, m.Path);
         html += QLatin1String("</td><td>");
-        AppendEscaped(html, MeasurementNote(m));
+        if (const QString note = MeasurementNote(m); !note.isEmpty())
+            AppendEscaped(html, reader.Text(note.toUtf8().constData()));
         html += QLatin1String("</td></tr>");
     }
     return html + QStringLiteral("</tbody></table>");
 }
 
-QString SkippedFilesPage(const std::vector<TSkippedFile>& files) {
-    QString html = QStringLiteral("<h1>Skipped files</h1>");
-    if (files.empty()) return html + QStringLiteral("<p>Every data file found was registered.</p>");
-    html += QStringLiteral(
-                "<table id=\"skipped\"><caption>%1 data files the register could not count</caption>"
-                "<thead><tr><th scope=\"col\">PC</th><th scope=\"col\">File</th><th scope=\"col\">Reason</th>"
-                "</tr></thead><tbody>")
-                .arg(files.size());
+QString SkippedFilesPage(const std::vector<TSkippedFile>& files, const TWebReader& reader) {
+    QString html = QStringLiteral("<h1>%1</h1>").arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Skipped files"))));
+    if (files.empty())
+        return html + QStringLiteral("<p>%1</p>")
+                          .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Every data file found was registered."))));
+    html += QStringLiteral("<table id=\"skipped\"><caption>%1</caption><thead><tr>%2%3%4</tr></thead><tbody>")
+                .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "%1 data files the register could not count"))
+                           .arg(files.size())),
+                     Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "PC"))),
+                     Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "File"))),
+                     Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Reason"))));
     for (const TSkippedFile& f : files)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>").arg(E(f.Host), E(f.Path), E(f.Reason));
     return html + QStringLiteral("</tbody></table>");

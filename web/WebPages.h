@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "WebLanguage.h"
 #include "register/RegisterRecords.h"
 
 QString HtmlEscaped(const QString& text);
@@ -19,6 +20,8 @@ struct TPageFrame {
     QString Title;
     QString Role;      // empty on SQLite: the user who started the server
     std::string Csrf;  // the logout form's; empty: nobody logged in, no navigation
+    TWebReader Reader;
+    QString OtherUnits;  // the same page's address in the other units; empty: no such link
 };
 // The whole page around content (UTF-8).
 std::string Page(const TPageFrame& frame, const std::string& content);
@@ -26,10 +29,10 @@ std::string Page(const TPageFrame& frame, const std::string& content);
 // The pages' style sheet (served as /style.css: the policy allows no inline style).
 QByteArray StyleSheet();
 
-QString LoginForm(const std::string& csrf, const QString& role, const QString& message);
+QString LoginForm(const TWebReader& reader, const std::string& csrf, const QString& role, const QString& message);
 // SQLite: the page a request without the token gets.
-QString HowToOpen();
-QString NotFound();
+QString HowToOpen(const TWebReader& reader);
+QString NotFound(const TWebReader& reader);
 
 struct TWorkersView {
     std::vector<int> Years;         // every year of the register, newest first
@@ -38,7 +41,7 @@ struct TWorkersView {
     std::vector<TWorkerYear> Rows;  // of the year, filtered
     double InvestigationLevelMSv = DefaultInvestigationLevelMSv;
 };
-QString WorkersTable(const TWorkersView& view);
+QString WorkersTable(const TWorkersView& view, const TWebReader& reader);
 
 struct TWorkerView {
     int UserId = 0;
@@ -48,9 +51,9 @@ struct TWorkerView {
     double InvestigationLevelMSv = DefaultInvestigationLevelMSv;
     QString PlotDescription;  // for those who cannot see the plot
 };
-QString WorkerPage(const TWorkerView& view);
+QString WorkerPage(const TWorkerView& view, const TWebReader& reader);
 
-QString SkippedFilesPage(const std::vector<TSkippedFile>& files);
+QString SkippedFilesPage(const std::vector<TSkippedFile>& files, const TWebReader& reader);
 
 // The API's documents.
 QByteArray WorkersJson(const std::vector<TWorkerYear>& rows, double investigationLevelMSv);
@@ -59,5 +62,5 @@ QByteArray WorkerJson(int user, const std::vector<TWorkerYear>& years,
 QByteArray SkippedFilesJson(const std::vector<TSkippedFile>& files);
 QByteArray ErrorJson(const QString& error);
 
-// Status as word and colour: "ok", "investigate", ... and its explanation.
-QString StatusExplained(TDoseStatus status, double investigationLevelMSv);
+// A page's heading and text: "<h1>Title</h1><p>Text</p>", both escaped.
+QString Message(const QString& title, const QString& text);

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSvgGenerator>
+#include <QTranslator>
 #include <QUrlQuery>
 
 #include <libpq-fe.h>
@@ -64,10 +65,15 @@ std::string CookieHeader(const char* name, const std::string& value, const char*
     return std::string(name) + "=" + value + "; Path=/; HttpOnly; Secure; SameSite=Strict" + extra;
 }
 
-TPageFrame Titled(const QString& title) {
-    TPageFrame frame;
-    frame.Title = title;
-    return frame;
+// The request's own address with the other units: the link that switches them.
+QString OtherUnitsTarget(const TTarget& target, const TWebReader& reader) {
+    QUrlQuery query = target.Query;
+    query.removeAllQueryItems(QStringLiteral("units"));
+    query.removeAllQueryItems(QStringLiteral("token"));
+    query.addQueryItem(
+        QStringLiteral("units"),
+        QLatin1String(UnitsCode(reader.Units == TDisplayUnits::US ? TDisplayUnits::SI : TDisplayUnits::US)));
+    return target.Path + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
 }
 
 TWebResponse Html(int status, const TPageFrame& frame, const QString& content) {
@@ -106,7 +112,7 @@ bool NumberParameter(const QUrlQuery& query, const char* name, int high, std::op
 // The toolkit's fonts are shared by the threads; one drawing at a time.
 std::mutex Painting;
 
-QByteArray PlotSvg(const TDosePlotData& data) {
+QByteArray PlotSvg(const TDosePlotData& data, const TWebReader& reader) {
     std::lock_guard lock(Painting);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -115,7 +121,7 @@ QByteArray PlotSvg(const TDosePlotData& data) {
     generator.setSize(QSize(PlotWidth, PlotHeight));
     generator.setViewBox(QRect(0, 0, PlotWidth, PlotHeight));
     generator.setResolution(96);  // CSS pixels: the SVG is as wide as the page gives it room
-    generator.setTitle(QStringLiteral("Cumulative dose"));
+    generator.setTitle(reader.Text(QT_TRANSLATE_NOOP("WebView", "Cumulative dose")));
     generator.setDescription(CumulativeDoseDescription(data));
     {
         QPainter painter(&generator);
@@ -145,30 +151,33 @@ TWebResponse Framed(const TRenderedAnswer& answer, const TPageFrame& frame) {
     return r;
 }
 
-TRenderedAnswer NotFoundAnswer(bool api) {
+TRenderedAnswer NotFoundAnswer(bool api, const TWebReader& reader) {
     return api ? Answered(JsonAnswer(404, ErrorJson(QStringLiteral("not found"))))
-               : PageAnswer(404, QStringLiteral("Not found"), NotFound());
+               : PageAnswer(404, reader.Text(QT_TRANSLATE_NOOP("WebView", "Not found")), NotFound(reader));
 }
 
-TRenderedAnswer Failed(bool api, const QString& reason) {
-    const QString text = QStringLiteral("The register could not be read: %1").arg(reason);
-    return api ? Answered(JsonAnswer(500, ErrorJson(text)))
-               : PageAnswer(500, QStringLiteral("Not available"),
-                            QStringLiteral("<h1>Not available</h1><p>%1</p>").arg(HtmlEscaped(text)));
+// The API speaks English to scripts; a page the reader's language.
+TRenderedAnswer Failed(bool api, const QString& reason, const TWebReader& reader) {
+    const char* text = QT_TRANSLATE_NOOP("WebView", "The register could not be read: %1");
+    if (api) return Answered(JsonAnswer(500, ErrorJson(QString::fromUtf8(text).arg(reason))));
+    const QString title = reader.Text(QT_TRANSLATE_NOOP("WebView", "Not available"));
+    return PageAnswer(500, title, Message(title, reader.Text(text).arg(reason)));
 }
 
-TRenderedAnswer ReadAnswer(const TTarget& target, bool api, TDoseRegister& reg) {
+TRenderedAnswer BadRequest(bool api, const char* text, const TWebReader& reader) {
+    if (api) return Answered(JsonAnswer(400, ErrorJson(QString::fromUtf8(text))));
+    const QString title = reader.Text(QT_TRANSLATE_NOOP("WebView", "Bad request"));
+    return PageAnswer(400, title, Message(title, reader.Text(text)));
+}
+
+TRenderedAnswer ReadAnswer(const TTarget& target, bool api, TDoseRegister& reg, const TWebReader& reader) {
     const QString& path = target.Path;
     std::optional<int> year, user;
-    if (!NumberParameter(target.Query, "year", 9999, year) || !NumberParameter(target.Query, "user", 65535, user)) {
-        const QString text = QStringLiteral("year and user are whole numbers");
-        return api ? Answered(JsonAnswer(400, ErrorJson(text)))
-                   : PageAnswer(400, QStringLiteral("Bad request"),
-                                QStringLiteral("<h1>Bad request</h1><p>%1</p>").arg(text));
-    }
+    if (!NumberParameter(target.Query, "year", 9999, year) || !NumberParameter(target.Query, "user", 65535, user))
+        return BadRequest(api, QT_TRANSLATE_NOOP("WebView", "year and user are whole numbers"), reader);
     QString error;
     double level = DefaultInvestigationLevelMSv;
-    if (!reg.InvestigationLevel(level, error)) return Failed(api, error);
+    if (!reg.InvestigationLevel(level, error)) return Failed(api, error, reader);
 
     static const QRegularExpression workerPath(
         QStringLiteral("^/(?:api/v1/)?workers/([0-9]{1,5})(?:/(plot|statement)-([0-9]{4})\\.(svg|pdf))?$"));
@@ -177,7 +186,7 @@ TRenderedAnswer ReadAnswer(const TTarget& target, bool api, TDoseRegister& reg) 
     if (path == QLatin1String("/workers") || path == QLatin1String("/api/v1/workers")) {
         std::vector<TWorkerYear> rows;
         if (api) {
-            if (!ReadReport(reg, user, year, level, rows, error)) return Failed(api, error);
+            if (!ReadReport(reg, user, year, level, rows, error)) return Failed(api, error, reader);
             return Answered(JsonAnswer(200, WorkersJson(rows, level)));
         }
         // The page shows one year: the years for its choice come from their own small
@@ -185,48 +194,52 @@ TRenderedAnswer ReadAnswer(const TTarget& target, bool api, TDoseRegister& reg) 
         TWorkersView view;
         view.User = user;
         view.InvestigationLevelMSv = level;
-        if (!reg.Years(user, view.Years, error)) return Failed(api, error);
+        if (!reg.Years(user, view.Years, error)) return Failed(api, error, reader);
         view.Year = year.value_or(view.Years.empty() ? 0 : view.Years.front());
         if (year && std::find(view.Years.begin(), view.Years.end(), *year) == view.Years.end())
             view.Years.insert(view.Years.begin(), *year);
-        if (!view.Years.empty() && !ReadReport(reg, user, view.Year, level, rows, error)) return Failed(api, error);
+        if (!view.Years.empty() && !ReadReport(reg, user, view.Year, level, rows, error))
+            return Failed(api, error, reader);
         view.Rows = std::move(rows);
-        return PageAnswer(200, QStringLiteral("Workers"), WorkersTable(view));
+        return PageAnswer(200, reader.Text(QT_TRANSLATE_NOOP("WebView", "Workers")), WorkersTable(view, reader));
     }
     if (worker.hasMatch() && worker.captured(1).toInt() <= 65535) {
         const int id = worker.captured(1).toInt();
         const bool plot = worker.captured(2) == QLatin1String("plot") && worker.captured(4) == QLatin1String("svg");
         const bool statement =
             worker.captured(2) == QLatin1String("statement") && worker.captured(4) == QLatin1String("pdf");
-        if (!worker.captured(2).isEmpty() && (api || !(plot || statement))) return NotFoundAnswer(api);
+        if (!worker.captured(2).isEmpty() && (api || !(plot || statement))) return NotFoundAnswer(api, reader);
         if (plot || statement) year = worker.captured(3).toInt();
         std::vector<TWorkerYear> years;
-        if (!ReadReport(reg, id, std::nullopt, level, years, error)) return Failed(api, error);
+        if (!ReadReport(reg, id, std::nullopt, level, years, error)) return Failed(api, error, reader);
         // A worker the reader may not see is as absent as one who is not there.
-        if (years.empty()) return NotFoundAnswer(api);
+        if (years.empty()) return NotFoundAnswer(api, reader);
         const int shown = year.value_or(years.back().Year);
         if (std::none_of(years.begin(), years.end(), [&](const TWorkerYear& r) { return r.Year == shown; }))
-            return NotFoundAnswer(api);
+            return NotFoundAnswer(api, reader);
         std::vector<TWorkerMeasurement> measurements;
         if (!reg.Measurements(id, api ? year : std::optional<int>(shown), measurements, error))
-            return Failed(api, error);
+            return Failed(api, error, reader);
         if (api) return Answered(JsonAnswer(200, WorkerJson(id, years, measurements, level)));
         TDosePlotData data;
         data.UserId = id;
         data.Year = shown;
         data.Measurements = std::move(measurements);
         data.InvestigationLevelUSv = level * 1000;
+        data.Units = reader.Units;
+        const TReaderLanguage forms = reader.Forms();
+        data.Language = &forms;
         data.Today = QDate::currentDate();
         if (plot) {
             TWebResponse r;
             r.ContentType = "image/svg+xml";
-            r.Body = PlotSvg(data).toStdString();
+            r.Body = PlotSvg(data, reader).toStdString();
             return Answered(std::move(r));
         }
         if (statement) {
             TDoseStatement document;
             if (!ReadDoseStatement(reg, id, shown, QDateTime::currentDateTime(), document, error))
-                return Failed(api, error);
+                return Failed(api, error, reader);
             QByteArray pdf;
             {
                 std::lock_guard lock(Painting);
@@ -246,15 +259,16 @@ TRenderedAnswer ReadAnswer(const TTarget& target, bool api, TDoseRegister& reg) 
         view.InvestigationLevelMSv = level;
         view.PlotDescription = CumulativeDoseDescription(data);
         view.Measurements = std::move(data.Measurements);
-        return PageAnswer(200, QStringLiteral("User %1").arg(id), WorkerPage(view));
+        return PageAnswer(200, reader.Text(QT_TRANSLATE_NOOP("WebView", "User %1")).arg(id), WorkerPage(view, reader));
     }
     if (path == QLatin1String("/skipped") || path == QLatin1String("/api/v1/skipped-files")) {
         std::vector<TSkippedFile> files;
-        if (!reg.SkippedFiles(files, error)) return Failed(api, error);
+        if (!reg.SkippedFiles(files, error)) return Failed(api, error, reader);
         return api ? Answered(JsonAnswer(200, SkippedFilesJson(files)))
-                   : PageAnswer(200, QStringLiteral("Skipped files"), SkippedFilesPage(files));
+                   : PageAnswer(200, reader.Text(QT_TRANSLATE_NOOP("WebView", "Skipped files")),
+                                SkippedFilesPage(files, reader));
     }
-    return NotFoundAnswer(api);
+    return NotFoundAnswer(api, reader);
 }
 
 }  // namespace
@@ -299,16 +313,43 @@ TPasswordCheck PostgresPasswordCheck(const TRegisterAddress& address) {
     };
 }
 
-TRegisterWebView::TRegisterWebView(TWebViewSetup setup) : setup_(std::move(setup)) {}
+TRegisterWebView::TRegisterWebView(TWebViewSetup setup)
+    : setup_(std::move(setup)), german_(LoadGermanTranslation(setup_.TranslationFolders)) {}
+
+TRegisterWebView::~TRegisterWebView() = default;
 
 TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache,
                                       const QString& openError) {
+    TWebResponse r = Respond(request, reg, cache, openError);
+    // A page's words follow the browser's language: a cache between must keep each apart.
+    if (r.ContentType.rfind("text/html", 0) == 0) r.Headers.emplace_back("Vary", "Accept-Language");
+    return r;
+}
+
+TWebResponse TRegisterWebView::Respond(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache,
+                                       const QString& openError) {
     const TTarget target = SplitTarget(request.Target);
     const QString& path = target.Path;
     const bool api = path.startsWith(QLatin1String("/api/"));
     const bool post = request.Method == "POST";
+    TWebReader reader;
+    reader.Language = PreferredLanguage(request.AcceptLanguage);
+    reader.Units = setup_.Units;
+    reader.German = german_.get();
+    const bool unitsGiven = target.Query.hasQueryItem(QStringLiteral("units"));
+    const bool unitsKnown = !unitsGiven || ParseUnits(Field(target.Query, "units"), reader.Units);
+    const auto titled = [&](const char* title) {
+        TPageFrame frame;
+        frame.Title = *title ? reader.Text(title) : QString();
+        frame.Reader = reader;
+        frame.OtherUnits = OtherUnitsTarget(target, reader);
+        return frame;
+    };
+    // Where a request that opens a session goes on to: the workers, in the units asked.
+    const std::string workers = unitsGiven && unitsKnown ? "/workers?" + reader.UnitsQuery().toStdString() : "/workers";
+    const QString notAllowed = reader.Text(QT_TRANSLATE_NOOP("WebView", "Not allowed"));
     if (request.Method != "GET" && !post) {
-        TWebResponse r = Html(405, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
+        TWebResponse r = Html(405, titled(QT_TRANSLATE_NOOP("WebView", "Not allowed")), Message(notAllowed, {}));
         r.Headers.emplace_back("Allow", "GET, HEAD, POST");
         return r;
     }
@@ -320,15 +361,17 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         return r;
     }
     if (post && path != QLatin1String("/login") && path != QLatin1String("/logout"))
-        return Html(405, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
+        return Html(405, titled(QT_TRANSLATE_NOOP("WebView", "Not allowed")), Message(notAllowed, {}));
 
     const std::string sessionId = CookieValue(request.Cookies, SessionCookie);
     std::optional<TWebSession> session = sessionId.empty() ? std::nullopt : sessions_.Use(sessionId);
+    const char* tooManyText =
+        QT_TRANSLATE_NOOP("WebView", "Too many failed attempts from this address: try again in %1 s.");
     const auto tooMany = [&](int seconds) {
-        const QString text =
-            QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(seconds);
-        if (api) return JsonAnswer(429, ErrorJson(text));
-        TWebResponse r = Html(429, Titled(QStringLiteral("Wait")), QStringLiteral("<h1>Wait</h1><p>%1</p>").arg(text));
+        if (api) return JsonAnswer(429, ErrorJson(QString::fromUtf8(tooManyText).arg(seconds)));
+        TWebResponse r =
+            Html(429, titled(QT_TRANSLATE_NOOP("WebView", "Wait")),
+                 Message(reader.Text(QT_TRANSLATE_NOOP("WebView", "Wait")), reader.Text(tooManyText).arg(seconds)));
         r.Headers.emplace_back("Retry-After", std::to_string(seconds));
         return r;
     };
@@ -338,10 +381,10 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         if (const int wait = sessions_.WaitSeconds(request.Peer)) return tooMany(wait);
         if (!SameSecret(Field(target.Query, "token").toStdString(), setup_.Token)) {
             sessions_.LoginFailed(request.Peer);
-            return Html(403, Titled(QStringLiteral("Open the register")), HowToOpen());
+            return Html(403, titled(QT_TRANSLATE_NOOP("WebView", "Open the register")), HowToOpen(reader));
         }
         sessions_.LoginSucceeded(request.Peer);
-        TWebResponse r = Redirect("/workers");
+        TWebResponse r = Redirect(workers);
         r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, sessions_.Open(QString())));
         return r;
     }
@@ -365,39 +408,40 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     }
 
     if (path == QLatin1String("/login")) {
-        if (!setup_.PostgreSQL) return Html(200, Titled(QStringLiteral("Open the register")), HowToOpen());
+        if (!setup_.PostgreSQL)
+            return Html(200, titled(QT_TRANSLATE_NOOP("WebView", "Open the register")), HowToOpen(reader));
         std::string loginCookie = CookieValue(request.Cookies, LoginCookie);
         const bool fresh = loginCookie.size() != 64;
         if (fresh) loginCookie = RandomToken();
         const auto form = [&](int status, const QString& role, const QString& message) {
-            TWebResponse r = Html(status, Titled(QStringLiteral("Log in")),
-                                  LoginForm(sessions_.LoginCsrf(loginCookie), role, message));
+            TWebResponse r = Html(status, titled(QT_TRANSLATE_NOOP("WebView", "Log in")),
+                                  LoginForm(reader, sessions_.LoginCsrf(loginCookie), role, message));
             if (fresh) r.Headers.emplace_back("Set-Cookie", CookieHeader(LoginCookie, loginCookie));
             return r;
         };
-        if (!post) return session ? Redirect("/workers") : form(200, QString(), QString());
+        if (!post) return session ? Redirect(workers) : form(200, QString(), QString());
         const QUrlQuery fields = FormFields(request.Body);
         if (fresh || !SameSecret(Field(fields, "csrf").toStdString(), sessions_.LoginCsrf(loginCookie)))
-            return form(403, QString(), QStringLiteral("The form had expired: log in again."));
+            return form(403, QString(),
+                        reader.Text(QT_TRANSLATE_NOOP("WebView", "The form had expired: log in again.")));
         const QString role = Field(fields, "role").trimmed();
         if (const int wait = sessions_.WaitSeconds(request.Peer))
-            return form(429, role,
-                        QStringLiteral("Too many failed attempts from this address: try again in %1 s.").arg(wait));
+            return form(429, role, reader.Text(tooManyText).arg(wait));
         QString reason;
         if (role.isEmpty() || role.contains(QChar(0)) || !setup_.CheckPassword ||
             !setup_.CheckPassword(role, Field(fields, "password"), reason)) {
             sessions_.LoginFailed(request.Peer);
-            return form(401, role, QStringLiteral("The name or the password is wrong."));
+            return form(401, role, reader.Text(QT_TRANSLATE_NOOP("WebView", "The name or the password is wrong.")));
         }
         sessions_.LoginSucceeded(request.Peer);
         if (session) sessions_.Close(sessionId);
-        TWebResponse r = Redirect("/workers");
+        TWebResponse r = Redirect(workers);
         r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, sessions_.Open(role)));
         return r;
     }
     if (path == QLatin1String("/logout") && post) {
         if (!session || !SameSecret(Field(FormFields(request.Body), "csrf").toStdString(), session->Csrf))
-            return Html(403, Titled(QStringLiteral("Not allowed")), QStringLiteral("<h1>Not allowed</h1>"));
+            return Html(403, titled(QT_TRANSLATE_NOOP("WebView", "Not allowed")), Message(notAllowed, {}));
         sessions_.Close(sessionId);
         TWebResponse r = Redirect(setup_.PostgreSQL ? "/login" : "/");
         r.Headers.emplace_back("Set-Cookie", CookieHeader(SessionCookie, "", "; Max-Age=0"));
@@ -406,14 +450,17 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
 
     if (!session) {
         if (api) return JsonAnswer(401, ErrorJson(QStringLiteral("log in first")));
-        if (setup_.PostgreSQL) return Redirect("/login");
-        return Html(401, Titled(QStringLiteral("Open the register")), HowToOpen());
+        if (setup_.PostgreSQL)
+            return Redirect(unitsGiven && unitsKnown ? "/login?" + reader.UnitsQuery().toStdString() : "/login");
+        return Html(401, titled(QT_TRANSLATE_NOOP("WebView", "Open the register")), HowToOpen(reader));
     }
-    TPageFrame frame;
+    TPageFrame frame = titled("");
     frame.Role = session->Role;
     frame.Csrf = session->Csrf;
-    if (path == QLatin1String("/")) return Redirect("/workers");
-    if (!reg) return Framed(Failed(api, openError), frame);
+    if (path == QLatin1String("/")) return Redirect(workers);
+    if (!unitsKnown && !api)
+        return Framed(BadRequest(api, QT_TRANSLATE_NOOP("WebView", "units is si or us"), reader), frame);
+    if (!reg) return Framed(Failed(api, openError, reader), frame);
 
     // On a site's server the person's own role reads, inside a transaction that ends
     // with the request; nothing is written. Every read of the request sees the snapshot
@@ -431,7 +478,7 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
         QSqlQuery q(db);
         scope.Open = q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         if (!scope.Open || !q.exec(QStringLiteral("SET LOCAL ROLE ") + QuotedIdentifier(session->Role)))
-            return Framed(Failed(api, q.lastError().text()), frame);
+            return Framed(Failed(api, q.lastError().text(), reader), frame);
     }
 
     // The answer made before, while the register is as it was then; never a statement,
@@ -439,12 +486,13 @@ TWebResponse TRegisterWebView::Answer(const TWebRequest& request, TDoseRegister*
     QString stamp, error;
     std::string key;
     if (cache && !path.endsWith(QLatin1String(".pdf"))) {
-        if (!reg->ChangeStamp(stamp, error)) return Framed(Failed(api, error), frame);
+        if (!reg->ChangeStamp(stamp, error)) return Framed(Failed(api, error, reader), frame);
+        // The language comes from a header, not the address; the units have a default.
         key = session->Role.toStdString() + '\n' + QDate::currentDate().toString(Qt::ISODate).toStdString() + '\n' +
-              request.Target;
+              reader.LanguageCode() + ' ' + UnitsCode(reader.Units) + '\n' + request.Target;
         if (const TRenderedAnswer* kept = cache->Find(key, stamp)) return Framed(*kept, frame);
     }
-    const TRenderedAnswer answer = ReadAnswer(target, api, *reg);
+    const TRenderedAnswer answer = ReadAnswer(target, api, *reg, reader);
     if (!key.empty() && answer.Response.Status == 200) cache->Store(key, stamp, answer);
     return Framed(answer, frame);
 }

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "PageCache.h"
+#include "WebLanguage.h"
 #include "WebSecurity.h"
 #include "WebServer.h"
 #include "register/RegisterAddress.h"
 
+class QTranslator;
 class TDoseRegister;
 
 // Checks a person's password by opening a PostgreSQL connection as them; true when it
@@ -25,18 +27,24 @@ struct TWebViewSetup {
     bool PostgreSQL = false;
     std::string Token;  // SQLite: the start's token
     TPasswordCheck CheckPassword;
+    TDisplayUnits Units = TDisplayUnits::SI;  // of a page whose address names none
+    QStringList TranslationFolders;           // where talvik_de.qm is looked for
 };
 
 class TRegisterWebView {
 public:
     explicit TRegisterWebView(TWebViewSetup setup);
+    ~TRegisterWebView();
     // reg is null when the register cannot be opened (openError says why); cache, when
     // given, is the calling thread's, for the answers of its connection.
     TWebResponse Answer(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache, const QString& openError);
     TSessionStore& Sessions() { return sessions_; }
 
 private:
+    TWebResponse Respond(const TWebRequest& request, TDoseRegister* reg, TPageCache* cache, const QString& openError);
     TWebViewSetup setup_;
+    // Read by every reading thread at once; translate is const.
+    std::unique_ptr<QTranslator> german_;
     TSessionStore sessions_;
 };
 

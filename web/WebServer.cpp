@@ -128,6 +128,7 @@ private:
         request.Target = std::string(message.target());
         request.Cookies = std::string(message[http::field::cookie]);
         request.Authorization = std::string(message[http::field::authorization]);
+        request.AcceptLanguage = std::string(message[http::field::accept_language]);
         request.ContentType = std::string(message[http::field::content_type]);
         request.Body = message.body();
         request.Peer = peer_;

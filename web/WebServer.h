@@ -23,6 +23,7 @@ struct TWebRequest {
     std::string Target;   // path and query as sent
     std::string Cookies;  // the Cookie header
     std::string Authorization;
+    std::string AcceptLanguage;  // the pages' language
     std::string ContentType;
     std::string Body;
     std::string Peer;     // the client's address

@@ -40,12 +40,15 @@ def check(condition, what):
         print("FAIL:", what, file=sys.stderr)
 
 
-def browser():
+def browser(language="en-US,en"):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900",
-                     "--disable-dev-shm-usage", "--no-first-run", "--disable-extensions"):
+                     "--disable-dev-shm-usage", "--no-first-run", "--disable-extensions",
+                     "--lang=" + language.split(",")[0]):
         options.add_argument(argument)
+    # What the browser sends as Accept-Language.
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
     return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
 
 
@@ -150,11 +153,37 @@ def sqlite_path(args, root, env):
         driver.save_screenshot(os.path.join(SHOTS, "sqlite-workers.png"))
         tab_to(driver, "17").send_keys(Keys.ENTER)
         check_worker_page(driver, 17)
+        # The same table in US units, by its link; the next pages keep them.
+        driver.get(base + "workers")
+        tab_to(driver, "US units").send_keys(Keys.ENTER)
+        heads = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#workers thead th")]
+        check("Total (mrem)" in heads and not any("mSv" in head for head in heads), f"US units heads: {heads}")
+        wanted = {r["user_id"]: r for r in expected if int(r["year"]) == years[0]}
+        for cells in table(driver, "workers"):
+            check(abs(float(cells[5]) - float(wanted[cells[0]]["total_uSv"]) / 10) < 0.06,
+                  f"total of {cells[0]} in mrem: {cells[5]}")
+        driver.save_screenshot(os.path.join(SHOTS, "sqlite-workers-us.png"))
+        tab_to(driver, "17").send_keys(Keys.ENTER)
+        check("Summe" not in driver.page_source and "Total (mrem)" in driver.page_source, "the worker in US units")
         cookie = cookie_of(driver)
         log_out(driver)
         check("Open the register from its address" in driver.page_source, "logout ends on the page that says how")
         status, _ = refused(base + "workers/17", cookie)
         check(status == 401, f"the old cookie after logout: {status}")
+        # A browser that prefers German reads German pages, with the decimal comma.
+        german = browser("de-DE,de,en")
+        try:
+            german.get(address)
+            german.get(base + "workers/17")
+            check(german.find_element(By.TAG_NAME, "html").get_attribute("lang") == "de", "lang=de")
+            check(german.find_element(By.TAG_NAME, "h1").text == "Benutzer-ID 17", "the worker's page in German")
+            check("Summe (mSv)" in german.page_source and "US-Einheiten" in german.page_source, "German heads")
+            check(all("," in cells[3] for cells in table(german, "years")), "German decimal comma")
+            german.save_screenshot(os.path.join(SHOTS, "sqlite-worker-de.png"))
+            german.execute_script("document.getElementById('plot').scrollIntoView()")
+            german.save_screenshot(os.path.join(SHOTS, "sqlite-worker-de-plot.png"))
+        finally:
+            german.quit()
     finally:
         driver.quit()
         process.terminate()
