@@ -23,6 +23,8 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support import expected_conditions
+    from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     print("SKIP: python3-selenium is not installed (scripts/install-deps.sh)")
     sys.exit(77)
@@ -74,6 +76,14 @@ def report(program, register, folder, env):
 
 def press(driver, *keys):
     driver.switch_to.active_element.send_keys(*keys)
+
+
+def leave(driver, element, *keys):
+    """Sends keys that leave the page (Enter on a link or in a form) and waits until the
+    browser has left it: a key press returns before the next page is there."""
+    page = driver.find_element(By.TAG_NAME, "html")
+    element.send_keys(*keys)
+    WebDriverWait(driver, 60).until(expected_conditions.staleness_of(page))
 
 
 def tab_to(driver, text, limit=80):
@@ -132,7 +142,7 @@ def cookie_of(driver):
 
 
 def log_out(driver):
-    tab_to(driver, "Log out").send_keys(Keys.ENTER)
+    leave(driver, tab_to(driver, "Log out"), Keys.ENTER)
 
 
 def sqlite_path(args, root, env):
@@ -151,11 +161,11 @@ def sqlite_path(args, root, env):
         check(driver.current_url == base + "workers", f"the token left the address: {driver.current_url}")
         check_workers_table(driver, expected, years[0])
         driver.save_screenshot(os.path.join(SHOTS, "sqlite-workers.png"))
-        tab_to(driver, "17").send_keys(Keys.ENTER)
+        leave(driver, tab_to(driver, "17"), Keys.ENTER)
         check_worker_page(driver, 17)
         # The same table in US units, by its link; the next pages keep them.
         driver.get(base + "workers")
-        tab_to(driver, "US units").send_keys(Keys.ENTER)
+        leave(driver, tab_to(driver, "US units"), Keys.ENTER)
         heads = [cell.text for cell in driver.find_elements(By.CSS_SELECTOR, "#workers thead th")]
         check("Total (mrem)" in heads and not any("mSv" in head for head in heads), f"US units heads: {heads}")
         wanted = {r["user_id"]: r for r in expected if int(r["year"]) == years[0]}
@@ -163,7 +173,7 @@ def sqlite_path(args, root, env):
             check(abs(float(cells[5]) - float(wanted[cells[0]]["total_uSv"]) / 10) < 0.06,
                   f"total of {cells[0]} in mrem: {cells[5]}")
         driver.save_screenshot(os.path.join(SHOTS, "sqlite-workers-us.png"))
-        tab_to(driver, "17").send_keys(Keys.ENTER)
+        leave(driver, tab_to(driver, "17"), Keys.ENTER)
         check("Summe" not in driver.page_source and "Total (mrem)" in driver.page_source, "the worker in US units")
         cookie = cookie_of(driver)
         log_out(driver)
@@ -222,13 +232,13 @@ def postgresql_path(args, root, env):
         check(driver.current_url == base + "login", f"a visitor is sent to the login: {driver.current_url}")
         driver.save_screenshot(os.path.join(SHOTS, "login.png"))
         # The officer, by keyboard: the name field holds the focus from the start.
-        press(driver, "officer", Keys.TAB, "wrong", Keys.ENTER)
+        leave(driver, driver.switch_to.active_element, "officer", Keys.TAB, "wrong", Keys.ENTER)
         check("The name or the password is wrong." in driver.page_source, "a wrong password is said")
-        driver.find_element(By.ID, "password").send_keys("officer-pass", Keys.ENTER)
+        leave(driver, driver.find_element(By.ID, "password"), "officer-pass", Keys.ENTER)
         years = sorted({int(r["year"]) for r in expected}, reverse=True)
         check_workers_table(driver, expected, years[0])
         driver.save_screenshot(os.path.join(SHOTS, "workers.png"))
-        tab_to(driver, "51").send_keys(Keys.ENTER)
+        leave(driver, tab_to(driver, "51"), Keys.ENTER)
         check_worker_page(driver, 51)
         # The server keeps the answers it made while the register is unchanged: what it
         # kept for the officer must reach nobody else. The officer opens the page the
@@ -240,10 +250,10 @@ def postgresql_path(args, root, env):
         check(driver.current_url == base + "login", "the officer's logout returns to the login")
 
         # A worker: their own page, and another's is not found.
-        driver.find_element(By.ID, "role").send_keys("worker17", Keys.TAB, "worker-pass", Keys.ENTER)
+        leave(driver, driver.find_element(By.ID, "role"), "worker17", Keys.TAB, "worker-pass", Keys.ENTER)
         shown = table(driver, "workers")
         check(all(cells[0] == "17" for cells in shown) and shown, f"the worker sees only their rows: {shown}")
-        tab_to(driver, "17").send_keys(Keys.ENTER)
+        leave(driver, tab_to(driver, "17"), Keys.ENTER)
         check_worker_page(driver, 17)
         driver.save_screenshot(os.path.join(SHOTS, "worker.png"))
         link = driver.find_element(By.PARTIAL_LINK_TEXT, "Yearly statement")
