@@ -97,6 +97,27 @@ struct TStatusCells {
     }
 };
 
+// A worker's year as a row linking to that year of the worker: in the workers table
+// headed by the user ID with the year beside it, on the worker's page by the year.
+void AppendYearRow(QString& html, const TWorkerYear& r, bool byUser, const QString& units, const TStatusCells& status,
+                   const TWebReader& reader) {
+    html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
+    AppendNumber(html, r.UserId);
+    html += QLatin1String("?year=");
+    AppendNumber(html, r.Year);
+    html += QLatin1String("&amp;") + units;
+    html += QLatin1String("\">");
+    AppendNumber(html, byUser ? r.UserId : r.Year);
+    html += QLatin1String("</a></th>");
+    if (byUser) {
+        html += QLatin1String("<td class=\"n\">");
+        AppendNumber(html, r.Year);
+        html += QLatin1String("</td>");
+    }
+    AppendYearCells(html, r, status.Cells, reader);
+    html += QLatin1String("</tr>");
+}
+
 QJsonObject YearObject(const TWorkerYear& r) {
     return {{QStringLiteral("user_id"), r.UserId},
             {QStringLiteral("year"), r.Year},
@@ -259,20 +280,7 @@ QString WorkersTable(const TWorkersView& view, const TWebReader& reader) {
                      Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Year"))), YearColumns(reader));
     const TStatusCells status(view.InvestigationLevelMSv, reader);
     html.reserve(html.size() + static_cast<qsizetype>(view.Rows.size()) * 480);
-    for (const TWorkerYear& r : view.Rows) {
-        html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
-        AppendNumber(html, r.UserId);
-        html += QLatin1String("?year=");
-        AppendNumber(html, r.Year);
-        html += QLatin1String("&amp;") + units;
-        html += QLatin1String("\">");
-        AppendNumber(html, r.UserId);
-        html += QLatin1String("</a></th><td class=\"n\">");
-        AppendNumber(html, r.Year);
-        html += QLatin1String("</td>");
-        AppendYearCells(html, r, status.Cells, reader);
-        html += QLatin1String("</tr>");
-    }
+    for (const TWorkerYear& r : view.Rows) AppendYearRow(html, r, true, units, status, reader);
     return html + QStringLiteral("</tbody></table>");
 }
 
@@ -284,18 +292,7 @@ QString WorkerPage(const TWorkerView& view, const TWebReader& reader) {
                 .arg(E(reader.Text(QT_TRANSLATE_NOOP("WebView", "Dose per calendar year"))),
                      Heading(reader.Text(QT_TRANSLATE_NOOP("WebView", "Year"))), YearColumns(reader));
     const TStatusCells status(view.InvestigationLevelMSv, reader);
-    for (const TWorkerYear& r : view.Years) {
-        html += QLatin1String("<tr><th scope=\"row\"><a href=\"/workers/");
-        AppendNumber(html, r.UserId);
-        html += QLatin1String("?year=");
-        AppendNumber(html, r.Year);
-        html += QLatin1String("&amp;") + units;
-        html += QLatin1String("\">");
-        AppendNumber(html, r.Year);
-        html += QLatin1String("</a></th>");
-        AppendYearCells(html, r, status.Cells, reader);
-        html += QLatin1String("</tr>");
-    }
+    for (const TWorkerYear& r : view.Years) AppendYearRow(html, r, false, units, status, reader);
     html += QStringLiteral("</tbody></table>");
     if (!view.Year) return html;
 
