@@ -1,7 +1,6 @@
 #include "RegisterReport.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
 #include "DoseRegister.h"
 #include "RegisterTime.h"

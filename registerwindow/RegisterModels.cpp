@@ -1,7 +1,6 @@
 #include "RegisterModels.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFont>
 #include <QPainter>
